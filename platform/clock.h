@@ -1,0 +1,51 @@
+// DOS date and time: the host clock plus a per-node offset (VN_CLOCK).
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+struct dos_date {
+    int year = 1980;    // 1980..2099
+    int month = 1;      // 1..12
+    int day = 1;        // 1..31
+    int weekday = 0;    // 0 Sunday (read only)
+};
+
+struct dos_time {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int hundredths = 0;
+};
+
+enum class clock_set_result { ok, invalid, refused };
+
+class dos_clock {
+public:
+    using host_now = std::function<std::chrono::system_clock::time_point()>;
+
+    // setting: "" (offset 0, setting refused), "system" (the host clock itself), or the path of
+    // the file holding this node's offset in seconds.
+    explicit dos_clock(std::string setting, host_now now = {});
+    static dos_clock from_env();
+
+    dos_date date() const;
+    dos_time time() const;
+    // The same instant, read once, for callers that need both halves to agree.
+    void now(dos_date& d, dos_time& t) const;
+    clock_set_result set_date(int year, int month, int day);
+    clock_set_result set_time(int hour, int minute, int second, int hundredths);
+
+private:
+    std::chrono::system_clock::time_point dos_now() const;
+    long long read_offset() const;
+    clock_set_result set_to(std::chrono::system_clock::time_point target);
+
+    std::string setting_;
+    host_now now_;
+};
+
+}  // namespace platform
