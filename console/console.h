@@ -104,6 +104,9 @@ public:
     platform::dos_clock& clock() { return clock_; }
 
 private:
+    void write_text(int row, int col, std::uint8_t attr, std::string_view text);
+    int ms_to_next_second() const;
+
     platform::video& screen_;
     platform::display_backend& display_;
     platform::dos_clock& clock_;
