@@ -1,0 +1,22 @@
+#include "security/text_item.h"
+
+namespace security {
+
+void draw_item(console::console& con, const text_item& item) {
+    con.put_text(item.row, item.col, item.text_attr, item.text);
+}
+
+void draw_item_centred(console::console& con, const text_item& item, int centre) {
+    con.put_centred(item.row, centre, item.text, item.text_attr);
+}
+
+void draw_field(console::console& con, const text_item& item, int width) {
+    con.goto_rc(item.field_row, item.field_col);
+    con.scr_put_char_attr(width, ' ', console::attr_field);
+}
+
+void goto_field(console::console& con, const text_item& item) {
+    con.goto_rc(item.field_row, item.field_col);
+}
+
+}  // namespace security
