@@ -1,7 +1,9 @@
 #include "platform/terminal.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -106,6 +108,32 @@ TEST_F(TerminalOnPty, RestoresTheTerminalModeWhenClosed) {
     tcgetattr(pty_.slave(), &after);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+// SIGINT and SIGTERM put the terminal back and then end the program as they would have.
+TEST_F(TerminalOnPty, SignalsRestoreTheTerminalAndStillEndTheProgram) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        termios before{}, after{};
+        tcgetattr(pty_.slave(), &before);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            terminal_display term(pty_.slave(), pty_.slave(), "xterm-256color");
+            screen_.set_cursor_shape(0x2000);  // hidden, so that showing it is the restore's
+            term.key_ready(screen_);
+            std::raise(sig);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), sig);
+        tcgetattr(pty_.slave(), &after);
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        std::string out = pty_.drain();
+        EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << "left the alternate screen";
+        EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "cursor shown";
+    }
 }
 
 TEST_F(TerminalOnPty, AGoneTerminalEndsTheWait) {
