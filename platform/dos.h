@@ -14,11 +14,13 @@
 namespace platform {
 
 namespace dos_error {
+inline constexpr int invalid_function = 1;
 inline constexpr int file_not_found = 2;
 inline constexpr int path_not_found = 3;
 inline constexpr int too_many_open_files = 4;
 inline constexpr int access_denied = 5;
 inline constexpr int invalid_handle = 6;
+inline constexpr int invalid_access = 12;
 inline constexpr int invalid_drive = 15;
 inline constexpr int no_more_files = 18;
 inline constexpr int sharing_violation = 32;
@@ -42,10 +44,12 @@ struct find_entry {
     std::string name;        // 8.3, upper case, "NAME.EXT"
 };
 
-// The state of one search between find_first and find_next.
+// The state of one search between find_first and find_next. After either succeeds, current()
+// is the entry found (matches[next - 1]).
 struct find_state {
     std::vector<find_entry> matches;
     std::size_t next = 0;
+    const find_entry& current() const { return matches[next - 1]; }
 };
 
 struct dos_config {

@@ -1,0 +1,91 @@
+// Functions on names: delete, attributes, make directory.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_impl.h"
+
+namespace platform {
+
+using namespace dos_detail;
+
+namespace {
+
+// An O_PATH descriptor of an existing name, or -DOS error.
+int open_existing(const resolved& r) {
+    if (!r.exists) return -dos_error::file_not_found;
+    int fd = open_in_root(r.root_fd, r.rel(), O_PATH);
+    return fd < 0 ? -dos_error::file_not_found : fd;
+}
+
+}  // namespace
+
+int dos_services::remove(std::string_view path) {
+    resolved r;
+    if (int e = impl_->drives.resolve(path, r); e < 0) return e;
+    if (r.device || r.leaf.empty()) return -dos_error::access_denied;
+    if (!r.exists) return -dos_error::file_not_found;
+    struct stat st {};
+    if (fstatat(r.parent.get(), r.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return -dos_error::file_not_found;
+    if (S_ISDIR(st.st_mode)) return -dos_error::access_denied;
+    if (!S_ISLNK(st.st_mode)) {
+        if ((st.st_mode & 0222) == 0) return -dos_error::access_denied;
+        // A file another process holds open cannot be deleted under it; this process's own
+        // handles do not stand in the way.
+        int fd = open_in_root(r.root_fd, r.rel(), O_PATH);
+        if (fd >= 0) {
+            unique_fd f(fd);
+            struct stat fs {};
+            fstat(fd, &fs);
+            if (!impl_->shares.holds({fs.st_dev, fs.st_ino}) && held_elsewhere(fd))
+                return -dos_error::sharing_violation;
+        }
+    }
+    if (unlinkat(r.parent.get(), r.leaf.c_str(), 0) != 0) return -dos_error_of(errno);
+    return 0;
+}
+
+int dos_services::get_attributes(std::string_view path) {
+    resolved r;
+    if (int e = impl_->drives.resolve(path, r); e < 0) return e;
+    if (r.device) return 0;
+    if (r.leaf.empty()) return dos_attr::directory;
+    int fd = open_existing(r);
+    if (fd < 0) return fd;
+    unique_fd f(fd);
+    return attributes_of(fd);
+}
+
+int dos_services::set_attributes(std::string_view path, std::uint8_t attributes) {
+    resolved r;
+    if (int e = impl_->drives.resolve(path, r); e < 0) return e;
+    if (r.device || r.leaf.empty() || (attributes & dos_attr::volume))
+        return -dos_error::access_denied;
+    int fd = open_existing(r);
+    if (fd < 0) return fd;
+    unique_fd f(fd);
+    int current = attributes_of(fd);
+    if (current < 0) return current;
+    // The directory bit cannot be given or taken; it may be passed back as read.
+    if ((attributes ^ current) & dos_attr::directory) return -dos_error::access_denied;
+    // User xattrs need write permission: store them while the file still has it.
+    bool read_only = attributes & dos_attr::read_only;
+    if (read_only) store_extra_attributes(fd, attributes);
+    if (int e = apply_read_only(fd, read_only); e < 0) return e;
+    if (!read_only) store_extra_attributes(fd, attributes);
+    return 0;
+}
+
+int dos_services::make_directory(std::string_view path) {
+    resolved r;
+    if (int e = impl_->drives.resolve(path, r); e < 0) return e;
+    if (r.device || r.leaf.empty() || r.exists) return -dos_error::access_denied;
+    if (!valid_new_name(r.leaf)) return -dos_error::path_not_found;
+    if (mkdirat(r.parent.get(), r.leaf.c_str(), 0777) != 0) return -dos_error_of(errno);
+    return 0;
+}
+
+}  // namespace platform
