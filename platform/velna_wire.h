@@ -1,0 +1,92 @@
+// The messages between a program and its node's velnad on the local socket. Every message
+// has one exact size (or a size fixed by its own length fields); anything else is refused.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace platform::velna_wire {
+
+inline constexpr std::uint16_t version = 1;
+
+// Message types; an answer carries its request's type with bit 7 set.
+inline constexpr std::uint8_t msg_hello = 0x01;
+inline constexpr std::uint8_t msg_install = 0x02;
+inline constexpr std::uint8_t msg_call = 0x03;
+inline constexpr std::uint8_t msg_redirection = 0x04;
+inline constexpr std::uint8_t answer_bit = 0x80;
+
+inline constexpr std::size_t node_id_size = 15;
+inline constexpr std::size_t node_field_size = 16;      // node ID, then a 0 byte
+inline constexpr std::size_t status_block_size = 509;   // up to byte 1FCh
+inline constexpr std::size_t node_block_size = 64;      // the block at ES:BX of 03h and 83h
+inline constexpr std::size_t request_header_size = 18;  // spool request block before its text
+inline constexpr std::size_t request_block_max = request_header_size + 2 + 1500;
+inline constexpr std::size_t redirect_local_size = 16;
+inline constexpr std::size_t redirect_network_size = 128;
+
+struct registers {
+    std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
+    std::uint8_t ah() const { return static_cast<std::uint8_t>(ax >> 8); }
+    std::uint8_t al() const { return static_cast<std::uint8_t>(ax & 0xFF); }
+};
+
+struct install_answer {
+    std::uint8_t int2a_ah = 0;     // interrupt 2Ah AH=0: nonzero = network present
+    std::uint16_t int2f_bx = 0;    // interrupt 2Fh AX=B800h: bit 2 = server component
+    std::uint8_t vector = 0;       // the interrupt VELNA's handler sits on
+    std::array<std::uint8_t, 10> before_entry{};  // the 10 bytes before the handler entry
+};
+
+struct call_request {
+    registers regs;
+    std::vector<std::uint8_t> in;  // the buffer the function reads
+};
+
+struct call_answer {
+    bool carry = false;
+    registers regs;
+    std::vector<std::uint8_t> out;  // the buffer the function writes
+};
+
+struct redirection_answer {
+    bool carry = false;
+    std::uint16_t error = 0;       // DOS error code when carry is set
+    std::uint8_t device_type = 0;  // 3 printer, 4 disk
+    std::uint8_t status = 0;
+    std::uint16_t user_value = 0;
+    std::array<char, redirect_local_size> local{};
+    std::array<char, redirect_network_size> network{};
+};
+
+// The size of a spool request block by its length word (bit 15: a 16-bit count precedes the
+// text); nullopt when the block is too short to hold the word or the size exceeds the maximum.
+std::optional<std::size_t> request_block_size(std::span<const std::uint8_t> block);
+// The input a function takes, given the bytes offered; nullopt when they cannot be right.
+std::optional<std::size_t> call_in_size(std::uint8_t function, std::span<const std::uint8_t> in);
+std::size_t call_out_size(std::uint8_t function, std::size_t in_size);
+
+std::vector<std::uint8_t> encode_hello(std::uint16_t v);
+bool decode_hello(std::span<const std::uint8_t> p, std::uint16_t& v);
+
+std::vector<std::uint8_t> encode(const install_answer& a);
+bool decode(std::span<const std::uint8_t> p, install_answer& a);
+
+std::vector<std::uint8_t> encode(const call_request& c);
+bool decode(std::span<const std::uint8_t> p, call_request& c);
+
+std::vector<std::uint8_t> encode(const call_answer& a);
+// The answer must carry exactly the output that function and input size give.
+bool decode(std::span<const std::uint8_t> p, std::uint8_t function, std::size_t in_size,
+            call_answer& a);
+
+std::vector<std::uint8_t> encode_redirection(std::uint16_t index);
+bool decode_redirection(std::span<const std::uint8_t> p, std::uint16_t& index);
+
+std::vector<std::uint8_t> encode(const redirection_answer& a);
+bool decode(std::span<const std::uint8_t> p, redirection_answer& a);
+
+}  // namespace platform::velna_wire

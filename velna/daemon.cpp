@@ -1,0 +1,164 @@
+#include "velna/daemon.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <iostream>
+#include <list>
+#include <memory>
+#include <thread>
+
+#include "velna/address.h"
+#include "velna/listeners.h"
+#include "velna/log.h"
+#include "velna/node.h"
+#include "velna/servers.h"
+
+namespace velna {
+
+namespace {
+
+constexpr std::size_t max_connections = 64;
+
+struct connection {
+    int fd = -1;
+    std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+    std::thread worker;
+};
+
+// The node's running state: its listeners and the connections being served.
+struct daemon_state {
+    node_state node;
+    int local_fd = -1;
+    int tcp_fd = -1;
+    int signal_fd = -1;
+    std::list<connection> connections;
+
+    explicit daemon_state(profile p) : node(std::move(p)) {}
+};
+
+void reap(daemon_state& d, bool all) {
+    for (auto it = d.connections.begin(); it != d.connections.end();) {
+        if (all) ::shutdown(it->fd, SHUT_RDWR);
+        if (all || it->done->load()) {
+            it->worker.join();
+            ::close(it->fd);
+            it = d.connections.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+uid_t caller_uid(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return static_cast<uid_t>(-1);
+    return cred.uid;
+}
+
+void accept_one(daemon_state& d, bool local) {
+    sockaddr_in peer{};
+    socklen_t len = sizeof peer;
+    int fd = local ? ::accept4(d.local_fd, nullptr, nullptr, SOCK_CLOEXEC)
+                   : ::accept4(d.tcp_fd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    const std::string& me = d.node.prof.node_id;
+    if (local) {
+        uid_t uid = caller_uid(fd);
+        if (uid != ::geteuid()) {
+            log_line(me, "local caller of user id " + std::to_string(uid) + " refused");
+            ::close(fd);
+            return;
+        }
+    }
+    std::string remote = local ? "local" : format_address(peer);
+    if (d.connections.size() >= max_connections) {
+        log_line(me, "too many connections; " + remote + " refused");
+        ::close(fd);
+        return;
+    }
+    connection& c = d.connections.emplace_back();
+    c.fd = fd;
+    auto done = c.done;
+    const node_state& node = d.node;
+    c.worker = std::thread([&node, fd, local, remote, done] {
+        if (local)
+            serve_local(node, fd);
+        else
+            serve_peer(node, fd, remote);
+        done->store(true);
+    });
+}
+
+int serve(daemon_state& d) {
+    for (;;) {
+        pollfd p[3] = {{d.signal_fd, POLLIN, 0}, {d.local_fd, POLLIN, 0}, {d.tcp_fd, POLLIN, 0}};
+        nfds_t n = d.tcp_fd >= 0 ? 3 : 2;
+        // Wake now and then to join finished connections.
+        int r = ::poll(p, n, 1000);
+        if (r < 0 && errno != EINTR) return 1;
+        if (r > 0 && (p[0].revents & POLLIN)) return 0;
+        if (r > 0 && (p[1].revents & POLLIN)) accept_one(d, true);
+        if (r > 0 && n == 3 && (p[2].revents & POLLIN)) accept_one(d, false);
+        reap(d, false);
+    }
+}
+
+}  // namespace
+
+int run_node(const std::string& profile_path) {
+    profile prof;
+    std::string error;
+    if (!load_profile(profile_path, prof, error)) {
+        std::cerr << "velnad: " << profile_path << ": " << error << "\n";
+        return 2;
+    }
+    daemon_state d(std::move(prof));
+    const profile& p = d.node.prof;
+    if (!p.key_file.empty() && !load_key(p.key_file, d.node.key, error)) {
+        std::cerr << "velnad: " << profile_path << ": " << error << "\n";
+        return 2;
+    }
+
+    // Signals are taken through a descriptor; every thread started later inherits the mask.
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, SIGTERM);
+    sigaddset(&mask, SIGINT);
+    sigaddset(&mask, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+    d.signal_fd = ::signalfd(-1, &mask, SFD_CLOEXEC);
+
+    if (!p.listen.empty() && (d.tcp_fd = listen_tcp(p.listen, error)) < 0) {
+        std::cerr << "velnad: " << error << "\n";
+        return 1;
+    }
+    // The local socket comes last: once it answers, the whole node is ready.
+    if ((d.local_fd = listen_local(p.socket, error)) < 0) {
+        std::cerr << "velnad: " << error << "\n";
+        if (d.tcp_fd >= 0) ::close(d.tcp_fd);
+        return 1;
+    }
+    log_line(p.node_id, "up: programs at " + p.socket +
+                            (p.listen.empty() ? std::string() : ", peers at " + p.listen));
+
+    int status = serve(d);
+
+    ::close(d.local_fd);
+    ::unlink(p.socket.c_str());
+    if (d.tcp_fd >= 0) ::close(d.tcp_fd);
+    reap(d, true);
+    ::close(d.signal_fd);
+    log_line(p.node_id, "stopped");
+    return status;
+}
+
+}  // namespace velna

@@ -1,0 +1,75 @@
+#include "velna/listeners.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "velna/address.h"
+
+namespace velna {
+
+namespace {
+
+bool fill_unix(const std::string& path, sockaddr_un& addr) {
+    addr = {};
+    addr.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+bool someone_answers(const sockaddr_un& addr) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    bool live = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return live;
+}
+
+}  // namespace
+
+int listen_local(const std::string& path, std::string& error) {
+    sockaddr_un addr;
+    if (!fill_unix(path, addr)) return error = "node.socket: path too long or empty: " + path, -1;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) return error = path + " exists and is not a socket", -1;
+        if (someone_answers(addr)) return error = "another velnad answers at " + path, -1;
+        ::unlink(path.c_str());
+    }
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return error = std::string("socket: ") + std::strerror(errno), -1;
+    // The socket is born 0600; no moment in which another user could connect.
+    mode_t old = ::umask(077);
+    int r = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    int bind_errno = errno;
+    ::umask(old);
+    if (r != 0 || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 16) != 0) {
+        error = path + ": " + std::strerror(r != 0 ? bind_errno : errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int listen_tcp(const std::string& address, std::string& error) {
+    sockaddr_in addr{};
+    if (!parse_address(address, addr)) return error = "node.listen: not an address: " + address, -1;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return error = std::string("socket: ") + std::strerror(errno), -1;
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+        error = "node.listen: " + address + ": " + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace velna

@@ -1,0 +1,76 @@
+#include "platform/velna_frame.h"
+#include "platform/velna_wire.h"
+#include "velna/functions.h"
+#include "velna/log.h"
+#include "velna/servers.h"
+
+namespace velna {
+
+namespace vw = platform::velna_wire;
+
+namespace {
+
+// The answer to one well-formed request; false drops the connection.
+bool answer(const node_state& node, int fd, const platform::velna_frame& f, std::string& why) {
+    std::vector<std::uint8_t> out;
+    switch (f.type) {
+    case vw::msg_install:
+        if (!f.payload.empty()) return why = "malformed installation query", false;
+        out = vw::encode(installation(node));
+        break;
+    case vw::msg_call: {
+        vw::call_request c;
+        if (!vw::decode(f.payload, c)) return why = "malformed call", false;
+        out = vw::encode(velna_call(node, c));
+        break;
+    }
+    case vw::msg_redirection: {
+        std::uint16_t index = 0;
+        if (!vw::decode_redirection(f.payload, index)) return why = "malformed redirection query", false;
+        out = vw::encode(redirection_entry(node, index));
+        break;
+    }
+    default: return why = "unknown message type " + std::to_string(f.type), false;
+    }
+    if (!platform::write_frame(fd, static_cast<std::uint8_t>(f.type | vw::answer_bit), out,
+                               platform::deadline_in(std::chrono::seconds(10))))
+        return why = "", false;
+    return true;
+}
+
+}  // namespace
+
+void serve_local(const node_state& node, int fd) {
+    const std::string& me = node.prof.node_id;
+    platform::velna_frame f;
+    auto s = platform::read_frame(fd, f, platform::deadline_in(std::chrono::seconds(10)));
+    std::uint16_t version = 0;
+    if (s != platform::frame_status::ok || f.type != vw::msg_hello || !vw::decode_hello(f.payload, version)) {
+        if (s != platform::frame_status::closed) log_line(me, "local caller: no valid greeting, dropped");
+        return;
+    }
+    auto ours = vw::encode_hello(vw::version);
+    if (!platform::write_frame(fd, vw::msg_hello | vw::answer_bit, ours,
+                               platform::deadline_in(std::chrono::seconds(10))))
+        return;
+    if (version != vw::version) {
+        log_line(me, "local caller speaks protocol version " + std::to_string(version) + ", dropped");
+        return;
+    }
+    for (;;) {
+        s = platform::read_frame(fd, f, platform::no_deadline());
+        if (s == platform::frame_status::closed) return;
+        if (s != platform::frame_status::ok) {
+            log_line(me, s == platform::frame_status::bad_length ? "local caller: frame of bad length, dropped"
+                                                                  : "local caller: read failed, dropped");
+            return;
+        }
+        std::string why;
+        if (!answer(node, fd, f, why)) {
+            if (!why.empty()) log_line(me, "local caller: " + why + ", dropped");
+            return;
+        }
+    }
+}
+
+}  // namespace velna

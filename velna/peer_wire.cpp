@@ -1,0 +1,137 @@
+#include "velna/peer_wire.h"
+
+#include <sodium.h>
+
+#include "platform/velna_bytes.h"
+
+namespace velna::peer_wire {
+
+namespace {
+
+namespace vb = platform::velna_bytes;
+
+constexpr std::array<char, 4> magic{'V', 'N', 'P', 'R'};
+
+bool magic_ok(std::span<const std::uint8_t> m) {
+    if (m.size() != magic.size()) return false;
+    for (std::size_t i = 0; i < magic.size(); ++i)
+        if (m[i] != static_cast<std::uint8_t>(magic[i])) return false;
+    return true;
+}
+
+mac compute(const lan_key& key, std::string_view label, const nonce& first, const nonce& second,
+            const node_name& a, const node_name& b) {
+    std::vector<std::uint8_t> msg;
+    vb::writer w(msg);
+    w.text(label);
+    w.bytes(first);
+    w.bytes(second);
+    w.text(a);
+    w.text(b);
+    static_assert(crypto_auth_BYTES == 32 && crypto_auth_KEYBYTES == 32);
+    mac out{};
+    crypto_auth(out.data(), msg.data(), msg.size(), key.bytes.data());
+    return out;
+}
+
+}  // namespace
+
+node_name name_of(const std::string& id) {
+    node_name n;
+    n.fill(' ');
+    for (std::size_t i = 0; i < n.size() && i < id.size(); ++i) n[i] = id[i];
+    return n;
+}
+
+std::string id_of(const node_name& n) {
+    std::string s(n.begin(), n.end());
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+    return s;
+}
+
+nonce fresh_nonce() {
+    nonce n{};
+    randombytes_buf(n.data(), n.size());
+    return n;
+}
+
+mac answerer_mac(const lan_key& key, const hello& h, const nonce& answerer_nonce,
+                 const node_name& answerer) {
+    return compute(key, "VNPR answerer", h.asker_nonce, answerer_nonce, answerer, h.asker);
+}
+
+mac asker_mac(const lan_key& key, const hello& h, const nonce& answerer_nonce,
+              const node_name& answerer) {
+    return compute(key, "VNPR asker", h.asker_nonce, answerer_nonce, h.asker, answerer);
+}
+
+bool same_mac(const mac& a, const mac& b) { return sodium_memcmp(a.data(), b.data(), a.size()) == 0; }
+
+std::vector<std::uint8_t> encode(const hello& h) {
+    std::vector<std::uint8_t> out;
+    vb::writer w(out);
+    w.text(magic);
+    w.u16(h.version);
+    w.bytes(h.asker_nonce);
+    w.text(h.asker);
+    return out;
+}
+
+decoded decode(std::span<const std::uint8_t> p, hello& h) {
+    vb::reader r(p);
+    bool m = magic_ok(r.bytes(magic.size()));
+    h.version = r.u16();
+    if (!m || !r.ok()) return decoded::malformed;
+    if (h.version != version) return decoded::other_version;
+    r.fill(h.asker_nonce);
+    r.fill(h.asker);
+    return r.done() ? decoded::ok : decoded::malformed;
+}
+
+std::vector<std::uint8_t> encode(const challenge& c) {
+    std::vector<std::uint8_t> out;
+    vb::writer w(out);
+    w.text(magic);
+    w.u16(c.version);
+    w.bytes(c.answerer_nonce);
+    w.text(c.answerer);
+    w.bytes(c.answerer_mac);
+    return out;
+}
+
+decoded decode(std::span<const std::uint8_t> p, challenge& c) {
+    vb::reader r(p);
+    bool m = magic_ok(r.bytes(magic.size()));
+    c.version = r.u16();
+    if (!m || !r.ok()) return decoded::malformed;
+    if (c.version != version) return decoded::other_version;
+    r.fill(c.answerer_nonce);
+    r.fill(c.answerer);
+    r.fill(c.answerer_mac);
+    return r.done() ? decoded::ok : decoded::malformed;
+}
+
+std::vector<std::uint8_t> encode(const mac& m) { return {m.begin(), m.end()}; }
+
+bool decode(std::span<const std::uint8_t> p, mac& m) {
+    vb::reader r(p);
+    r.fill(m);
+    return r.done();
+}
+
+std::vector<std::uint8_t> encode(const status_answer& a) {
+    std::vector<std::uint8_t> out;
+    vb::writer w(out);
+    w.u16(a.error);
+    w.bytes(a.block);
+    return out;
+}
+
+bool decode(std::span<const std::uint8_t> p, status_answer& a) {
+    vb::reader r(p);
+    a.error = r.u16();
+    r.fill(a.block);
+    return r.done();
+}
+
+}  // namespace velna::peer_wire

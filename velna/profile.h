@@ -1,0 +1,39 @@
+// A node's profile: what velnad plays for this node, read once at start from TOML.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace velna {
+
+struct mount {
+    std::string node;    // the superstation whose printer the port prints to
+    int remote_lpt = 1;  // that superstation's port
+};
+
+struct profile {
+    std::string node_id;  // upper case, 1 to 15 characters
+    std::string user;     // 1 to 8 characters
+    bool superstation = false;
+    bool redirector = false;  // edition "redirector": no server component
+    std::string socket;       // local socket path
+    std::string listen;       // "A.B.C.D:port" for peers; empty: no peer listener
+    std::string key_file;
+    std::string clock;         // as VN_CLOCK
+    int peer_timeout_ms = 3000;
+    std::map<char, std::string> shares;        // drive letter to host directory
+    std::map<int, std::string> printers;       // 1..3 to "file:", "cups:" or "command:" target
+    std::map<std::string, std::string> peers;  // node ID to "A.B.C.D:port"
+    std::map<int, mount> mounts;               // this node's LPT 1..3
+};
+
+inline constexpr int peer_timeout_min_ms = 50;
+inline constexpr int peer_timeout_max_ms = 10000;
+
+// Relative paths are taken from the profile's directory. On a refusal, error names the key.
+bool load_profile(const std::string& path, profile& out, std::string& error);
+
+// The 16-bit mask of shared drives: bit 0 = A: ... bit 15 = P:; later drives do not fit.
+std::uint16_t share_mask(const profile& p);
+
+}  // namespace velna

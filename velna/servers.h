@@ -1,0 +1,15 @@
+// One connection each, run on its own thread until the other end goes or breaks the protocol.
+// The caller owns fd and closes it after the thread ends.
+#pragma once
+#include <string>
+
+#include "velna/node.h"
+
+namespace velna {
+
+// A program of this node on the local socket (its user id already checked).
+void serve_local(const node_state& node, int fd);
+// Another node over TCP; remote names it in the log.
+void serve_peer(const node_state& node, int fd, const std::string& remote);
+
+}  // namespace velna
