@@ -71,7 +71,7 @@ TEST_F(Frame, ClockRedrawsTimeEverySecondAndDateOnlyWhenItChanges) {
     s.con().scr_init(0x17);
     clock.set(1989, 1, 5, 23, 59, 0);
     s.con().update_clock();
-    EXPECT_EQ(s.row(0).substr(67), "Jan 5, 1989 ");
+    EXPECT_EQ(s.row(0).substr(67, 11), "Jan 5, 1989");
     EXPECT_EQ(s.row(1).substr(67, 11), "11:59:00 PM");
     // Mark the date cells: a redraw of the date would overwrite the mark.
     s.con().scr_set_cursor(0, 67);

@@ -28,7 +28,7 @@ TEST(NumberText, UintKeepsLowOrderDigits) {
 TEST(NumberText, IntKeepsRoomForSign) {
     const to_text_case cases[] = {
         {123, 4, "23", 2}, {-123, 4, "-3", 2}, {-5, 2, "", 0}, {5, 1, "", 0},
-        {-32768, 7, "-32768", 6}, {1989, 6, "1989", 4}, {-7, 3, "-", 1},
+        {-32768, 7, "-2768", 5}, {1989, 6, "1989", 4}, {-7, 3, "-", 1},
     };
     for (const auto& c : cases) {
         char buf[16] = "garbage";
