@@ -1,0 +1,84 @@
+// The calendar's files: the directory search, the year's master file and a user's schedule
+// files, over the DOS handle layer. One cal_files per program holds its current master and
+// schedule handles and its search block.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "calendar/lib/cal_records.h"
+#include "console/dos_file.h"
+#include "platform/dos.h"
+
+namespace cal {
+
+// How an open of a master file that another node holds is retried: without limit, pausing
+// between tries, and telling the user once the wait has lasted notice_after.
+struct retry_policy {
+    std::chrono::milliseconds pause{200};
+    std::chrono::milliseconds notice_after{3000};
+    // Called once per wait, with the path of the file, when notice_after has passed.
+    std::function<void(const std::string& path)> notice;
+};
+
+struct cal_files {
+    explicit cal_files(console::dos_files& files_in, std::ostream& out_in = std::cout)
+        : files(files_in), out(out_in) {}
+    ~cal_files();
+    cal_files(const cal_files&) = delete;
+    cal_files& operator=(const cal_files&) = delete;
+
+    console::dos_files& files;
+    std::ostream& out;  // standard output, for the messages written before an end
+    int master_handle = 0;
+    int schedule_handle = 0;
+    platform::find_state search;
+    std::uint8_t search_kind = 0;
+    retry_policy master_retry;
+};
+
+// Directory search. kind 10h accepts directories (any of the attributes 16h), kind 1 or 3 plain
+// files as well. The result is 0 when nothing is found, else the found entry's attributes masked
+// with 16h, or 1 for a plain file.
+int find_first(cal_files& cf, std::string_view path, std::uint8_t kind, std::string& name_out);
+int find_next(cal_files& cf, std::string& name_out);
+
+// Master files: dir is the calendar directory, date any date of the year.
+std::string master_path(std::string_view dir, const date8& date);
+bool master_exists(cal_files& cf, std::string_view dir, const date8& date);
+int master_open(cal_files& cf, std::string_view dir, const date8& date, int mode);
+// master_open repeated under the retry policy until it succeeds.
+void master_open_retrying(cal_files& cf, std::string_view dir, const date8& date, int mode);
+int master_read(cal_files& cf, master_record& rec);
+int master_write(cal_files& cf, const master_record& rec);
+int master_close(cal_files& cf);
+// A new year from the previous year's record, or the defaults, always without holidays.
+int master_create(cal_files& cf, std::string_view dir, const date8& date, master_record& rec);
+int master_load_or_create(cal_files& cf, std::string_view dir, const date8& date,
+                          master_record& rec);
+// master_load's result when the year has no master file: the message is written and the caller
+// ends the program.
+inline constexpr int master_missing = -1;
+int master_load(cal_files& cf, std::string_view dir, const date8& date, master_record& rec);
+
+// Schedule files: user is a user_ref, a backslash and the name.
+std::string schedule_path(std::string_view dir, std::string_view user, const date8& date);
+bool schedule_exists(cal_files& cf, std::string_view dir, const date8& date, std::string_view user);
+int schedule_open(cal_files& cf, std::string_view path, int mode);
+int schedule_open_or_create(cal_files& cf, std::string_view dir, const date8& date,
+                            std::string_view user, int mode);
+int schedule_read(cal_files& cf, int n, schedule_record& rec);
+int schedule_write(cal_files& cf, int n, const schedule_record& rec);
+int schedule_close(cal_files& cf);
+// Writes line n of the current schedule file with a new text and stamp; an unchanged line in use
+// keeps its stamp and kind, a blank text clears the line and keeps the rest. 0 or 6; the callers
+// end the program on 6.
+int record_line(cal_files& cf, int n, const std::array<char, line_text_size>& text,
+                std::string_view user, char kind, const date8& date, const time4& time);
+
+int user_dir_exists(cal_files& cf, std::string_view dir, std::string_view name);
+
+}  // namespace cal

@@ -1,0 +1,76 @@
+#include "calendar/lib/day_numbers.h"
+
+#include <gtest/gtest.h>
+
+namespace cal {
+namespace {
+
+date8 d(const char* text) { return to_date8(text); }
+std::string s(const date8& date) { return as_string(date); }
+
+int month_length(int year, int month) {
+    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : lengths[month - 1];
+}
+
+TEST(DayNumber, KnownDays) {
+    EXPECT_EQ(day_number(d("00000301")), 0);
+    EXPECT_EQ(day_number(d("19880106")), 726047);
+    EXPECT_EQ(s(date_of_day(726047)), "19880106");
+}
+
+// Every day from 1 March of year 0 to the end of 9999 comes back, and the days follow each other
+// as the calendar has them.
+TEST(DayNumber, InverseAndConsecutiveOverAllYears) {
+    int year = 0, month = 3, day = 1;
+    const std::int32_t last = day_number(d("99991231"));
+    for (std::int32_t n = 0; n <= last; ++n) {
+        date8 date = date_of_day(n);
+        ASSERT_EQ(read_digits(date.data(), 4), year) << n;
+        ASSERT_EQ(read_digits(date.data() + 4, 2), month) << n;
+        ASSERT_EQ(read_digits(date.data() + 6, 2), day) << n;
+        ASSERT_EQ(day_number(date), n);
+        if (++day > month_length(year, month)) {
+            day = 1;
+            if (++month > 12) {
+                month = 1;
+                ++year;
+            }
+        }
+    }
+}
+
+TEST(DayNumber, AddingDaysAcrossLeapDays) {
+    struct {
+        const char* from;
+        int days;
+        const char* to;
+    } cases[] = {
+        {"19880228", 1, "19880229"}, {"19000228", 1, "19000301"}, {"20000228", 1, "20000229"},
+        {"19871231", 1, "19880101"}, {"19880101", -1, "19871231"}, {"19880301", -1, "19880229"},
+        {"19880106", 365, "19890105"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(s(date_add_days(c.days, d(c.from))), c.to) << c.from;
+    EXPECT_EQ(days_between(d("19880101"), d("19890101")), 366);
+    EXPECT_EQ(days_between(d("19890101"), d("19880101")), -366);
+}
+
+TEST(Weekday, Table) {
+    struct {
+        const char* date;
+        int weekday;
+    } cases[] = {{"19880106", 3}, {"19880103", 0}, {"19880101", 5}, {"19880109", 6},
+                 {"20000229", 2}, {"19000301", 4}};
+    for (const auto& c : cases) EXPECT_EQ(weekday(d(c.date)), c.weekday) << c.date;
+}
+
+TEST(Today, FromTheDosClock) {
+    // 1988-01-06 14:05:09 UTC
+    platform::dos_clock clock("", [] { return std::chrono::system_clock::from_time_t(568476309); });
+    EXPECT_EQ(s(today(clock)), "19880106");
+    EXPECT_EQ(as_string(now_hhmm(clock)), "1405");
+}
+
+}  // namespace
+}  // namespace cal
