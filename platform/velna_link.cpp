@@ -41,6 +41,8 @@ std::string velna_socket_path() {
     return "/tmp/velna-" + std::to_string(::getuid()) + ".sock";
 }
 
+velna_link::velna_link() : path_(velna_socket_path()) {}
+
 velna_link::velna_link(std::string socket_path) : path_(std::move(socket_path)) {}
 
 velna_link::~velna_link() { drop(); }

@@ -20,7 +20,8 @@ inline constexpr std::uint16_t link_timeout_word = 0x01FF;  // 01h TIME OUT ON R
 
 class velna_link {
 public:
-    explicit velna_link(std::string socket_path = velna_socket_path());
+    velna_link();  // at velna_socket_path()
+    explicit velna_link(std::string socket_path);
     ~velna_link();
     velna_link(velna_link&& other) noexcept;
     velna_link& operator=(velna_link&& other) noexcept;
