@@ -29,9 +29,9 @@ struct cell_style {
     bool reverse = false;
 };
 
-// The colour pairs a scheme uses, each foreground/background combination once. Pair 0 is
-// fixed to the terminal's own colours, so it stands for white on black unless the terminal
-// has a spare pair to set it explicitly: pair numbers then start at 1 (pair_first).
+// The colour pairs a scheme uses, each foreground/background combination once. Pair 0 cannot
+// be set (curses draws it white on black), so white on black takes it when the terminal has no
+// spare pair; with one to spare, pair numbers start at 1 (pair_first).
 int pair_first(colour_scheme s, int terminal_pairs);
 int pair_count(colour_scheme s);
 struct pair_colours {
