@@ -1,0 +1,7 @@
+#include "security/copy.h"
+
+namespace security {
+
+void copy_security_file(vnsecu& p) { (void)p; }
+
+}  // namespace security
