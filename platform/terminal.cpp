@@ -47,7 +47,7 @@ std::FILE* open_dup(int fd, const char* mode) {
 
 terminal_display::terminal_display(int in_fd, int out_fd, const char* term_type)
     : in_fd_(in_fd), out_fd_(out_fd), escape_delay_ms_(escape_delay_ms(std::getenv("ESCDELAY"))) {
-    if (!isatty(in_fd) || !isatty(out_fd)) throw std::runtime_error("not a terminal");
+    if (!isatty(in_fd) || !isatty(out_fd)) throw std::runtime_error("standard input and output must be a terminal");
     use_utf8_locale();
     signals_ = std::make_unique<terminal_signals>(out_fd);
     in_file_ = open_dup(in_fd, "r");
@@ -79,12 +79,16 @@ terminal_display::~terminal_display() {
     std::fclose(in_file_);
 }
 
+// Colours are started only when used: with NO_COLOR the terminal keeps its own colours.
 void terminal_display::init_colours() {
-    bool colours = has_colors();
-    if (colours) start_color();
-    terminal_pairs_ = colours ? COLOR_PAIRS : 0;
-    scheme_ = choose_colour_scheme(colours, colours ? COLORS : 0, terminal_pairs_,
-                                   std::getenv("NO_COLOR"));
+    const char* no_color = std::getenv("NO_COLOR");
+    scheme_ = choose_colour_scheme(has_colors(), tigetnum("colors"), tigetnum("pairs"), no_color);
+    if (scheme_ == colour_scheme::mono || start_color() != OK) {
+        scheme_ = colour_scheme::mono;
+        return;
+    }
+    scheme_ = choose_colour_scheme(true, COLORS, COLOR_PAIRS, no_color);
+    terminal_pairs_ = COLOR_PAIRS;
     int first = pair_first(scheme_, terminal_pairs_);
     for (int p = std::max(first, 1); p < first + pair_count(scheme_); ++p) {
         auto c = colours_of_pair(scheme_, terminal_pairs_, p);
