@@ -41,6 +41,10 @@ TEST_F(VnkeysInTmux, FunctionKeysEscDigitAndShiftTabThenF4Ends) {
         << pane.capture();
     pane.send_keys({"Escape"});
     EXPECT_TRUE(pane.wait_for("011B")) << "a lone Esc after the pause\n" << pane.capture();
+    pane.send_keys({"C-c"});
+    EXPECT_TRUE(pane.wait_for("2E03")) << "Ctrl-C is a key\n" << pane.capture();
+    pane.send_text("\u00e9");
+    EXPECT_TRUE(pane.wait_for("0082")) << "typed UTF-8 as its code page byte\n" << pane.capture();
 
     pane.send_keys({"F4"});
     EXPECT_EQ(pane.wait_exit(), 0) << pane.capture();
