@@ -20,7 +20,8 @@ demo: build
 	@scripts/demo.sh $(BUILD)
 
 bench: build
-	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; "$$b"; done
 
 clean:
 	rm -rf $(BUILD)
