@@ -149,6 +149,9 @@ int drive_table::split(std::string_view path, char& drive,
         std::size_t j = i;
         while (j < path.size() && !is_sep(path[j])) ++j;
         std::string_view comp = path.substr(i, j - i);
+        // "NAME." is "NAME", as DOS reads it.
+        if (comp.find_first_not_of('.') != std::string_view::npos)
+            while (comp.back() == '.') comp.remove_suffix(1);
         if (comp == "..") {
             if (!components.empty()) components.pop_back();
         } else if (!comp.empty() && comp != ".") {

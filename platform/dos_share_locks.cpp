@@ -34,6 +34,11 @@ int open_lock_fd(int data_fd, bool& writable) {
     int fd = ::open(fd_path(data_fd).c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     writable = fd >= 0;
     if (fd < 0) fd = ::open(fd_path(data_fd).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == ENOENT) {
+        // No /proc: the handle's own description carries the lock.
+        fd = fcntl(data_fd, F_DUPFD_CLOEXEC, 0);
+        writable = fd >= 0 && (fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
+    }
     return fd;
 }
 

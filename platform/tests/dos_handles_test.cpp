@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/dos.h"
@@ -90,6 +91,46 @@ TEST_F(dos_handles, handle_numbers_start_at_five_and_run_out) {
     EXPECT_EQ(handles.front(), 5);
     EXPECT_EQ(dos.close(handles[3]), 0);
     EXPECT_EQ(dos.open("C:\\A.DAT", 0), handles[3]) << "the lowest free number comes back";
+}
+
+std::size_t open_descriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+// Locks, printer pipes, searches and failed opens all give their descriptors back.
+TEST_F(dos_handles, every_descriptor_comes_back) {
+    tree.write_file("drive_C/A.DAT", "a");
+    auto cfg = tree.config();
+    cfg.printers[1] = "command:cat > /dev/null";
+    std::size_t before = open_descriptors();
+    {
+        dos_services other(cfg);
+        int r = dos.open("C:\\A.DAT", 0);
+        int w = dos.open("C:\\A.DAT", 2);
+        EXPECT_EQ(other.open("C:\\A.DAT", 0), -err::sharing_violation);
+        dos.close(w);
+        int o = other.open("C:\\A.DAT", 0);
+        EXPECT_GE(o, 0);
+        other.close(o);
+        dos.close(r);
+        int p = other.open("PRN", 1);
+        EXPECT_EQ(other.write(p, "x", 1), 1);
+        other.close(p);
+        int kept = other.open("C:\\A.DAT", 0);  // left for the destructor
+        EXPECT_GE(kept, 0);
+        int repl = other.create_replacement("C:\\A.DAT");
+        EXPECT_GE(repl, 0);
+        platform::find_state st;
+        EXPECT_EQ(other.find_first("C:\\*.*", 0, st), 0);
+        EXPECT_EQ(other.open("C:\\NONE\\X", 0), -err::path_not_found);
+    }
+    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(tree.read_file("drive_C/A.DAT"), "a");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(tree.drive('C'))) ++files;
+    EXPECT_EQ(files, 1u) << "the unfinished replacement went with its instance";
 }
 
 }  // namespace

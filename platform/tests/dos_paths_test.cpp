@@ -32,6 +32,7 @@ struct dos_paths : ::testing::Test {
 TEST_F(dos_paths, names_resolve_with_drive_directory_dots_and_any_case) {
     tree.write_file("drive_C/CAL/Year2024.mas", "master");
     tree.write_file("drive_C/TOP.DAT", "top");
+    tree.write_file("drive_C/NOEXT", "noext");
     tree.write_file("drive_D/NEWS/ITEM.TXT", "news");
     tree.drive('D');
     auto cfg = tree.config();
@@ -49,6 +50,7 @@ TEST_F(dos_paths, names_resolve_with_drive_directory_dots_and_any_case) {
         {"C:\\CAL\\YEAR2024.MAS", "master"},
         {"C:/cal/./year2024.mas", "master"},
         {"..\\TOP.DAT", "top"},
+        {"\\NOEXT.", "noext"},               // a trailing dot is no extension
         {"\\..\\..\\TOP.DAT", "top"},         // `..` at the root stays there
         {"C:..\\..\\..\\top.dat", "top"},
         {"D:NEWS\\ITEM.TXT", "news"},         // D: has its root as current directory
