@@ -71,12 +71,12 @@ int dos_services::set_attributes(std::string_view path, std::uint8_t attributes)
     if (current < 0) return current;
     // The directory bit cannot be given or taken; it may be passed back as read.
     if ((attributes ^ current) & dos_attr::directory) return -dos_error::access_denied;
-    // User xattrs need write permission: store them while the file still has it.
-    bool read_only = attributes & dos_attr::read_only;
-    if (read_only) store_extra_attributes(fd, attributes);
-    if (int e = apply_read_only(fd, read_only); e < 0) return e;
-    if (!read_only) store_extra_attributes(fd, attributes);
-    return 0;
+    // User xattrs need write permission: stored while the file has it, read-only after.
+    if (current & dos_attr::read_only) {
+        if (int e = apply_read_only(fd, false); e < 0) return e;
+    }
+    store_extra_attributes(fd, attributes);
+    return apply_read_only(fd, attributes & dos_attr::read_only);
 }
 
 int dos_services::make_directory(std::string_view path) {

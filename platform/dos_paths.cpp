@@ -94,6 +94,7 @@ drive_table::drive_table(const dos_config& config) {
     if (roots.empty()) roots['C'] = config.cwd.empty() ? std::string(".") : config.cwd;
     std::string cwd = canonical_or_same(config.cwd.empty() ? std::string(".") : config.cwd);
     std::size_t deepest = 0;
+    bool found = false;
     for (const auto& [letter, host] : roots) {
         char l = static_cast<char>(upper(std::string(1, letter))[0]);
         if (l < 'A' || l > 'Z') continue;
@@ -104,7 +105,9 @@ drive_table::drive_table(const dos_config& config) {
         bool holds = cwd == root || root == "/" ||
                      (cwd.size() > root.size() && cwd.compare(0, root.size(), root) == 0 &&
                       cwd[root.size()] == '/');
-        if (holds && root.size() >= deepest) {
+        // On a tie the first letter keeps it.
+        if (holds && (!found || root.size() > deepest)) {
+            found = true;
             deepest = root.size();
             current_ = l;
             d.cwd = split_host(std::string_view(cwd).substr(root == "/" ? 0 : root.size()));

@@ -84,6 +84,9 @@ int dos_services::install_replacement(int handle, std::string_view target) {
         unique_fd t(tfd);
         struct stat st {};
         if (fstat(tfd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(-dos_error::access_denied);
+        // Another process writing the old file would lose its writes to an orphan.
+        if (!impl_->shares.holds({st.st_dev, st.st_ino}) && held_elsewhere(tfd))
+            return fail(-dos_error::sharing_violation);
         // Attributes first: user xattrs need the write permission that read-only takes away.
         copy_identity(tfd, f->fd.get(), st);
         if (fchmod(f->fd.get(), st.st_mode & 07777) != 0) return fail(-dos_error_of(errno));

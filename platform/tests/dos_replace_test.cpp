@@ -94,6 +94,16 @@ TEST_F(dos_replace, a_failed_install_leaves_the_target_and_no_new_file) {
         EXPECT_EQ(entries(tree.drive('C')), 2u) << c.install_over;
         EXPECT_EQ(entries(tree.drive('C') / "SUBDIR"), 1u) << c.install_over;
     }
+    int held = other.open("C:\\SECURITY.DAT", 0);
+    ASSERT_GE(held, 0);
+    int h = sorter.create_replacement("C:\\SECURITY.DAT");
+    EXPECT_EQ(sorter.install_replacement(h, "C:\\SECURITY.DAT"), -err::sharing_violation)
+        << "the file is open in another process";
+    sorter.close(h);
+    other.close(held);
+    EXPECT_EQ(tree.read_file("drive_C/SECURITY.DAT"), "old order");
+    EXPECT_EQ(entries(tree.drive('C')), 2u);
+
     int plain = sorter.open("C:\\SECURITY.DAT", 0);
     EXPECT_EQ(sorter.install_replacement(plain, "C:\\SECURITY.DAT"), -err::invalid_handle);
     EXPECT_EQ(sorter.install_replacement(77, "C:\\SECURITY.DAT"), -err::invalid_handle);

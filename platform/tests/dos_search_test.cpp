@@ -123,6 +123,9 @@ TEST_F(dos_search, attributes_are_kept_as_dosattrib_text) {
     EXPECT_EQ(dos->write(h, "x", 1), 1) << "the creating handle may still write";
     dos->close(h);
     EXPECT_EQ(dos->get_attributes("C:\\NEW.DAT"), attr::hidden | attr::archive | attr::read_only);
+    EXPECT_EQ(dos->set_attributes("C:\\NEW.DAT", attr::read_only | attr::system), 0);
+    EXPECT_EQ(dos->get_attributes("C:\\NEW.DAT"), attr::read_only | attr::system)
+        << "changed while read-only";
     EXPECT_EQ(dos->set_attributes("C:\\NEW.DAT", 0), 0);
     EXPECT_EQ(dos->get_attributes("C:\\NEW.DAT"), 0);
 }
