@@ -93,6 +93,8 @@ void accept_one(daemon_state& d, bool local) {
             serve_local(node, fd);
         else
             serve_peer(node, fd, remote);
+        // The other end learns at once; the descriptor itself stays ours until it is reaped.
+        ::shutdown(fd, SHUT_RDWR);
         done->store(true);
     });
 }
@@ -137,6 +139,10 @@ int run_node(const std::string& profile_path) {
     ::signal(SIGPIPE, SIG_IGN);
     d.signal_fd = ::signalfd(-1, &mask, SFD_CLOEXEC);
 
+    if (live_node_at(p.socket)) {
+        std::cerr << "velnad: another velnad answers at " << p.socket << "\n";
+        return 1;
+    }
     if (!p.listen.empty() && (d.tcp_fd = listen_tcp(p.listen, error)) < 0) {
         std::cerr << "velnad: " << error << "\n";
         return 1;

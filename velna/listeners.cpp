@@ -33,6 +33,11 @@ bool someone_answers(const sockaddr_un& addr) {
 
 }  // namespace
 
+bool live_node_at(const std::string& path) {
+    sockaddr_un addr;
+    return fill_unix(path, addr) && someone_answers(addr);
+}
+
 int listen_local(const std::string& path, std::string& error) {
     sockaddr_un addr;
     if (!fill_unix(path, addr)) return error = "node.socket: path too long or empty: " + path, -1;

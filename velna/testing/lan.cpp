@@ -1,0 +1,207 @@
+#include "velna/testing/lan.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/velna_link.h"
+
+extern char** environ;
+
+namespace velna::testing {
+
+namespace {
+
+std::vector<std::string> changed_environment(const env_changes& changes) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string_view entry(*e);
+        std::string_view name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const auto& [n, v] : changes) replaced = replaced || n == name;
+        if (!replaced) env.emplace_back(entry);
+    }
+    for (const auto& [n, v] : changes)
+        if (v) env.push_back(n + "=" + *v);
+    return env;
+}
+
+std::vector<char*> c_strings(std::vector<std::string>& v) {
+    std::vector<char*> out;
+    for (auto& s : v) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+pid_t spawn(std::vector<std::string> argv, const env_changes& env, int out_fd, int err_fd) {
+    auto envs = changed_environment(env);
+    auto cargv = c_strings(argv);
+    auto cenv = c_strings(envs);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
+    posix_spawn_file_actions_adddup2(&fa, err_fd, 2);
+    pid_t pid = -1;
+    int r = posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), cenv.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (r != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(r));
+    return pid;
+}
+
+int wait_status(pid_t pid) {
+    int st = 0;
+    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+std::string read_all(int fd) {
+    std::string s;
+    ::lseek(fd, 0, SEEK_SET);
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<std::size_t>(n));
+    return s;
+}
+
+}  // namespace
+
+std::string bin_path(std::string_view name) {
+    const char* b = std::getenv("VN_BIN");
+    return std::string(b ? b : ".") + "/" + std::string(name);
+}
+
+std::uint16_t free_port() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        throw std::runtime_error("no free port");
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+run_result run_program(const std::vector<std::string>& argv, const env_changes& env) {
+    int out = ::memfd_create("out", MFD_CLOEXEC);
+    int err = ::memfd_create("err", MFD_CLOEXEC);
+    run_result r;
+    r.status = wait_status(spawn(argv, env, out, err));
+    r.out = read_all(out);
+    r.err = read_all(err);
+    ::close(out);
+    ::close(err);
+    return r;
+}
+
+scratch_dir::scratch_dir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "velna-test-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    root_ = tmpl;
+}
+
+scratch_dir::~scratch_dir() {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+}
+
+void scratch_dir::write(std::string_view name, std::string_view text) const {
+    std::ofstream(root_ / name, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string scratch_dir::read(std::string_view name) const {
+    std::ifstream in(root_ / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+lan::lan() {
+    run_result r = run_program({bin_path("velnad"), "--new-key", dir_.path("lan.key")});
+    if (r.status != 0) throw std::runtime_error("velnad --new-key failed: " + r.err);
+}
+
+lan::~lan() {
+    for (auto& [id, pid] : running_) {
+        ::kill(pid, SIGTERM);
+        wait_status(pid);
+    }
+}
+
+std::uint16_t lan::port(const std::string& id) {
+    auto it = ports_.find(id);
+    if (it != ports_.end()) return it->second;
+    std::uint16_t p = 0;
+    bool taken = true;
+    while (taken) {
+        p = free_port();
+        taken = false;
+        for (const auto& [other, q] : ports_) taken = taken || q == p;
+    }
+    return ports_[id] = p;
+}
+
+std::string lan::log(const std::string& id) const { return dir_.read(id + ".log"); }
+
+void lan::write_profile(const std::string& id, const node_options& o) {
+    std::ostringstream t;
+    t << "[node]\n"
+      << "id = \"" << id << "\"\n"
+      << "user = \"" << o.user << "\"\n"
+      << "superstation = " << (o.superstation ? "true" : "false") << "\n"
+      << "socket = \"" << id << ".sock\"\n"
+      << "listen = \"" << address(id) << "\"\n"
+      << "key_file = \"" << o.key_file << "\"\n"
+      << "clock = \"" << id << ".clock\"\n"
+      << o.node_extra << "\n";
+    if (!o.peers.empty()) {
+        t << "[peers]\n";
+        for (const auto& p : o.peers) t << p << " = \"" << address(p) << "\"\n";
+    }
+    t << o.tables << "\n";
+    dir_.write(id + ".toml", t.str());
+}
+
+void lan::start(const std::string& id, const node_options& o) {
+    write_profile(id, o);
+    int log_fd = ::open(dir_.path(id + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    pid_t pid = spawn({bin_path("velnad"), "--profile", profile(id)}, {}, log_fd, log_fd);
+    ::close(log_fd);
+    running_[id] = pid;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (platform::velna_link(socket(id)).int2a_ah() != 0) return;
+        int st = 0;
+        if (::waitpid(pid, &st, WNOHANG) == pid) {
+            running_.erase(id);
+            throw std::runtime_error("velnad " + id + " ended at start: " + log(id));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    throw std::runtime_error("velnad " + id + " did not answer: " + log(id));
+}
+
+int lan::stop(const std::string& id) {
+    auto it = running_.find(id);
+    if (it == running_.end()) return -1;
+    ::kill(it->second, SIGTERM);
+    int st = wait_status(it->second);
+    running_.erase(it);
+    return st;
+}
+
+}  // namespace velna::testing

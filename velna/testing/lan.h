@@ -1,0 +1,85 @@
+// Real velnad processes on 127.0.0.1 for tests: a scratch directory with a LAN key, one
+// profile per node, free ports, and daemons that are stopped with SIGTERM at the end.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velna::testing {
+
+// $VN_BIN/name.
+std::string bin_path(std::string_view name);
+// A TCP port on 127.0.0.1 that nothing listens on just now.
+std::uint16_t free_port();
+
+struct run_result {
+    int status = -1;  // exit status, or -1 when killed
+    std::string out;
+    std::string err;
+};
+
+// Environment changes for a child: NAME and a value, or no value to unset NAME.
+using env_changes = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// Runs a program to its end and collects its output.
+run_result run_program(const std::vector<std::string>& argv, const env_changes& env = {});
+
+class scratch_dir {
+public:
+    scratch_dir();
+    ~scratch_dir();
+    scratch_dir(const scratch_dir&) = delete;
+    scratch_dir& operator=(const scratch_dir&) = delete;
+    const std::filesystem::path& root() const { return root_; }
+    std::string path(std::string_view name) const { return (root_ / name).string(); }
+    void write(std::string_view name, std::string_view text) const;
+    std::string read(std::string_view name) const;
+
+private:
+    std::filesystem::path root_;
+};
+
+struct node_options {
+    bool superstation = false;
+    std::string user = "OPERATOR";
+    std::string node_extra;  // more lines for [node]
+    std::string tables;      // more tables ([shares], [mounts], ...)
+    std::vector<std::string> peers;  // other nodes of this LAN, by ID
+    std::string key_file = "lan.key";
+};
+
+class lan {
+public:
+    lan();
+    ~lan();
+    lan(const lan&) = delete;
+    lan& operator=(const lan&) = delete;
+
+    const scratch_dir& dir() const { return dir_; }
+    std::uint16_t port(const std::string& id);  // allotted on first use
+    std::string address(const std::string& id) { return "127.0.0.1:" + std::to_string(port(id)); }
+    std::string socket(const std::string& id) const { return dir_.path(id + ".sock"); }
+    std::string clock(const std::string& id) const { return dir_.path(id + ".clock"); }
+    std::string profile(const std::string& id) const { return dir_.path(id + ".toml"); }
+    std::string log(const std::string& id) const;
+
+    // Writes the node's profile; starts its velnad and waits until it answers.
+    void write_profile(const std::string& id, const node_options& o);
+    void start(const std::string& id, const node_options& o);
+    // SIGTERM; the exit status.
+    int stop(const std::string& id);
+
+private:
+    scratch_dir dir_;
+    std::map<std::string, std::uint16_t> ports_;
+    std::map<std::string, pid_t> running_;
+};
+
+}  // namespace velna::testing

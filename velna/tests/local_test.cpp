@@ -1,0 +1,121 @@
+// The local socket: who may call, what a bad frame gets, and how a node starts and stops.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "node_test_util.h"
+#include "platform/velna_frame.h"
+#include "platform/velna_wire.h"
+#include "velna/testing/lan.h"
+
+namespace {
+
+using velna::testing::lan;
+using velna::testing::node_options;
+namespace vw = platform::velna_wire;
+
+int connect_unix(const std::string& path) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// In a child of another user id: does the node answer? Exit 0 yes, 1 no, 2 setup failed.
+int answers_as(uid_t uid, const std::string& socket) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+        ::_exit(platform::velna_link(socket).int2a_ah() != 0 ? 0 : 1);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 2;
+}
+
+TEST(VelnaLocal, CallerOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a caller as another user";
+    lan net;
+    net.start("WS1", node_options{});
+    struct stat st {};
+    ASSERT_EQ(::stat(net.socket("WS1").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const uid_t nobody = 65534;
+    ASSERT_EQ(::chmod(net.dir().root().c_str(), 0755), 0);
+    EXPECT_EQ(answers_as(nobody, net.socket("WS1")), 1);  // the socket's mode keeps it out
+    EXPECT_EQ(net.log("WS1").find("refused"), std::string::npos);
+    // Even through a socket opened up to everyone, the daemon checks who calls.
+    ASSERT_EQ(::chmod(net.socket("WS1").c_str(), 0666), 0);
+    EXPECT_EQ(answers_as(nobody, net.socket("WS1")), 1);
+    EXPECT_NE(net.log("WS1").find("user id 65534 refused"), std::string::npos) << net.log("WS1");
+    EXPECT_EQ(answers_as(::geteuid(), net.socket("WS1")), 0);
+}
+
+TEST(VelnaLocal, BadFramesAndOtherVersionsAreDropped) {
+    lan net;
+    net.start("WS1", node_options{});
+    auto hello = [](int fd, std::uint16_t version) {
+        return platform::write_frame(fd, vw::msg_hello, vw::encode_hello(version),
+                                     platform::deadline_in(std::chrono::seconds(5)));
+    };
+    platform::velna_frame f;
+    auto read = [&](int fd) { return platform::read_frame(fd, f, platform::deadline_in(std::chrono::seconds(5))); };
+
+    int fd = connect_unix(net.socket("WS1"));
+    ASSERT_TRUE(hello(fd, vw::version + 1));
+    ASSERT_EQ(read(fd), platform::frame_status::ok);  // the node says which version it speaks
+    std::uint16_t theirs = 0;
+    EXPECT_TRUE(vw::decode_hello(f.payload, theirs));
+    EXPECT_EQ(theirs, vw::version);
+    EXPECT_EQ(read(fd), platform::frame_status::closed);
+    ::close(fd);
+
+    // A call to 82h carrying 15 bytes instead of its 16.
+    vw::call_request c;
+    c.regs.ax = 0x8200;
+    c.in.assign(15, ' ');
+    fd = connect_unix(net.socket("WS1"));
+    ASSERT_TRUE(hello(fd, vw::version));
+    ASSERT_EQ(read(fd), platform::frame_status::ok);
+    ASSERT_TRUE(platform::write_frame(fd, vw::msg_call, vw::encode(c), platform::deadline_in(std::chrono::seconds(5))));
+    EXPECT_EQ(read(fd), platform::frame_status::closed);
+    ::close(fd);
+    EXPECT_NE(net.log("WS1").find("malformed call"), std::string::npos) << net.log("WS1");
+    EXPECT_TRUE(velna::test_util::node_status(net.socket("WS1"), "WS1").ok);
+}
+
+TEST(VelnaLocal, StartAndStop) {
+    lan net;
+    // A stale socket from a killed node is replaced; a live node is never displaced.
+    {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, net.socket("WS1").c_str(), sizeof a.sun_path - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ::close(fd);
+    }
+    net.start("WS1", node_options{});
+    auto second = velna::testing::run_program(
+        {velna::testing::bin_path("velnad"), "--profile", net.profile("WS1")});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("another velnad"), std::string::npos) << second.err;
+    EXPECT_TRUE(velna::test_util::node_status(net.socket("WS1"), "WS1").ok);
+
+    EXPECT_EQ(net.stop("WS1"), 0);
+    EXPECT_FALSE(std::filesystem::exists(net.socket("WS1")));
+    EXPECT_EQ(platform::velna_link(net.socket("WS1")).int2a_ah(), 0);
+}
+
+}  // namespace

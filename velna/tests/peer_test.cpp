@@ -1,0 +1,180 @@
+// Two nodes on loopback: the peer conversation, its key proof, and what goes wrong on the way.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "node_test_util.h"
+#include "platform/velna_frame.h"
+#include "velna/peer_wire.h"
+#include "velna/testing/lan.h"
+
+namespace {
+
+using velna::test_util::node_status;
+using velna::testing::lan;
+using velna::testing::node_options;
+
+node_options superstation() {
+    node_options o;
+    o.superstation = true;
+    o.peers = {"WS1"};
+    return o;
+}
+
+node_options workstation(std::string extra = {}) {
+    node_options o;
+    o.peers = {"SERVER1"};
+    o.node_extra = std::move(extra);
+    return o;
+}
+
+int connect_tcp(std::uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST(VelnaPeers, StatusOfAPeerComesOverTcp) {
+    lan net;
+    net.start("SERVER1", superstation());
+    net.start("WS1", workstation());
+    auto r = node_status(net.socket("WS1"), "SERVER1");
+    ASSERT_TRUE(r.ok) << std::hex << r.ax;
+    EXPECT_EQ(r.block[8] & 0x02, 0x02);
+    EXPECT_EQ(std::string(r.block.begin() + 16, r.block.begin() + 31), "SERVER1        ");
+    auto self = node_status(net.socket("WS1"), "WS1");
+    ASSERT_TRUE(self.ok);
+    EXPECT_EQ(self.block[8] & 0x02, 0);
+}
+
+TEST(VelnaPeers, WrongKeyIsRefusedAndNeverLogged) {
+    lan net;
+    net.dir().write("other.key", "a different LAN");
+    node_options ws = workstation();
+    ws.key_file = "other.key";
+    net.start("SERVER1", superstation());
+    net.start("WS1", ws);
+    auto r = node_status(net.socket("WS1"), "SERVER1");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.ax, 0x07FF);  // LOGIN SECURITY FAILURE
+    // The answering node sees a proof it cannot check only if the asker goes on; the asker
+    // refused the answerer's MAC first. Both sides say so without the key.
+    std::string key = net.dir().read("lan.key").substr(0, 64);
+    for (const char* id : {"SERVER1", "WS1"}) {
+        std::string log = net.log(id);
+        EXPECT_EQ(log.find(key), std::string::npos);
+        EXPECT_EQ(log.find("a different LAN"), std::string::npos);
+    }
+    EXPECT_NE(net.log("WS1").find("failed the key proof"), std::string::npos) << net.log("WS1");
+}
+
+TEST(VelnaPeers, RecordedProofCannotBeReplayed) {
+    lan net;
+    net.start("SERVER1", superstation());
+    velna::lan_key key;
+    std::string error;
+    ASSERT_TRUE(velna::load_key(net.dir().path("lan.key"), key, error));
+    namespace pw = velna::peer_wire;
+    pw::hello h{pw::version, pw::fresh_nonce(), pw::name_of("WS1")};
+    auto deadline = [] { return platform::deadline_in(std::chrono::seconds(5)); };
+
+    // A genuine conversation, recorded: its hello and its proof.
+    int fd = connect_tcp(net.port("SERVER1"));
+    ASSERT_GE(fd, 0);
+    platform::velna_frame f;
+    ASSERT_TRUE(platform::write_frame(fd, pw::msg_hello, pw::encode(h), deadline()));
+    ASSERT_EQ(platform::read_frame(fd, f, deadline()), platform::frame_status::ok);
+    pw::challenge c;
+    ASSERT_EQ(pw::decode(f.payload, c), pw::decoded::ok);
+    pw::mac proof = pw::asker_mac(key, h, c.answerer_nonce, c.answerer);
+    ASSERT_TRUE(platform::write_frame(fd, pw::msg_proof, pw::encode(proof), deadline()));
+    ASSERT_TRUE(platform::write_frame(fd, pw::msg_status, {}, deadline()));
+    ASSERT_EQ(platform::read_frame(fd, f, deadline()), platform::frame_status::ok);
+    EXPECT_EQ(f.type, pw::msg_status_answer);
+    ::close(fd);
+
+    // Played back: the node's fresh nonce makes the old proof worthless.
+    fd = connect_tcp(net.port("SERVER1"));
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(platform::write_frame(fd, pw::msg_hello, pw::encode(h), deadline()));
+    ASSERT_EQ(platform::read_frame(fd, f, deadline()), platform::frame_status::ok);
+    ASSERT_TRUE(platform::write_frame(fd, pw::msg_proof, pw::encode(proof), deadline()));
+    ASSERT_TRUE(platform::write_frame(fd, pw::msg_status, {}, deadline()));
+    EXPECT_EQ(platform::read_frame(fd, f, deadline()), platform::frame_status::closed);
+    ::close(fd);
+    EXPECT_NE(net.log("SERVER1").find("failed the key proof"), std::string::npos);
+}
+
+TEST(VelnaPeers, PeerThatNeverAnswersTimesOut) {
+    lan net;
+    // Listens, accepts into its backlog, never says a word.
+    int quiet = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(quiet, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(quiet, 4), 0);
+    ::getsockname(quiet, reinterpret_cast<sockaddr*>(&a), &len);
+    node_options ws;
+    ws.node_extra = "peer_timeout_ms = 200";
+    ws.tables = "[peers]\nSERVER1 = \"127.0.0.1:" + std::to_string(ntohs(a.sin_port)) +
+                "\"\nGONE = \"127.0.0.1:" + std::to_string(velna::testing::free_port()) + "\"\n";
+    net.start("WS1", ws);
+    auto r = node_status(net.socket("WS1"), "SERVER1");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.ax, 0x01FF);  // TIME OUT ON RESPONSE
+    auto gone = node_status(net.socket("WS1"), "GONE");
+    EXPECT_FALSE(gone.ok);
+    EXPECT_EQ(gone.ax, 0x01FF);
+    ::close(quiet);
+}
+
+TEST(VelnaPeers, UnknownNodeIsNetworkNameNotFound) {
+    lan net;
+    net.start("WS1", workstation());
+    for (const char* id : {"NOBODY", "", " WS1"}) {
+        auto r = node_status(net.socket("WS1"), id);
+        EXPECT_FALSE(r.ok) << id;
+        EXPECT_EQ(r.ax, 0x3EFF) << id;
+    }
+}
+
+TEST(VelnaPeers, BadFramesAreDroppedAndTheNodeGoesOn) {
+    lan net;
+    net.start("SERVER1", superstation());
+    // A greeting one byte short of its exact size, in a frame that is itself whole.
+    std::vector<std::uint8_t> short_hello = {0x35, 0, 0, 0, 0x11, 'V', 'N', 'P', 'R', 1, 0};
+    short_hello.resize(4 + 0x35, 0);
+    const std::vector<std::uint8_t> cases[] = {
+        {0x00, 0x00, 0x10, 0x00, 0x11},  // length past the cap
+        {0x00, 0x00, 0x00, 0x00},        // length zero
+        short_hello,
+    };
+    for (const auto& bytes : cases) {
+        int fd = connect_tcp(net.port("SERVER1"));
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+        platform::velna_frame f;
+        EXPECT_EQ(platform::read_frame(fd, f, platform::deadline_in(std::chrono::seconds(5))),
+                  platform::frame_status::closed) << bytes.size();
+        ::close(fd);
+    }
+    std::string log = net.log("SERVER1");
+    EXPECT_NE(log.find("frame of bad length"), std::string::npos) << log;
+    EXPECT_NE(log.find("malformed greeting"), std::string::npos) << log;
+    // A local frame of the wrong size for its type is dropped the same way.
+    net.start("WS1", workstation());
+    auto r = node_status(net.socket("WS1"), "SERVER1");
+    EXPECT_TRUE(r.ok) << std::hex << r.ax;
+}
+
+}  // namespace
