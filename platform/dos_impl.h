@@ -158,40 +158,42 @@ bool valid_new_name(std::string_view name);
 std::uint16_t dos_date_of(long long seconds);
 std::uint16_t dos_time_of(long long seconds);
 
-}  // namespace platform::dos_detail
-
-namespace platform {
+// ---- one open handle
 
 struct open_file {
-    dos_detail::unique_fd fd;
+    unique_fd fd;
     int mode = 0;
     bool shared = false;  // holds a share registry entry under key
-    dos_detail::share_key key;
+    share_key key;
     int device = 0;
-    std::unique_ptr<dos_detail::printer_sink> sink;
+    std::unique_ptr<printer_sink> sink;
     // A replacement not yet installed: removed again when closed.
     bool replacement = false;
     char replacement_drive = 0;
     std::string replacement_rel;
 };
 
+}  // namespace platform::dos_detail
+
+namespace platform {
+
 struct dos_services::impl {
     explicit impl(const dos_config& config) : drives(config), printers(config.printers) {}
     dos_detail::drive_table drives;
     dos_detail::share_registry shares;
-    std::map<int, open_file> handles;
+    std::map<int, dos_detail::open_file> handles;
     std::map<int, std::string> printers;
 
     // The lowest free handle number for f, or -4.
-    int add_handle(open_file f);
-    open_file* find(int handle);
+    int add_handle(dos_detail::open_file f);
+    dos_detail::open_file* find(int handle);
     // Releases everything f holds; 0 or -DOS error from a printer.
-    int close_file(open_file& f);
+    int close_file(dos_detail::open_file& f);
     int open_device(int device, int mode);
     // The directory holding f's replacement file (a descriptor or -1) and its name there.
-    int replacement_dir(const open_file& f, std::string& leaf) const;
+    int replacement_dir(const dos_detail::open_file& f, std::string& leaf) const;
     // Removes a replacement file that was not installed; the handle stays open on it.
-    void discard_replacement(open_file& f);
+    void discard_replacement(dos_detail::open_file& f);
 };
 
 }  // namespace platform
