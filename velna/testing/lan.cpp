@@ -27,15 +27,15 @@ namespace velna::testing {
 namespace {
 
 std::vector<std::string> changed_environment(const env_changes& changes) {
+    // A later change of the same name wins.
+    std::map<std::string, std::optional<std::string>> wanted(changes.begin(), changes.end());
+    for (const auto& [n, v] : changes) wanted[n] = v;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string_view entry(*e);
-        std::string_view name = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const auto& [n, v] : changes) replaced = replaced || n == name;
-        if (!replaced) env.emplace_back(entry);
+        if (!wanted.count(std::string(entry.substr(0, entry.find('='))))) env.emplace_back(entry);
     }
-    for (const auto& [n, v] : changes)
+    for (const auto& [n, v] : wanted)
         if (v) env.push_back(n + "=" + *v);
     return env;
 }

@@ -25,7 +25,8 @@ struct run_result {
     std::string err;
 };
 
-// Environment changes for a child: NAME and a value, or no value to unset NAME.
+// Environment changes for a child: NAME and a value, or no value to unset NAME; the last
+// change of a name wins.
 using env_changes = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 // Runs a program to its end and collects its output.

@@ -1,0 +1,129 @@
+// VNDATE: its command tail, and every row of its message table through real nodes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "date/vndate.h"
+#include "platform/clock.h"
+#include "velna/testing/lan.h"
+
+namespace {
+
+using velna::testing::env_changes;
+using velna::testing::lan;
+using velna::testing::node_options;
+
+const std::string usage = "\r\n VNDATE  NODE-ID\r\n      WHERE: NODE-ID IS NODE TO GET DATE/TIME FROM\r\n";
+const std::string not_loaded = "\r\n VELNA IS NOT LOADED\r\n";
+const std::string not_set = "\r\n YOUR TIME AND DATE COULD NOT BE SET\r\n";
+const std::string not_super = "\r\n YOU MUST GET TIME AND DATE FROM A SUPERSTATION\r\n";
+const std::string have_set = "\r\n YOUR TIME AND DATE HAVE BEEN SET\r\n";
+
+TEST(VndateTail, NodeFieldFromTheCommandTail) {
+    const struct {
+        std::string tail;
+        bool empty, too_long;
+        std::string field;  // the 15 characters
+    } cases[] = {
+        {"", true, false, "               "},
+        {" server1", false, false, "SERVER1        "},
+        {"  server1", false, false, " SERVER1       "},  // the second blank stays
+        {" a{|}~`z", false, false, "A[\\]^`Z        "},   // every byte from 61h up is lowered by 20h
+        {" ", false, false, "               "},
+        {" ABCDEFGHIJKLMNO", false, false, "ABCDEFGHIJKLMNO"},
+        {" ABCDEFGHIJKLMNO   ", false, false, "ABCDEFGHIJKLMNO"},  // blanks past the field: padding
+        {" ABCDEFGHIJKLMNOP", false, true, "ABCDEFGHIJKLMNO"},
+    };
+    for (const auto& c : cases) {
+        std::string tail = c.tail;
+        auto f = vndate::parse_tail(tail);
+        EXPECT_EQ(f.empty_tail, c.empty) << c.tail;
+        EXPECT_EQ(f.too_long, c.too_long) << c.tail;
+        EXPECT_EQ(std::string(f.bytes.begin(), f.bytes.begin() + 15), c.field) << c.tail;
+        EXPECT_EQ(f.bytes[15], 0) << c.tail;
+    }
+    const char* argv[] = {"vndate", " server1", "x"};
+    EXPECT_EQ(vndate::command_tail(3, argv), "  server1 x");
+    EXPECT_EQ(vndate::command_tail(1, argv), "");
+}
+
+// SERVER1 a superstation whose clock stands in 1988, WS1 a workstation asking it.
+struct VndateRun : ::testing::Test {
+    lan net;
+    std::chrono::system_clock::time_point server_time;
+
+    void SetUp() override {
+        // 15 March 1988, 10:20:30 UTC, as an offset from now.
+        std::tm tm{};
+        tm.tm_year = 88;
+        tm.tm_mon = 2;
+        tm.tm_mday = 15;
+        tm.tm_hour = 10;
+        tm.tm_min = 20;
+        tm.tm_sec = 30;
+        auto target = std::chrono::system_clock::from_time_t(timegm(&tm));
+        auto offset = std::chrono::duration_cast<std::chrono::seconds>(target - std::chrono::system_clock::now());
+        net.dir().write("SERVER1.clock", std::to_string(offset.count()) + "\n");
+        node_options s;
+        s.superstation = true;
+        s.peers = {"WS1"};
+        net.start("SERVER1", s);
+        node_options w;
+        w.peers = {"SERVER1", "WS2", "QUIET"};
+        w.node_extra = "peer_timeout_ms = 300";
+        net.start("WS1", w);
+        node_options w2;
+        w2.peers = {"WS1"};
+        net.start("WS2", w2);
+    }
+
+    velna::testing::run_result vndate(std::vector<std::string> args, env_changes env = {}) {
+        args.insert(args.begin(), velna::testing::bin_path("vndate"));
+        env.insert(env.begin(), {{"VELNA_SOCKET", net.socket("WS1")}, {"VN_CLOCK", net.clock("WS1")}});
+        return velna::testing::run_program(args, env);
+    }
+};
+
+TEST_F(VndateRun, EveryFailureHasItsMessageAndStatus) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        env_changes env;
+        const std::string& text;
+    } cases[] = {
+        {"no argument", {}, {}, usage},
+        {"VELNA not loaded", {"server1"}, {{"VELNA_SOCKET", net.dir().path("none.sock")}}, not_loaded},
+        {"unknown node", {"nobody"}, {}, not_set},
+        {"node ID with a leading blank", {" server1"}, {}, not_set},
+        {"node ID too long", {"server1xxxxxxxxxx"}, {}, not_set},
+        {"node that does not answer", {"quiet"}, {}, not_set},
+        {"node that is no superstation", {"ws2"}, {}, not_super},
+        {"clock that refuses to be set", {"server1"}, {{"VN_CLOCK", std::nullopt}}, not_set},
+    };
+    for (const auto& c : cases) {
+        auto r = vndate(c.args, c.env);
+        EXPECT_EQ(r.out, c.text) << c.what;
+        EXPECT_EQ(r.status, 255) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(net.clock("WS1"))) << c.what << ": the clock was changed";
+    }
+}
+
+TEST_F(VndateRun, SuccessSetsTheClockToTheSuperstations) {
+    auto r = vndate({"server1"});
+    EXPECT_EQ(r.out, have_set);
+    EXPECT_EQ(r.status, 0);
+    platform::dos_clock ws(net.clock("WS1")), server(net.clock("SERVER1"));
+    platform::dos_date wd, sd;
+    platform::dos_time wt, st;
+    ws.now(wd, wt);
+    server.now(sd, st);
+    EXPECT_EQ(wd.year, 1988);  // year byte 8
+    auto seconds = [](const platform::dos_date& d, const platform::dos_time& t) {
+        return ((d.day * 24 + t.hour) * 60 + t.minute) * 60 + t.second;
+    };
+    EXPECT_EQ(wd.month, sd.month);
+    EXPECT_LE(std::abs(seconds(wd, wt) - seconds(sd, st)), 2);
+}
+
+}  // namespace
