@@ -41,7 +41,7 @@ TOML
     cat > "$demo/ws1.toml" <<TOML
 [node]
 id = "WS1"
-user = "$(id -un | cut -c1-8 | tr a-z A-Z)"
+user = "ALICE"
 superstation = false
 socket = "$demo/run/ws1.sock"
 listen = "127.0.0.1:7102"
