@@ -45,6 +45,10 @@ void record_loop(vnsecu& p, record_screen screen) {
 }
 
 void define_defaults(vnsecu& p) {
+    // The file's own header: a sort or a deleted default record since it was opened must not be
+    // written back over.
+    sec_header on_disk;
+    if (read_header(p.files, p.open_handle, on_disk)) p.header = on_disk;
     draw_record_screen(p, record_screen::defaults);
     edit_record_screen(p, record_screen::defaults);
     if (p.state != state_code::go_on) return;

@@ -236,3 +236,47 @@ TEST_F(DefineRecords, DefinitionMenuScreen) {
 
 }  // namespace
 }  // namespace security::testing
+
+namespace security::testing {
+namespace {
+
+using DefineScreens = vnsecu_run;
+
+TEST_F(DefineScreens, HelpInAFieldRedrawsTheScreenWithTheValuesTyped) {
+    press({k::f1});
+    open_as("C:\\SEC.DAT", "pw");
+    press({k::f6, k::f1});  // the menu drawn again after the prompt names its own message
+    press({k::f7});
+    enter("c:\\abc");
+    enter("3");
+    type("ow");
+    press({k::f3, k::esc});
+    run_until_keys_end();
+    EXPECT_EQ(s().row_trimmed(4), std::string(29, ' ') + "File Record Definition");
+    EXPECT_EQ(s().row_trimmed(8), std::string(10, ' ') + "File specification(drive:\\[path\\]filename.ext");
+    EXPECT_EQ(s().row(9).substr(8, 7), "C:\\ABC ");
+    EXPECT_EQ(s().attr(9, 8), 0x74);
+    EXPECT_EQ(s().attr(9, 20), 0x70);
+    EXPECT_EQ(s().row(12).substr(10, 1), "3");
+    EXPECT_EQ(s().row(12).substr(38, 3), "OW ");
+    EXPECT_EQ(s().row(15).substr(10, 3), "0  ");
+    EXPECT_EQ(s().row_trimmed(21), std::string(31, ' ') + "Please Enter option");
+    EXPECT_EQ(s().cursor_row(), 12);
+}
+
+TEST_F(DefineScreens, MonochromeMapsTitlesAndText) {
+    restart(7);
+    press({k::f1});
+    open_as("C:\\SEC.DAT", "pw");
+    press({k::f9});
+    run_until_keys_end();
+    EXPECT_EQ(s().attr(4, 30), 0x70);    // title
+    EXPECT_EQ(s().attr(8, 10), 0x07);    // label
+    EXPECT_EQ(s().attr(9, 10), 0x70);    // the field being edited
+    EXPECT_EQ(s().attr(12, 10), 0x70);   // a blank field
+    EXPECT_EQ(s().attr(3, 0), 0x07);     // frame line
+    EXPECT_EQ(s().attr(21, 35), 0x07);   // message
+}
+
+}  // namespace
+}  // namespace security::testing

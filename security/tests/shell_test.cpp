@@ -37,8 +37,8 @@ TEST_F(Shell, F4WithNothingOpenEndsWithStatusTwoAndBlankBottomRows) {
         EXPECT_EQ(s().attr(row, 0), 0x07);
         EXPECT_EQ(s().attr(row, 79), 0x07);
     }
-    EXPECT_EQ(s().con().cur_row, 23);
-    EXPECT_EQ(s().con().cur_col, 0);
+    EXPECT_EQ(s().cursor_row(), 23);
+    EXPECT_EQ(s().cursor_col(), 0);
     EXPECT_EQ(s().row_trimmed(4), centred("VELNA Security Maintenance Program"));
 }
 
