@@ -8,10 +8,11 @@
 namespace security {
 namespace {
 
+// 80 blanks in 07h, as the end of the program blanks its bottom rows.
 void blank_input_line(vnsecu& p) {
     int row = p.con.cur_row, col = p.con.cur_col;
     p.con.scr_set_cursor(console::input_row, 0);
-    p.con.scr_put_char_attr(80, ' ', p.con.display_kind == 1 ? console::attr_text : console::attr_mono);
+    p.con.scr_put_char_attr(80, ' ', console::attr_mono);
     p.con.goto_rc(row, col);
 }
 
