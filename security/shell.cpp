@@ -91,14 +91,9 @@ void dispatch(vnsecu& p, std::uint16_t key) {
     }
 }
 
-// Whatever ended the run, a changed file is sorted before it is closed.
-void finish(vnsecu& p) {
-    sort_and_close(p);
-}
-
 void end(vnsecu& p) {
     auto& con = p.con;
-    finish(p);
+    sort_and_close(p);
     con.scr_cursor_on();
     for (int row : {console::input_row, console::legend_row}) {
         con.scr_set_cursor(row, 0);
@@ -120,9 +115,9 @@ int run_vnsecu(console::session& s) {
                 p.state = state_code::go_on;
         }
     } catch (const platform::input_closed&) {
-        // The keyboard is gone: the file is still put in order and closed.
+        // The keyboard is gone: a changed file is still put in order and closed.
         try {
-            finish(p);
+            sort_and_close(p);
         } catch (const platform::input_closed&) {
         }
         throw;

@@ -140,5 +140,20 @@ TEST_F(Shell, PasswordPromptShowsDotsForEightCharacters) {
     EXPECT_GE(s().beeps(), 1);
 }
 
+TEST_F(Shell, AChangedFileIsSortedWhenTheKeyboardGoesAway) {
+    press({k::f1});
+    open_as("C:\\SEC.DAT", "pw");
+    press({k::f7});
+    for (std::string_view spec : {"C:\\A\\A.TXT", "C:\\A\\B.TXT"}) {
+        enter(spec);
+        for (int i = 0; i < 6; ++i) press({k::enter});
+    }
+    run_until_keys_end();
+    std::string bytes = decoded("SEC.DAT");
+    ASSERT_EQ(bytes.size(), 34u + 2 * 80);
+    EXPECT_EQ(bytes.substr(36, 10), "C:\\A\\B.TXT");
+    EXPECT_EQ(bytes.substr(116, 10), "C:\\A\\A.TXT");
+}
+
 }  // namespace
 }  // namespace security::testing
