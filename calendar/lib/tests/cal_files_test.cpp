@@ -37,9 +37,9 @@ std::string default_master_bytes() {
     return b;
 }
 
-struct FilesTest : ::testing::Test {
+struct CalendarFilesTest : ::testing::Test {
     platform::testing::temp_tree tree;
-    FilesTest() { tree.write_file("drive_C/calendar/CLERK/.keep", ""); }
+    CalendarFilesTest() { tree.write_file("drive_C/calendar/CLERK/.keep", ""); }
     platform::dos_services dos{tree.config()};
     console::dos_files files{dos};
     std::ostringstream out;
@@ -48,7 +48,7 @@ struct FilesTest : ::testing::Test {
     std::string file(std::string_view rel) { return tree.read_file("drive_C/calendar/" + std::string(rel)); }
 };
 
-TEST_F(FilesTest, NewScheduleFileIsTwentyOneBlankRecords) {
+TEST_F(CalendarFilesTest, NewScheduleFileIsTwentyOneBlankRecords) {
     ASSERT_EQ(schedule_open_or_create(cf, dir, to_date8("19880106"), "\\CLERK", 2), 0);
     std::string bytes = file("CLERK/19880106.ACT");
     ASSERT_EQ(bytes.size(), 1554u);
@@ -67,7 +67,7 @@ TEST_F(FilesTest, NewScheduleFileIsTwentyOneBlankRecords) {
     EXPECT_EQ(schedule_open_or_create(cf, dir, to_date8("19880106"), "\\NOBODY", 2), err_io);
 }
 
-TEST_F(FilesTest, RecordLineRules) {
+TEST_F(CalendarFilesTest, RecordLineRules) {
     ASSERT_EQ(schedule_open_or_create(cf, dir, to_date8("19880106"), "\\CLERK", 2), 0);
     const auto text = fixed_text<52>("Staff meeting");
     ASSERT_EQ(record_line(cf, 3, text, "\\BOSS", 'M', to_date8("19880104"), to_time4("0915")), 0);
@@ -92,7 +92,7 @@ TEST_F(FilesTest, RecordLineRules) {
     EXPECT_EQ(schedule_close(cf), 0);
 }
 
-TEST_F(FilesTest, MasterCreateWithoutTemplateWritesDefaults) {
+TEST_F(CalendarFilesTest, MasterCreateWithoutTemplateWritesDefaults) {
     master_record rec;
     ASSERT_EQ(master_load_or_create(cf, dir, to_date8("19880615"), rec), 0);
     EXPECT_EQ(file("YEAR1988.MAS"), default_master_bytes());
@@ -102,7 +102,7 @@ TEST_F(FilesTest, MasterCreateWithoutTemplateWritesDefaults) {
     EXPECT_EQ(again, rec);
 }
 
-TEST_F(FilesTest, MasterCreateCopiesThePreviousYearWithoutHolidays) {
+TEST_F(CalendarFilesTest, MasterCreateCopiesThePreviousYearWithoutHolidays) {
     std::string prev = default_master_bytes();
     prev[0] = '\xF6';  // -10 days
     prev[1] = '\xFF';
@@ -120,7 +120,7 @@ TEST_F(FilesTest, MasterCreateCopiesThePreviousYearWithoutHolidays) {
     EXPECT_EQ(rec.unused, '*');
 }
 
-TEST_F(FilesTest, ShortTemplateOrMasterIsNotUsed) {
+TEST_F(CalendarFilesTest, ShortTemplateOrMasterIsNotUsed) {
     tree.write_file("drive_C/calendar/YEAR1987.MAS", "short");
     master_record rec;
     ASSERT_EQ(master_load_or_create(cf, dir, to_date8("19880615"), rec), 0);
@@ -128,14 +128,14 @@ TEST_F(FilesTest, ShortTemplateOrMasterIsNotUsed) {
     EXPECT_EQ(master_load_or_create(cf, dir, to_date8("19870615"), rec), err_io);
 }
 
-TEST_F(FilesTest, MasterLoadOfAMissingYear) {
+TEST_F(CalendarFilesTest, MasterLoadOfAMissingYear) {
     master_record rec;
     EXPECT_EQ(master_load(cf, dir, to_date8("19880615"), rec), master_missing);
     EXPECT_EQ(out.str(), "No master file, Use vncalmas to create C:\\calendar\\YEAR1988.MAS\n");
     EXPECT_FALSE(tree.exists("drive_C/calendar/YEAR1988.MAS"));
 }
 
-TEST_F(FilesTest, PrevDayAcrossTheYearEndLoadsTheOldYear) {
+TEST_F(CalendarFilesTest, PrevDayAcrossTheYearEndLoadsTheOldYear) {
     std::string y1987 = default_master_bytes();
     y1987[0] = 7;
     tree.write_file("drive_C/calendar/YEAR1987.MAS", y1987);
@@ -152,7 +152,7 @@ TEST_F(FilesTest, PrevDayAcrossTheYearEndLoadsTheOldYear) {
     EXPECT_EQ(as_string(date), "19880101");
 }
 
-TEST_F(FilesTest, UserDirectories) {
+TEST_F(CalendarFilesTest, UserDirectories) {
     tree.write_file("drive_C/calendar/PLAIN", "not a directory");
     EXPECT_EQ(user_dir_exists(cf, dir, "CLERK"), 0);
     EXPECT_EQ(user_dir_exists(cf, dir, "clerk"), 0);
@@ -163,7 +163,7 @@ TEST_F(FilesTest, UserDirectories) {
     EXPECT_EQ(name, "CALENDAR");
 }
 
-TEST_F(FilesTest, SearchForFiles) {
+TEST_F(CalendarFilesTest, SearchForFiles) {
     tree.write_file("drive_C/calendar/CLERK/19880106.ACT", "a");
     tree.write_file("drive_C/calendar/CLERK/19880107.ACT", "b");
     std::string name;
@@ -179,7 +179,7 @@ TEST_F(FilesTest, SearchForFiles) {
     EXPECT_EQ(find_first(cf, "C:\\calendar\\CLERK", 1, name), 0);
 }
 
-TEST(CalErrors, CatalogueAndFatalLine) {
+TEST(CalendarErrors, CatalogueAndFatalLine) {
     EXPECT_EQ(cal_error_text(0), "OK");
     EXPECT_EQ(cal_error_text(7), "File in use");
     EXPECT_EQ(cal_error_text(10), "Invalid date - Weekend / Holiday");

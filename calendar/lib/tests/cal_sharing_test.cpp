@@ -16,9 +16,9 @@ using namespace std::chrono_literals;
 const std::string dir = "C:\\calendar";
 const std::string master_1988 = "C:\\calendar\\YEAR1988.MAS";
 
-struct SharingTest : ::testing::Test {
+struct CalendarSharingTest : ::testing::Test {
     platform::testing::temp_tree tree;
-    SharingTest() {
+    CalendarSharingTest() {
         tree.write_file("drive_C/calendar/CLERK/.keep", "");
         master_record rec;
         set_master_defaults(rec);
@@ -34,7 +34,7 @@ struct SharingTest : ::testing::Test {
     platform::dos_services other{tree.config()};
 };
 
-TEST_F(SharingTest, ScheduleHeldElsewhereIsInUse) {
+TEST_F(CalendarSharingTest, ScheduleHeldElsewhereIsInUse) {
     const date8 day = to_date8("19880106");
     ASSERT_EQ(schedule_open_or_create(cf, dir, day, "\\CLERK", 2), 0);
     ASSERT_EQ(schedule_close(cf), 0);
@@ -57,7 +57,7 @@ TEST_F(SharingTest, ScheduleHeldElsewhereIsInUse) {
     EXPECT_EQ(schedule_close(cf), 0);
 }
 
-TEST_F(SharingTest, MasterLoadWaitsUntilTheYearIsReleased) {
+TEST_F(CalendarSharingTest, MasterLoadWaitsUntilTheYearIsReleased) {
     int held = other.open(master_1988, 2);
     ASSERT_GT(held, 0);
     int notices = 0;
@@ -75,7 +75,7 @@ TEST_F(SharingTest, MasterLoadWaitsUntilTheYearIsReleased) {
     EXPECT_EQ(cf.master_handle, 0);  // closed after reading
 }
 
-TEST_F(SharingTest, NoNoticeWithoutAWait) {
+TEST_F(CalendarSharingTest, NoNoticeWithoutAWait) {
     int notices = 0;
     cf.master_retry = {1ms, 0ms, [&](const std::string&) { ++notices; }};
     master_record rec;
@@ -86,7 +86,7 @@ TEST_F(SharingTest, NoNoticeWithoutAWait) {
 }
 
 // The same with a real second process holding the year read-write.
-TEST_F(SharingTest, MasterLoadWaitsForAnotherProcess) {
+TEST_F(CalendarSharingTest, MasterLoadWaitsForAnotherProcess) {
     int ready[2], release[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(release), 0);
@@ -94,6 +94,9 @@ TEST_F(SharingTest, MasterLoadWaitsForAnotherProcess) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        for (int fd = 3; fd < 1024; ++fd)  // the parent's descriptors stay behind
+            if (fd != ready[1] && fd != release[0]) close(fd);
+        alarm(20);  // never outlive a failed test
         platform::dos_services holder{config};
         int h = holder.open(master_1988, 2);
         char c = h > 0 ? 'R' : 'E';

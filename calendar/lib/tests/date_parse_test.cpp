@@ -9,7 +9,7 @@ const console::console_config us{};
 const console::console_config europe{'e', 'e', '.'};
 const console::console_config iso{'s', 's', '-'};
 
-TEST(ParseDate, AcceptsAndRefuses) {
+TEST(CalendarParseDate, AcceptsAndRefuses) {
     struct {
         const char* text;
         const char* expect;  // nullptr: refused
@@ -36,7 +36,7 @@ TEST(ParseDate, AcceptsAndRefuses) {
     }
 }
 
-TEST(ParseDate, FieldOrders) {
+TEST(CalendarParseDate, FieldOrders) {
     date8 out{};
     EXPECT_EQ(parse_date("6.1.88", europe, out), 0);
     EXPECT_EQ(as_string(out), "19880106");
@@ -47,7 +47,7 @@ TEST(ParseDate, FieldOrders) {
     EXPECT_EQ(parse_date("1/6/88", europe, out), 8);
 }
 
-TEST(ParseDateDefaultYear, SuppliesTheYear) {
+TEST(CalendarParseDateDefaultYear, SuppliesTheYear) {
     const date8 june88 = to_date8("19880615");
     struct {
         const char* text;
@@ -65,7 +65,7 @@ TEST(ParseDateDefaultYear, SuppliesTheYear) {
     }
 }
 
-TEST(ParseTime, TwelveHourClock) {
+TEST(CalendarParseTime, TwelveHourClock) {
     struct {
         const char* text;
         const char* expect;
@@ -85,14 +85,14 @@ TEST(ParseTime, TwelveHourClock) {
     }
 }
 
-TEST(ParseTime, TwentyFourHourClockIgnoresTheRest) {
+TEST(CalendarParseTime, TwentyFourHourClockIgnoresTheRest) {
     time4 out{};
     EXPECT_EQ(parse_time("13:05 PM", europe, out), 0);
     EXPECT_EQ(as_string(out), "1305");
     EXPECT_EQ(parse_time("24:00", europe, out), 9);
 }
 
-TEST(ParseCount, SignedSixteenBits) {
+TEST(CalendarParseCount, SignedSixteenBits) {
     struct {
         const char* text;
         int rc;

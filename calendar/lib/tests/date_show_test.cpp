@@ -9,7 +9,7 @@ const console::console_config us{};
 const console::console_config europe{'e', 'e', '.'};
 const console::console_config iso{'s', 's', '-'};
 
-TEST(ShowDate, ShortAndLong) {
+TEST(CalendarShowDate, ShortAndLong) {
     EXPECT_EQ(show_date(to_date8("19880106"), us), "01/06/88");
     EXPECT_EQ(show_date(to_date8("19880106"), europe), "06.01.88");
     EXPECT_EQ(show_date(to_date8("19880106"), iso), "88-01-06");
@@ -18,7 +18,7 @@ TEST(ShowDate, ShortAndLong) {
     EXPECT_EQ(show_date_long(to_date8("19881225"), iso), "Sunday 25  December 1988");
 }
 
-TEST(ShowTime, Clocks) {
+TEST(CalendarShowTime, Clocks) {
     struct {
         const char* time;
         const char* twelve;
@@ -34,13 +34,13 @@ TEST(ShowTime, Clocks) {
     }
 }
 
-TEST(ShowDuration, LeadingZeroBlank) {
+TEST(CalendarShowDuration, LeadingZeroBlank) {
     EXPECT_EQ(show_duration(to_time4("0130")), " 1:30");
     EXPECT_EQ(show_duration(to_time4("1000")), "10:00");
     EXPECT_EQ(show_duration(to_time4("0030")), " 0:30");
 }
 
-TEST(Minutes, RoundTrip) {
+TEST(CalendarMinutes, RoundTrip) {
     EXPECT_EQ(minutes_of(to_time4("0830")), 510);
     EXPECT_EQ(as_string(time_of_minutes(510)), "0830");
     EXPECT_EQ(as_string(time_of_minutes(0)), "0000");

@@ -14,7 +14,7 @@ int month_length(int year, int month) {
     return month == 2 && leap ? 29 : lengths[month - 1];
 }
 
-TEST(DayNumber, KnownDays) {
+TEST(CalendarDayNumber, KnownDays) {
     EXPECT_EQ(day_number(d("00000301")), 0);
     EXPECT_EQ(day_number(d("19880106")), 726047);
     EXPECT_EQ(s(date_of_day(726047)), "19880106");
@@ -22,7 +22,7 @@ TEST(DayNumber, KnownDays) {
 
 // Every day from 1 March of year 0 to the end of 9999 comes back, and the days follow each other
 // as the calendar has them.
-TEST(DayNumber, InverseAndConsecutiveOverAllYears) {
+TEST(CalendarDayNumber, InverseAndConsecutiveOverAllYears) {
     int year = 0, month = 3, day = 1;
     const std::int32_t last = day_number(d("99991231"));
     for (std::int32_t n = 0; n <= last; ++n) {
@@ -41,7 +41,7 @@ TEST(DayNumber, InverseAndConsecutiveOverAllYears) {
     }
 }
 
-TEST(DayNumber, AddingDaysAcrossLeapDays) {
+TEST(CalendarDayNumber, AddingDaysAcrossLeapDays) {
     struct {
         const char* from;
         int days;
@@ -56,7 +56,7 @@ TEST(DayNumber, AddingDaysAcrossLeapDays) {
     EXPECT_EQ(days_between(d("19890101"), d("19880101")), -366);
 }
 
-TEST(Weekday, Table) {
+TEST(CalendarWeekday, Table) {
     struct {
         const char* date;
         int weekday;
@@ -65,7 +65,7 @@ TEST(Weekday, Table) {
     for (const auto& c : cases) EXPECT_EQ(weekday(d(c.date)), c.weekday) << c.date;
 }
 
-TEST(Today, FromTheDosClock) {
+TEST(CalendarToday, FromTheDosClock) {
     // 1988-01-06 14:05:09 UTC
     platform::dos_clock clock("", [] { return std::chrono::system_clock::from_time_t(568476309); });
     EXPECT_EQ(s(today(clock)), "19880106");

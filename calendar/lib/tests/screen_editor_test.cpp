@@ -16,7 +16,7 @@ using console::testing::key_for_char;
 constexpr std::uint16_t class1_esc = edit_bit::class1 | edit_bit::esc;
 
 // A label, a column of three like class-1 fields and a class-2 heading field.
-struct EditorTest : ::testing::Test {
+struct CalendarEditorTest : ::testing::Test {
     platform::testing::temp_tree tree;
     console::testing::headless_session s{tree.config()};
     screen_editor ed{s.con()};
@@ -55,7 +55,7 @@ struct key_case {
     int beeps;
 };
 
-TEST_F(EditorTest, KeyCases) {
+TEST_F(CalendarEditorTest, KeyCases) {
     const key_case cases[] = {
         {"overwrite fills the field and stops after it",
          {}, 0, 0, {ch('A'), ch('B'), ch('C'), ch('D'), ch('E'), ch('F'), ch('G'), ch('H'), ch('I')},
@@ -101,7 +101,7 @@ TEST_F(EditorTest, KeyCases) {
     }
 }
 
-TEST_F(EditorTest, TypingOutsideAFieldAndClassesNotRequested) {
+TEST_F(CalendarEditorTest, TypingOutsideAFieldAndClassesNotRequested) {
     draw({"ABC"});
     set_edit_cursor(ed, label, 0);
     keys({ch('Z'), key::f9, key::del, key::backspace, key::f10});
@@ -122,14 +122,14 @@ TEST_F(EditorTest, TypingOutsideAFieldAndClassesNotRequested) {
     EXPECT_EQ(col, 40);
 }
 
-TEST_F(EditorTest, NoEditableFieldRefusesMoves) {
+TEST_F(CalendarEditorTest, NoEditableFieldRefusesMoves) {
     draw({});
     keys({key::tab, key::shift_tab, key::home, key::end, key::up, key::down, key::esc});
     EXPECT_EQ(edit(edit_bit::esc), edit_bit::esc);
     EXPECT_EQ(s.beeps(), 6);
 }
 
-TEST_F(EditorTest, ResultNamesTheChangedClasses) {
+TEST_F(CalendarEditorTest, ResultNamesTheChangedClasses) {
     draw({"ABC"});
     set_edit_cursor(ed, heading, 0);
     keys({ch('X'), key::f6});
@@ -152,7 +152,7 @@ TEST_F(EditorTest, ResultNamesTheChangedClasses) {
     EXPECT_EQ(edit(edit_bit::f1), edit_bit::f1);
 }
 
-TEST_F(EditorTest, SavedDrawingLastsAcrossCallsUntilF7) {
+TEST_F(CalendarEditorTest, SavedDrawingLastsAcrossCallsUntilF7) {
     draw({"ONE", "TWO", "SIX"}, "HEAD");
     set_edit_cursor(ed, column[0], 0);
     keys({ch('X'), key::tab, key::f10, key::esc});
@@ -171,7 +171,7 @@ TEST_F(EditorTest, SavedDrawingLastsAcrossCallsUntilF7) {
     EXPECT_EQ(s.row_trimmed(7), "          SIX");
 }
 
-TEST_F(EditorTest, F4BlanksTheScreen) {
+TEST_F(CalendarEditorTest, F4BlanksTheScreen) {
     draw({"ABC"});
     keys({key::f4});
     EXPECT_EQ(edit(class1_esc | edit_bit::f4), edit_bit::f4);
@@ -179,7 +179,7 @@ TEST_F(EditorTest, F4BlanksTheScreen) {
     EXPECT_EQ(s.attr(5, 10), 0x07);
 }
 
-TEST_F(EditorTest, ColourReplacementKeptInTheDescriptor) {
+TEST_F(CalendarEditorTest, ColourReplacementKeptInTheDescriptor) {
     field_desc plain{3, 0, 4, attr_normal}, blink{4, 0, 4, attr_blink}, field{5, 0, 4, attr_class1};
     screen_reset(ed, message_line);
     EXPECT_EQ(s.attr(0, 0), 0x07);
@@ -195,7 +195,7 @@ TEST_F(EditorTest, ColourReplacementKeptInTheDescriptor) {
     EXPECT_EQ(field_text(ed, plain), "ab  ");
 }
 
-TEST(EditorMono, KeepsPlainAttributes) {
+TEST(CalendarEditorMono, KeepsPlainAttributes) {
     platform::testing::temp_tree tree;
     console::testing::headless_session s{tree.config(), 7};
     s.con().scr_init(0x17);
@@ -207,7 +207,7 @@ TEST(EditorMono, KeepsPlainAttributes) {
     EXPECT_EQ(s.attr(3, 0), 0x07);
 }
 
-TEST_F(EditorTest, AskYesNo) {
+TEST_F(CalendarEditorTest, AskYesNo) {
     draw({});
     field_desc question{22, 0, 20, attr_bright};
     s.type("q y");

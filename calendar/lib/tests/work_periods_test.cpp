@@ -11,7 +11,7 @@ master_record default_master() {
     return m;
 }
 
-TEST(IsWorkday, WeekdaysAndHolidays) {
+TEST(CalendarIsWorkday, WeekdaysAndHolidays) {
     master_record m = default_master();
     m.holidays[0] = to_date8("19880704");
     m.holidays[1] = to_date8("19881124");
@@ -30,7 +30,7 @@ TEST(IsWorkday, WeekdaysAndHolidays) {
 
 // The scan stops at the first holiday not earlier than the date, so one that stands after a
 // later one is not found: VNCALMAS keeps holidays in the order typed.
-TEST(IsWorkday, UnsortedHolidayIsMissed) {
+TEST(CalendarIsWorkday, UnsortedHolidayIsMissed) {
     master_record m = default_master();
     m.holidays[0] = to_date8("19881225");
     m.holidays[1] = to_date8("19880101");
@@ -39,7 +39,7 @@ TEST(IsWorkday, UnsortedHolidayIsMissed) {
     EXPECT_FALSE(is_workday(to_date8("19880101"), m));
 }
 
-TEST(PeriodOfTime, DefaultSlots) {
+TEST(CalendarPeriodOfTime, DefaultSlots) {
     master_record m = default_master();
     struct {
         const char* time;
@@ -52,7 +52,7 @@ TEST(PeriodOfTime, DefaultSlots) {
     EXPECT_FALSE(period_valid(-1, m));
 }
 
-TEST(PeriodOfTime, UnsetSlotsEndTheDay) {
+TEST(CalendarPeriodOfTime, UnsetSlotsEndTheDay) {
     master_record m = default_master();
     for (std::size_t s = 12; s < slot_count; ++s) m.slot_times[s] = no_time;  // last slot 1330
     EXPECT_EQ(period_of_time(to_time4("1200"), m), 8);
@@ -61,7 +61,7 @@ TEST(PeriodOfTime, UnsetSlotsEndTheDay) {
     EXPECT_FALSE(period_valid(11, m));
 }
 
-TEST(PeriodInHours, OnlyTheStartCounts) {
+TEST(CalendarPeriodInHours, OnlyTheStartCounts) {
     master_record m = default_master();  // hours 0830 to 1630
     m.hours_end = to_time4("1645");
     EXPECT_FALSE(period_in_hours(0, m));  // 0800
