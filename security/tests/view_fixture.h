@@ -23,8 +23,15 @@ namespace k = console::key;
 class screen_run : public ::testing::Test {
 protected:
     screen_run()
-        : session_(std::make_unique<console::testing::headless_session>(tree_.config())),
+        : session_(std::make_unique<console::testing::headless_session>(config())),
           p(session_->con(), session_->files()) {}
+
+    // LPT1 prints into lpt1.out at the tree's root.
+    platform::dos_config config() {
+        platform::dos_config c = tree_.config();
+        c.printers[1] = "file:" + (tree_.root() / "lpt1.out").string();
+        return c;
+    }
 
     console::testing::headless_session& s() { return *session_; }
     void press(std::initializer_list<std::uint16_t> keys) { s().press(keys); }
