@@ -22,6 +22,8 @@ struct retry_policy {
     std::chrono::milliseconds notice_after{3000};
     // Called once per wait, with the path of the file, when notice_after has passed.
     std::function<void(const std::string& path)> notice;
+    // Called before each pause: a program with a screen shows it and notices a hang-up there.
+    std::function<void()> between_tries;
 };
 
 struct cal_files {

@@ -40,6 +40,7 @@ void master_open_retrying(cal_files& cf, std::string_view dir, const date8& date
             told = true;
             cf.master_retry.notice(master_path(dir, date));
         }
+        if (cf.master_retry.between_tries) cf.master_retry.between_tries();
         std::this_thread::sleep_for(cf.master_retry.pause);
     }
 }

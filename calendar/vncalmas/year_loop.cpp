@@ -63,6 +63,12 @@ int run_vncalmas(console::session& s, const std::string& cal_dir, std::ostream& 
         cal::put_field(p.ed, p.fields.message, "Waiting: " + path + " is in use elsewhere");
         if (also) also(path);
     };
+    // The terminal shows the notice only when the screen is brought up to date, as a key check
+    // does; the check also ends a wait whose terminal has gone away.
+    retry.between_tries = [&p, also = retry.between_tries] {
+        p.con.kbd_ready();
+        if (also) also();
+    };
     p.files.master_retry = retry;
 
     for (;;) {

@@ -67,7 +67,7 @@ TEST_F(CalendarSharingTest, MasterLoadWaitsUntilTheYearIsReleased) {
                            // Still refused when the notice comes: the wait is real.
                            EXPECT_LT(dos.open(master_1988, 0), 0);
                            other.close(held);
-                       }};
+                       }, {}};
     master_record rec;
     EXPECT_EQ(master_load(cf, dir, to_date8("19880615"), rec), 0);
     EXPECT_EQ(rec.retention_days, 45);
@@ -77,7 +77,7 @@ TEST_F(CalendarSharingTest, MasterLoadWaitsUntilTheYearIsReleased) {
 
 TEST_F(CalendarSharingTest, NoNoticeWithoutAWait) {
     int notices = 0;
-    cf.master_retry = {1ms, 0ms, [&](const std::string&) { ++notices; }};
+    cf.master_retry = {1ms, 0ms, [&](const std::string&) { ++notices; }, {}};
     master_record rec;
     int reader = other.open(master_1988, 0);  // another reader does not stop a read
     EXPECT_EQ(master_load_or_create(cf, dir, to_date8("19880615"), rec), 0);
@@ -113,7 +113,7 @@ TEST_F(CalendarSharingTest, MasterLoadWaitsForAnotherProcess) {
                            released = true;
                            char r = 'x';
                            (void)!write(release[1], &r, 1);
-                       }};
+                       }, {}};
     master_record rec;
     EXPECT_EQ(master_load(cf, dir, to_date8("19880615"), rec), 0);
     EXPECT_TRUE(released);

@@ -51,7 +51,8 @@ TEST_F(VncalmasTest, WaitsWhileAnotherNodeHoldsTheYear) {
                        ++notices;
                        notice_row = row(22);
                        other.close(held);
-                   }}),
+                   },
+                   {}}),
               -1);
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(notice_row, "Waiting: C:\\calendar\\YEAR1988.MAS is in use elsewhere");
@@ -62,10 +63,36 @@ TEST_F(VncalmasTest, WaitsWhileAnotherNodeHoldsTheYear) {
 // A display that asks the test for each key, so the test can act while the form waits.
 struct probing_display : platform::display_backend {
     std::function<std::uint16_t()> next_key;
+    std::function<bool()> ready = [] { return false; };
     void beep() override {}
     std::optional<std::uint16_t> wait_key(const platform::video&, int) override { return next_key(); }
-    bool key_ready(const platform::video&) override { return true; }
+    bool key_ready(const platform::video&) override { return ready(); }
 };
+
+// A terminal that hangs up while the year is awaited ends the run instead of a wait for ever.
+TEST_F(VncalmasTest, HangUpWhileWaitingForTheYearEndsTheRun) {
+    write_master(1988, [] {
+        cal::master_record rec;
+        cal::set_master_defaults(rec);
+        return rec;
+    }());
+    platform::dos_services other{tree.config()};
+    int held = other.open("C:\\calendar\\YEAR1988.MAS", 2);
+    ASSERT_GT(held, 0);
+    auto display = std::make_unique<probing_display>();
+    int checks = 0;
+    display->ready = [&] {
+        if (++checks == 3) throw platform::input_closed("hung up");
+        return false;
+    };
+    display->next_key = [] { return key::f4; };
+    console::session machine(std::move(display),
+                             std::make_unique<platform::dos_services>(tree.config(), june_15_1988),
+                             3, console::console_config{});
+    EXPECT_THROW(run_vncalmas(machine, "C:\\calendar", out, {1ms, 0ms, {}, {}}), platform::input_closed);
+    EXPECT_EQ(checks, 3);
+    other.close(held);
+}
 
 // While VNCALMAS shows a year it holds that year's file: a reader on another node waits until
 // VNCALMAS pages away, then gets it. The reader is a real second process.
@@ -105,7 +132,8 @@ TEST_F(VncalmasTest, ShownYearHeldAgainstAReaderInAnotherProcess) {
                 reader.master_retry = {1ms, 1ms, [&](const std::string&) {
                                            char c = 'w';
                                            (void)!write(waiting[1], &c, 1);
-                                       }};
+                                       },
+                                       {}};
                 cal::master_record got;
                 int rc = cal::master_load(reader, "C:\\calendar", cal::to_date8("19880101"), got);
                 _exit(rc == 0 && got.retention_days == 77 ? 0 : 1);
@@ -121,7 +149,7 @@ TEST_F(VncalmasTest, ShownYearHeldAgainstAReaderInAnotherProcess) {
         other.close(h);
         return key::f4;
     };
-    EXPECT_EQ(run_vncalmas(machine, "C:\\calendar", out, {1ms, 0ms, {}}), 0);
+    EXPECT_EQ(run_vncalmas(machine, "C:\\calendar", out, {1ms, 0ms, {}, {}}), 0);
     ASSERT_GT(child, 0);
     int status = -1;
     waitpid(child, &status, 0);

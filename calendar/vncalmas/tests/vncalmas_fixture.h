@@ -36,7 +36,7 @@ struct VncalmasTest : ::testing::Test {
 
     // Runs until F4 or F6 ends it, or until the keys run out (the screen then shows where it
     // stopped). The status, or -1 when the keys ran out.
-    int run(cal::retry_policy retry = {1ms, 0ms, {}}) {
+    int run(cal::retry_policy retry = {1ms, 0ms, {}, {}}) {
         try {
             return run_vncalmas(s->machine(), "C:\\calendar", out, retry);
         } catch (const platform::input_closed&) {
