@@ -22,7 +22,8 @@ struct program {
     console::console& con;
     cal::cal_files files;
     cal::screen_editor ed;
-    cal::master_form_fields fields;
+    cal::calendar_fields screens;  // this run's copy of the shared descriptor table
+    cal::master_form_fields& fields = screens.master_form;
     std::string cal_dir;
     cal::date8 form_date{};
     cal::master_record form_record{};
