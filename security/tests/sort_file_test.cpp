@@ -148,3 +148,38 @@ TEST_F(sort_file, cut_off_at_any_step_leaves_the_original_verifying_with_every_r
 
 }  // namespace
 }  // namespace security::testing
+
+namespace security::testing {
+namespace {
+
+// The whole program: records defined through the screens, sorted on the way out.
+TEST_F(sort_file, records_defined_then_f4_leave_the_file_sorted) {
+    press({k::f1});
+    enter("C:\\SEC.DAT");
+    enter("PW");
+    press({k::f8});
+    enter("C:\\A\\");
+    for (int i = 0; i < 6; ++i) press({k::enter});
+    press({k::f5, k::f7});
+    enter("C:\\B.TXT");
+    for (int i = 0; i < 6; ++i) press({k::enter});
+    press({k::f5, k::f9});
+    enter("BOB");
+    enter("PW");
+    for (int i = 0; i < 3; ++i) press({k::enter});
+    press({k::f5, k::f5, k::f4});
+    EXPECT_EQ(run_vnsecu(s().machine()), 2);
+    image sorted = on_disk();
+    ASSERT_EQ(sorted.size(), 34u + 80 + 80 + 34);
+    EXPECT_EQ(sorted[34], kind::file);
+    EXPECT_EQ(sorted[114], kind::directory);
+    EXPECT_EQ(sorted[194], kind::password);
+    sec_header h = decode_header(std::span<const std::uint8_t, header_size>(sorted.data(), header_size));
+    EXPECT_EQ(h.file_section, 34u);
+    EXPECT_EQ(h.dir_section, 114u);
+    EXPECT_EQ(h.password_section, 194u);
+    EXPECT_EQ(s().dos().get_attributes("C:\\SEC.DAT") & 0x22, 0x22);
+}
+
+}  // namespace
+}  // namespace security::testing
