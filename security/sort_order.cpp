@@ -72,7 +72,10 @@ std::vector<std::uint8_t> sorted_image(std::span<const std::uint8_t> image) {
             zero_behind_nul(&bytes[start + 2], 64);
     });
 
-    std::vector<std::uint8_t> out(image.begin(), image.begin() + header_size);
+    // Every record written stands for one live record read, so the result is never the longer.
+    std::vector<std::uint8_t> out;
+    out.reserve(image.size());
+    out.assign(image.begin(), image.begin() + header_size);
     for (std::uint8_t k = kind::file; k <= kind::password; ++k) {
         const std::size_t len = record_length(k);
         const std::vector<std::uint8_t>& bytes = records[k];
