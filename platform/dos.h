@@ -85,6 +85,9 @@ public:
     int get_attributes(std::string_view path);
     int set_attributes(std::string_view path, std::uint8_t attributes);
     int make_directory(std::string_view path);
+    // 1 when both paths name one existing file (through any drive, link or spelling), 0 when
+    // not, or the negated DOS error of the first path that cannot be found.
+    int same_file(std::string_view a, std::string_view b);
 
     // A file replaced whole: a new file beside target whose handle already holds the write lock,
     // then installed over target (flushed, attributes kept, renamed) so that handle becomes the

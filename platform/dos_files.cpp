@@ -89,3 +89,22 @@ int dos_services::make_directory(std::string_view path) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+int dos_services::same_file(std::string_view a, std::string_view b) {
+    struct stat st[2];
+    std::string_view paths[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        dos_detail::resolved r;
+        if (int e = impl_->drives.resolve(paths[i], r); e < 0) return e;
+        if (r.device) return 0;
+        int fd = open_existing(r);
+        if (fd < 0) return fd;
+        dos_detail::unique_fd f(fd);
+        if (fstat(fd, &st[i]) != 0) return -dos_error::access_denied;
+    }
+    return st[0].st_dev == st[1].st_dev && st[0].st_ino == st[1].st_ino ? 1 : 0;
+}
+
+}  // namespace platform

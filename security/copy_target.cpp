@@ -46,9 +46,12 @@ std::string full_dos_path(const platform::dos_services& dos, std::string_view pa
     return out;
 }
 
-bool names_same_file(const platform::dos_services& dos, std::string_view a, std::string_view b) {
+// The spelling catches a target that does not exist yet; the file system catches the same file
+// reached through another drive, a link or a case-insensitive match.
+bool names_same_file(platform::dos_services& dos, std::string_view a, std::string_view b) {
     std::string fa = full_dos_path(dos, a);
-    return !fa.empty() && fa == full_dos_path(dos, b);
+    if (!fa.empty() && fa == full_dos_path(dos, b)) return true;
+    return dos.same_file(a, b) == 1;
 }
 
 }  // namespace security

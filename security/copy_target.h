@@ -10,6 +10,6 @@ namespace security {
 
 // "C:\DIR\NAME.EXT" for a path as typed; empty when its drive does not exist.
 std::string full_dos_path(const platform::dos_services& dos, std::string_view path);
-bool names_same_file(const platform::dos_services& dos, std::string_view a, std::string_view b);
+bool names_same_file(platform::dos_services& dos, std::string_view a, std::string_view b);
 
 }  // namespace security

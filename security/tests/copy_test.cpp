@@ -74,7 +74,9 @@ TEST_F(copy, onto_itself_is_refused_and_the_file_left_whole) {
     tree_.drive('C');
     std::filesystem::create_directory(tree_.drive('C') / "SUB");
     write_file("SEC.DAT", source_file());
-    const char* same[] = {"C:\\SEC.DAT", "sec.dat", "C:\\SUB\\..\\.\\Sec.Dat", "C:/SEC.DAT."};
+    std::filesystem::create_hard_link(tree_.drive('C') / "SEC.DAT", tree_.drive('C') / "SUB" / "ALIAS.DAT");
+    const char* same[] = {"C:\\SEC.DAT", "sec.dat", "C:\\SUB\\..\\.\\Sec.Dat", "C:/SEC.DAT.",
+                          "C:\\SUB\\ALIAS.DAT"};
     for (const char* target : same) {
         SCOPED_TRACE(target);
         copy_as("C:\\SEC.DAT", "OLD", target, "NEW", {k::enter});
