@@ -52,8 +52,12 @@ std::uint16_t connect_by(int fd, const sockaddr_in& addr, platform::frame_deadli
     }
 }
 
-std::uint16_t frame_error(platform::frame_status s) {
-    return s == platform::frame_status::timeout ? err_time_out : err_network;
+const char* frame_fault(platform::frame_status s) {
+    switch (s) {
+    case platform::frame_status::bad_length: return "frame of bad length";
+    case platform::frame_status::closed: return "closed the connection";
+    default: return "read failed";
+    }
 }
 
 }  // namespace
@@ -65,6 +69,15 @@ std::uint16_t ask_peer_status(const node_state& node, const std::string& peer_id
     if (it == node.prof.peers.end() || !parse_address(it->second, addr)) return err_name_not_found;
     auto deadline = platform::deadline_in(std::chrono::milliseconds(node.prof.peer_timeout_ms));
 
+    // A peer that breaks the protocol is dropped, and the log says how.
+    auto broke = [&](const std::string& why) {
+        log_line(node.prof.node_id, "peer " + peer_id + " at " + it->second + ": " + why + ", dropped");
+        return err_network;
+    };
+    auto read_error = [&](platform::frame_status s) {
+        return s == platform::frame_status::timeout ? err_time_out : broke(frame_fault(s));
+    };
+
     socket_fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (fd.get() < 0) return err_network;
     if (std::uint16_t e = connect_by(fd.get(), addr, deadline)) return e;
@@ -75,13 +88,13 @@ std::uint16_t ask_peer_status(const node_state& node, const std::string& peer_id
 
     platform::velna_frame f;
     if (auto s = platform::read_frame(fd.get(), f, deadline); s != platform::frame_status::ok)
-        return frame_error(s);
+        return read_error(s);
     peer_wire::challenge c;
-    if (f.type != peer_wire::msg_challenge) return err_network;
+    if (f.type != peer_wire::msg_challenge) return broke("no challenge");
     switch (peer_wire::decode(f.payload, c)) {
     case peer_wire::decoded::ok: break;
     case peer_wire::decoded::other_version: return err_dialect;
-    case peer_wire::decoded::malformed: return err_network;
+    case peer_wire::decoded::malformed: return broke("malformed challenge");
     }
     if (!peer_wire::same_mac(c.answerer_mac, peer_wire::answerer_mac(node.key, h, c.answerer_nonce, c.answerer))) {
         log_line(node.prof.node_id, "peer " + peer_id + " at " + it->second +
@@ -99,9 +112,10 @@ std::uint16_t ask_peer_status(const node_state& node, const std::string& peer_id
         !platform::write_frame(fd.get(), peer_wire::msg_status, {}, deadline))
         return err_network;
     if (auto s = platform::read_frame(fd.get(), f, deadline); s != platform::frame_status::ok)
-        return frame_error(s);
+        return read_error(s);
     peer_wire::status_answer a;
-    if (f.type != peer_wire::msg_status_answer || !peer_wire::decode(f.payload, a)) return err_network;
+    if (f.type != peer_wire::msg_status_answer || !peer_wire::decode(f.payload, a))
+        return broke("malformed status answer");
     if (a.error != 0) return a.error;
     out = a.block;
     return 0;

@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <future>
+
 #include "node_test_util.h"
 #include "platform/velna_frame.h"
 #include "velna/peer_wire.h"
@@ -175,6 +177,43 @@ TEST(VelnaPeers, BadFramesAreDroppedAndTheNodeGoesOn) {
     net.start("WS1", workstation());
     auto r = node_status(net.socket("WS1"), "SERVER1");
     EXPECT_TRUE(r.ok) << std::hex << r.ax;
+}
+
+TEST(VelnaPeers, BadFramesFromTheAnsweringSideAreLogged) {
+    lan net;
+    int fake = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(fake, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(fake, 4), 0);
+    ::getsockname(fake, reinterpret_cast<sockaddr*>(&a), &len);
+    node_options ws;
+    ws.tables = "[peers]\nSERVER1 = \"127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "\"\n";
+    net.start("WS1", ws);
+    const struct {
+        std::vector<std::uint8_t> reply;
+        const char* logged;
+    } cases[] = {
+        {{0x00, 0x00, 0x10, 0x00, velna::peer_wire::msg_challenge}, "frame of bad length"},
+        {{0x03, 0x00, 0x00, 0x00, velna::peer_wire::msg_challenge, 'V', 'N'}, "malformed challenge"},
+    };
+    for (const auto& c : cases) {
+        auto asking = std::async(std::launch::async, [&] { return node_status(net.socket("WS1"), "SERVER1"); });
+        int fd = ::accept(fake, nullptr, nullptr);
+        ASSERT_GE(fd, 0);
+        ::send(fd, c.reply.data(), c.reply.size(), MSG_NOSIGNAL);
+        auto r = asking.get();
+        ::close(fd);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.ax, 0x02FF) << c.logged;  // NETWORK(HWDR) ERROR
+        std::string log = net.log("WS1");
+        EXPECT_NE(log.find("peer SERVER1 at 127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + ": " +
+                           c.logged + ", dropped"),
+                  std::string::npos) << log;
+    }
+    ::close(fake);
 }
 
 }  // namespace
