@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <iostream>
@@ -24,10 +25,14 @@ namespace velna {
 
 namespace {
 
-constexpr std::size_t max_connections = 64;
+// Programs and peers each have their own share, so connections from the network, which
+// hold a slot before they prove anything, can never lock this node's programs out.
+constexpr std::size_t max_local_connections = 32;
+constexpr std::size_t max_peer_connections = 32;
 
 struct connection {
     int fd = -1;
+    bool local = false;
     std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
     std::thread worker;
 };
@@ -79,13 +84,16 @@ void accept_one(daemon_state& d, bool local) {
         }
     }
     std::string remote = local ? "local" : format_address(peer);
-    if (d.connections.size() >= max_connections) {
+    auto of_kind = std::count_if(d.connections.begin(), d.connections.end(),
+                                 [local](const connection& c) { return c.local == local; });
+    if (static_cast<std::size_t>(of_kind) >= (local ? max_local_connections : max_peer_connections)) {
         log_line(me, "too many connections; " + remote + " refused");
         ::close(fd);
         return;
     }
     connection& c = d.connections.emplace_back();
     c.fd = fd;
+    c.local = local;
     auto done = c.done;
     const node_state& node = d.node;
     c.worker = std::thread([&node, fd, local, remote, done] {

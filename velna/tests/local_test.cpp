@@ -1,5 +1,7 @@
 // The local socket: who may call, what a bad frame gets, and how a node starts and stops.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -116,6 +118,32 @@ TEST(VelnaLocal, StartAndStop) {
     EXPECT_EQ(net.stop("WS1"), 0);
     EXPECT_FALSE(std::filesystem::exists(net.socket("WS1")));
     EXPECT_EQ(platform::velna_link(net.socket("WS1")).int2a_ah(), 0);
+}
+
+TEST(VelnaLocal, PeersThatCrowdInLeaveRoomForPrograms) {
+    lan net;
+    node_options o;
+    o.node_extra = "peer_timeout_ms = 10000";  // each idle connection keeps its slot a while
+    net.start("WS1", o);
+    // Connections that never greet, more than the node takes from peers.
+    std::vector<int> idle;
+    for (int i = 0; i < 65; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(net.port("WS1"));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        idle.push_back(fd);
+    }
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (net.log("WS1").find("too many") == std::string::npos && std::chrono::steady_clock::now() < until) {
+        pollfd p{idle.back(), POLLIN, 0};
+        ::poll(&p, 1, 20);
+    }
+    ASSERT_NE(net.log("WS1").find("too many"), std::string::npos) << net.log("WS1");
+    EXPECT_TRUE(velna::test_util::node_status(net.socket("WS1"), "WS1").ok) << net.log("WS1");
+    for (int fd : idle) ::close(fd);
 }
 
 }  // namespace
