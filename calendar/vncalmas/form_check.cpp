@@ -1,6 +1,7 @@
 #include "calendar/vncalmas/form_check.h"
 
 #include "calendar/lib/date_parse.h"
+#include "calendar/vncalmas/master_form.h"
 
 namespace vncalmas {
 namespace {
@@ -59,9 +60,8 @@ check_outcome form_check(program& p, std::uint16_t key_result) {
             rec.holidays[h] = cal::no_date;
             continue;
         }
-        std::string text = cal::field_text(p.ed, f.holidays[h]);
-        text += config.date_separator;
-        text.append(p.form_date.data(), 4);
+        const std::string text =
+            holiday_with_year(cal::field_text(p.ed, f.holidays[h]), p.form_date, config);
         if (cal::parse_date(text, config, rec.holidays[h]) != 0)
             return refuse(p, "invalid date", f.holidays[h]);
     }

@@ -12,6 +12,29 @@ std::string retention_text(std::int16_t days) {
     return std::string(3 - digits.size(), ' ') + digits;
 }
 
+// In year-first order the short date starts with the year, so its first 5 characters would
+// hold no day: there the month and day are the last 5, and the year goes in front when read.
+std::string holiday_text(const cal::date8& day, const console::console_config& config) {
+    const std::string shown = cal::show_date(day, config);
+    return config.date_order_us == 's' ? shown.substr(3, 5) : shown.substr(0, 5);
+}
+
+std::string holiday_with_year(std::string_view typed, const cal::date8& year_from,
+                              const console::console_config& config) {
+    const std::string_view year(year_from.data(), 4);
+    std::string text;
+    if (config.date_order_us == 's') {
+        text += year;
+        text += config.date_separator;
+        text += typed;
+    } else {
+        text += typed;
+        text += config.date_separator;
+        text += year;
+    }
+    return text;
+}
+
 void draw_form(program& p) {
     auto& f = p.fields;
     auto& ed = p.ed;
@@ -39,7 +62,7 @@ void draw_form(program& p) {
     for (std::size_t h = 0; h < cal::holiday_count; ++h) {
         const auto& day = rec.holidays[h];
         cal::put_field(ed, f.holidays[h],
-                       day == cal::no_date ? "" : cal::show_date(day, config).substr(0, 5));
+                       day == cal::no_date ? "" : holiday_text(day, config));
     }
     cal::put_field(ed, f.retention_label, "How long are past schedules to be kept (days) ?");
     cal::put_field(ed, f.retention, retention_text(rec.retention_days));

@@ -76,6 +76,33 @@ TEST_F(VncalmasTest, RecordingOnF6TakesTheShownYearAndFoldsFlags) {
     EXPECT_EQ(master(1988), expect);
 }
 
+// A stored holiday is shown in its 5 cells and read back unchanged in every date order, and a
+// typed one takes the shown year.
+TEST_F(VncalmasTest, HolidaysRoundTripInEveryDateOrder) {
+    const struct {
+        char order, separator;
+        const char* shown;
+        const char* typed;
+    } cases[] = {{'a', '/', "12/25", "7/4"}, {'e', '.', "25.12", "4.7"}, {'s', '-', "12-25", "7-4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        s = std::make_unique<console::testing::headless_session>(
+            tree.config(), 3, console::console_config{'a', c.order, c.separator}, june_15_1988);
+        cal::master_record rec = defaults();
+        rec.holidays[0] = cal::to_date8("19881225");
+        write_master(1988, rec);
+        EXPECT_EQ(run(), -1);
+        EXPECT_EQ(field(form.holidays[0]), c.shown);
+        press({key::f1});
+        set_field(form.holidays[1], c.typed);
+        press({key::f6});
+        type("y");
+        EXPECT_EQ(run(), 0);
+        rec.holidays[1] = cal::to_date8("19880704");
+        EXPECT_EQ(master(1988), rec);
+    }
+}
+
 TEST_F(VncalmasTest, F6AnsweredNoLeavesWithoutWriting) {
     press({key::f1});
     set_field(form.retention, "99");
