@@ -72,7 +72,9 @@ private:
         if (ch < 0x20 || ch > 0x9A || pos_ >= len_) return con_.beep();
         if (ch >= 'a' && ch <= 'z') ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
         buf_[pos_] = ch;
-        show_one(pos_);
+        // A masked keystroke shows a dot even for a blank; only a redraw of the field shows blanks.
+        con_.scr_set_cursor(row_, start_ + pos_);
+        con_.scr_put_char_attr(1, p_.mask_flag ? '.' : ch, con_.cur_attr);
         ++pos_;
         place();
     }

@@ -184,7 +184,7 @@ TEST_F(DefineRecords, UserPasswordIsTypedMasked) {
     enter("bob");
     type("se c");
     run_until_keys_end();
-    EXPECT_EQ(s().row(12).substr(10, 8), ".. .    ");
+    EXPECT_EQ(s().row(12).substr(10, 8), "....    ");
     EXPECT_EQ(s().row_trimmed(4), std::string(27, ' ') + "Password Record Definition");
 }
 

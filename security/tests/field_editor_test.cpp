@@ -118,9 +118,13 @@ TEST_F(FieldEditor, ShowsTheBufferWithBlanksAndDotsAndTheEntryLegend) {
     EXPECT_EQ(s_.attr(23, 6), console::attr_title);
     EXPECT_EQ(s_.row_trimmed(24), std::string(16, ' ') + "F3=HELP F4=QUIT F5=BACK");
 
+    // Typed with the mask flag every character shows as '.', a blank too; a redraw of the field
+    // shows the blanks as blanks.
     p_.mask_flag = true;
     EXPECT_EQ(edit("", 8, chars("ab c") + std::vector{k::enter}), z("AB C", 8));
-    EXPECT_EQ(s_.row(23).substr(5, 9), ".. .     ");
+    EXPECT_EQ(s_.row(23).substr(5, 9), "....     ");
+    EXPECT_EQ(edit("", 8, chars("ab c") + std::vector{k::home, k::ins, k::enter}), z(" AB C", 8));
+    EXPECT_EQ(s_.row(23).substr(5, 9), " .. .    ");
 }
 
 }  // namespace
