@@ -15,8 +15,6 @@ namespace platform {
 
 namespace {
 
-// Longer than any peer timeout the daemon accepts, so a slow peer is reported by the daemon.
-constexpr std::chrono::milliseconds answer_wait{20000};
 constexpr std::uint16_t dos_no_more_files = 18;
 
 int connect_unix(const std::string& path) {
@@ -67,9 +65,10 @@ void velna_link::drop() {
 }
 
 bool velna_link::exchange(std::uint8_t type, std::span<const std::uint8_t> payload,
-                          std::vector<std::uint8_t>& answer, bool& timed_out) {
+                          std::vector<std::uint8_t>& answer, bool& timed_out,
+                          std::chrono::milliseconds wait) {
     timed_out = false;
-    auto deadline = deadline_in(answer_wait);
+    auto deadline = deadline_in(wait);
     if (!write_frame(fd_, type, payload, deadline)) {
         drop();
         return false;
@@ -93,16 +92,16 @@ bool velna_link::ensure_connected() {
     bool timed_out = false;
     std::uint16_t their_version = 0;
     if (!exchange(velna_wire::msg_hello, velna_wire::encode_hello(velna_wire::version), answer,
-                  timed_out) ||
+                  timed_out, velna_local_wait) ||
         !velna_wire::decode_hello(answer, their_version) || their_version != velna_wire::version) {
         drop();
         return false;
     }
     if (!install_) {
         velna_wire::install_answer a;
-        if (!exchange(velna_wire::msg_install, {}, answer, timed_out) ||
+        if (!exchange(velna_wire::msg_install, {}, answer, timed_out, velna_local_wait) ||
             !velna_wire::decode(answer, a)) {
-            drop();
+                drop();
             return false;
         }
         install_ = a;
@@ -142,7 +141,7 @@ velna_wire::call_answer velna_link::call(const velna_wire::registers& regs,
     std::vector<std::uint8_t> answer;
     bool timed_out = false;
     velna_wire::call_answer a;
-    if (!exchange(velna_wire::msg_call, velna_wire::encode(req), answer, timed_out)) {
+    if (!exchange(velna_wire::msg_call, velna_wire::encode(req), answer, timed_out, velna_call_wait)) {
         if (timed_out) failed.regs.ax = link_timeout_word;
         return failed;
     }
@@ -162,7 +161,7 @@ velna_wire::redirection_answer velna_link::redirection(std::uint16_t index) {
     bool timed_out = false;
     velna_wire::redirection_answer a;
     if (!exchange(velna_wire::msg_redirection, velna_wire::encode_redirection(index), answer,
-                  timed_out) ||
+                  timed_out, velna_local_wait) ||
         !velna_wire::decode(answer, a)) {
         drop();
         return failed;

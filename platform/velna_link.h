@@ -2,6 +2,7 @@
 // answering there means VELNA is not loaded: every installation check then says so.
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,6 +14,12 @@ namespace platform {
 
 // VELNA_SOCKET, else $XDG_RUNTIME_DIR/velna.sock, else /tmp/velna-UID.sock.
 std::string velna_socket_path();
+
+// How long a call waits for the daemon's answer. The daemon gives up on a peer sooner than
+// this, so a silent peer is reported by the daemon (01h), never by the link.
+inline constexpr std::chrono::milliseconds velna_call_wait{20000};
+// What the daemon answers by itself, asking nobody: greeting, installation checks, redirections.
+inline constexpr std::chrono::milliseconds velna_local_wait{5000};
 
 // What a call answers when the daemon cannot be reached or breaks the protocol.
 inline constexpr std::uint16_t link_failed_word = 0x02FF;   // 02h NETWORK(HWDR) ERROR
@@ -48,7 +55,8 @@ private:
     bool ensure_connected();
     void drop();
     bool exchange(std::uint8_t type, std::span<const std::uint8_t> payload,
-                  std::vector<std::uint8_t>& answer, bool& timed_out);
+                  std::vector<std::uint8_t>& answer, bool& timed_out,
+                  std::chrono::milliseconds wait);
 
     std::string path_;
     int fd_ = -1;

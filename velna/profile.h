@@ -1,8 +1,11 @@
 // A node's profile: what velnad plays for this node, read once at start from TOML.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
+
+#include "platform/velna_link.h"
 
 namespace velna {
 
@@ -29,6 +32,8 @@ struct profile {
 
 inline constexpr int peer_timeout_min_ms = 50;
 inline constexpr int peer_timeout_max_ms = 10000;
+// A program's call must outwait the daemon's longest peer conversation.
+static_assert(std::chrono::milliseconds(peer_timeout_max_ms) < platform::velna_call_wait);
 
 // Relative paths are taken from the profile's directory. On a refusal, error names the key.
 bool load_profile(const std::string& path, profile& out, std::string& error);
