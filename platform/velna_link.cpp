@@ -47,7 +47,7 @@ velna_link::~velna_link() { drop(); }
 
 velna_link::velna_link(velna_link&& other) noexcept
     : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)),
-      install_(std::move(other.install_)) {}
+      install_(std::move(other.install_)), silent_(other.silent_) {}
 
 velna_link& velna_link::operator=(velna_link&& other) noexcept {
     if (this != &other) {
@@ -55,6 +55,7 @@ velna_link& velna_link::operator=(velna_link&& other) noexcept {
         path_ = std::move(other.path_);
         fd_ = std::exchange(other.fd_, -1);
         install_ = std::move(other.install_);
+        silent_ = other.silent_;
     }
     return *this;
 }
@@ -86,6 +87,9 @@ bool velna_link::exchange(std::uint8_t type, std::span<const std::uint8_t> paylo
 
 bool velna_link::ensure_connected() {
     if (fd_ >= 0) return true;
+    // Something that takes connections but never greets is no VELNA; asking again, once per
+    // interrupt vector of a scan, would only wait again.
+    if (silent_ && !install_) return false;
     fd_ = connect_unix(path_);
     if (fd_ < 0) return false;
     std::vector<std::uint8_t> answer;
@@ -94,6 +98,7 @@ bool velna_link::ensure_connected() {
     if (!exchange(velna_wire::msg_hello, velna_wire::encode_hello(velna_wire::version), answer,
                   timed_out, velna_local_wait) ||
         !velna_wire::decode_hello(answer, their_version) || their_version != velna_wire::version) {
+        silent_ = silent_ || timed_out;
         drop();
         return false;
     }
@@ -101,7 +106,8 @@ bool velna_link::ensure_connected() {
         velna_wire::install_answer a;
         if (!exchange(velna_wire::msg_install, {}, answer, timed_out, velna_local_wait) ||
             !velna_wire::decode(answer, a)) {
-                drop();
+            silent_ = silent_ || timed_out;
+            drop();
             return false;
         }
         install_ = a;

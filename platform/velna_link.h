@@ -61,6 +61,7 @@ private:
     std::string path_;
     int fd_ = -1;
     std::optional<velna_wire::install_answer> install_;
+    bool silent_ = false;  // took the connection, never answered the installation checks
 };
 
 }  // namespace platform

@@ -1,8 +1,13 @@
 // The call interface against real nodes on loopback.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <vector>
 
 #include "network/net.h"
@@ -70,6 +75,30 @@ TEST(NetLocate, NotLoadedAndRedirectorOnly) {
     EXPECT_EQ(network::net_locate(rdr, edition), -1);
     // The handler is there all the same.
     EXPECT_EQ(network::net_find_handler(rdr.link), 0x6F);
+}
+
+TEST(NetLocate, SocketWhereNothingAnswersIsNotLoadedAndAskedOnce) {
+    velna::testing::scratch_dir dir;
+    // Takes connections into its backlog and never says a word.
+    int quiet = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, dir.path("quiet.sock").c_str(), sizeof a.sun_path - 1);
+    ASSERT_EQ(::bind(quiet, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(quiet, 64), 0);
+    auto scan = std::async(std::launch::async, [&] {
+        auto net = state_at(dir.path("quiet.sock"));
+        return network::net_find_handler(net.link);
+    });
+    bool finished = scan.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    ::shutdown(quiet, SHUT_RDWR);  // lets a scan that is still waiting run out quickly
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(scan.get(), 0);
+    int asked = 0;
+    ::fcntl(quiet, F_SETFL, O_NONBLOCK);
+    for (int fd; (fd = ::accept(quiet, nullptr, nullptr)) >= 0; ++asked) ::close(fd);
+    EXPECT_LE(asked, 1);
+    ::close(quiet);
 }
 
 TEST_F(NetCalls, UserNameAndBlock) {
