@@ -1,6 +1,7 @@
 // F7: the report of the open file to PRN, written as a DOS text stream writes it.
 #include "security/print.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -15,13 +16,45 @@ constexpr std::string_view printing = "Printing - Please wait";
 // The printer is a device that may be missing or fail; that is a message, not the end.
 constexpr std::string_view printer_error = "Error on printer - strike any key";
 
+// The file as View pages it: the first block read from offset 0, the header at its start, and
+// a new block read at a record that would run past the bytes held. Where the blocks start
+// decides what an unknown kind byte takes with it, so Print reads them where View does.
 std::string report_of(vnsecu& p) {
-    sec_header h;
-    if (!read_header(p.files, p.open_handle, h)) return {};
+    std::array<std::uint8_t, block_size> block{};
+    long pos = 0;
+    auto fill = [&](long at) -> long {
+        pos = at;
+        if (p.files.dos_seek(p.open_handle, at, 0) < 0) return 0;
+        const long n = p.files.coded_read(p.open_handle, block.data(), block.size());
+        return n > 0 ? n : 0;
+    };
+    long n = fill(0);
+    if (n < static_cast<long>(header_size)) return {};
+    const sec_header h = decode_header(std::span<const std::uint8_t, header_size>(block.data(), header_size));
     std::string out = report_title() + report_default(h.defaults);
-    record_scan scan(p.files, p.open_handle);
-    scanned_record r;
-    while (scan.next_live(r)) out += report_record(r.bytes);
+    long off = static_cast<long>(header_size);
+    while (n > 0) {
+        if (off >= n) {
+            n = fill(pos + off);
+            off = 0;
+            continue;
+        }
+        const auto len = static_cast<long>(record_length(block[static_cast<std::size_t>(off)]));
+        if (len == 0) {
+            off = n;  // nothing this program writes: the rest of the block is unreadable
+            continue;
+        }
+        if (off + len > n) {
+            if (off == 0) break;  // a record cut short at the end of the file
+            n = fill(pos + off);
+            off = 0;
+            continue;
+        }
+        if (!is_deleted(block[static_cast<std::size_t>(off)]))
+            out += report_record(std::span<const std::uint8_t>(block).subspan(static_cast<std::size_t>(off),
+                                                                              static_cast<std::size_t>(len)));
+        off += len;
+    }
     return out;
 }
 

@@ -87,6 +87,21 @@ TEST_F(print, a_printer_that_cannot_be_opened_gives_a_message) {
     EXPECT_GT(p.open_handle, 0);
 }
 
+// A byte of no known kind loses the rest of its block. The first block starts at offset 0, as
+// View reads it, so the record at 1024 begins the second block and is printed (and shown).
+TEST_F(print, an_unknown_kind_loses_the_rest_of_the_block_that_starts_at_0) {
+    image img = header_image();
+    add(img, path_record("C:\\A.TXT"));
+    img.resize(1024, 0);  // kind 0 at 114
+    add(img, path_record("C:\\B.TXT"));
+    open_file(img);
+    print_security_file(p);
+    const std::string out = printed();
+    EXPECT_NE(out.find("File = C:\\A.TXT\r\n"), std::string::npos);
+    EXPECT_NE(out.find("File = C:\\B.TXT\r\n"), std::string::npos);
+    EXPECT_TRUE(out.ends_with("Owner =         \r\n\f"));
+}
+
 TEST(report, group_digits) {
     EXPECT_EQ(report_groups(0), "0");
     EXPECT_EQ(report_groups(0x05), "13");
