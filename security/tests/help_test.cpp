@@ -53,6 +53,34 @@ TEST_F(help, every_topic_has_its_title_and_pages_of_fourteen_lines) {
     }
 }
 
+// The headings stand at column 0; the lines that explain them are indented.
+TEST(help_texts, each_topic_has_its_headings_and_no_others) {
+    const std::vector<std::vector<std::string_view>> headings = {
+        {"General Information -", "F1-Define Security records", "F2-View Existing Security file", "F3-Help",
+         "F4-Quit", "F5-Change security files", "F6-Modify Security records", "F7-Print a Security file",
+         "F8-Delete a Security file", "F9-Copy a Security file to another file"},
+        {"F3-Help", "F4-Quit", "F5-Back", "F7-Define File security records", "FILE SPECIFICATION", "ATTRIBUTE",
+         "OWNER NAME", "READ SECURITY", "WRITE SECURITY", "GROUP LEVELS", "RECORD LOCK TIME OUT",
+         "F8-Define Directory security records", "F9-Define Password security records", "USER NAME",
+         "USER PASSWORD", "USER SECURITY", "USER GROUP LEVELS", "NODE ID", "F10-Define Default security record",
+         "LOGOFF TIME OUT", "RECORD LOCK TIME OUT", "ATTRIBUTE", "READ SECURITY", "WRITE SECURITY",
+         "GROUP LEVELS", "USER SECURITY", "USER GROUP LEVELS"},
+        {"F1-Next", "F2-Start", "F3-Help", "F4-Quit", "F5-Back", "F6-Done"},
+        {"F1-Next", "F2-Start", "F3-Help", "F4-Quit", "F5-Back", "F6-Done", "F7-Modify", "F8-Delete",
+         "Editing Keys-", "TAB", "RETURN"},
+        {"F3-Help", "F4-Quit", "F5-Back", "Home", "End", "Del", "Ins", "Enter, Tab or Down Arrow",
+         "Up Arrow or Shift Tab   Return to the previous entry field.",
+         "The record is saved automatically after the last field has been entered."},
+    };
+    for (int topic = 1; topic <= 5; ++topic) {
+        SCOPED_TRACE(topic);
+        std::vector<std::string_view> found;
+        for (std::string_view line : help_text_of(topic).lines)
+            if (line.front() != ' ') found.push_back(line);
+        EXPECT_EQ(found, headings[static_cast<std::size_t>(topic - 1)]);
+    }
+}
+
 TEST_F(help, a_key_other_than_f3_leaves_at_once_and_help_ends_with_state_back) {
     s().con().show_message("Please Enter Selection");
     press({k::esc});
