@@ -180,6 +180,8 @@ private:
         auto& files = p_.files;
         const int h = p_.open_handle;
         const long where = current_offset();
+        // A record completed earlier, in Define, must not make an abandoned change count as saved.
+        p_.record_saved = false;
         if (where == 0) {
             if (read_header(files, h, p_.header)) {
                 edit_record_screen(p_, record_screen::defaults);

@@ -204,6 +204,24 @@ TEST_F(view, f5_in_a_change_keeps_the_record_and_f4_ends_the_program) {
     EXPECT_EQ(p.state, state_code::quit);
 }
 
+// Define leaves record_saved set after its last record; F5 in a later change still saves nothing.
+TEST_F(view, f5_in_a_change_after_records_were_defined_keeps_the_record) {
+    image img = header_image();
+    add(img, user_record("BOB"));
+    open_file(img);
+    for (bool defaults : {false, true}) {
+        SCOPED_TRACE(defaults ? "default record" : "password record");
+        p.record_saved = true;
+        if (!defaults) press({k::f1});
+        press({k::f7});
+        s().type("7");
+        press({k::enter, k::f5});
+        run_out(true);
+        EXPECT_EQ(on_disk(), img);
+        EXPECT_EQ(row(console::message_row), "");
+    }
+}
+
 TEST_F(view, a_changed_password_record_is_rewritten_where_it_stood) {
     image img = header_image();
     add(img, path_record("C:\\X"));
