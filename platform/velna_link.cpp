@@ -28,6 +28,14 @@ int connect_unix(const std::string& path) {
         ::close(fd);
         return -1;
     }
+    // The node's daemon runs as this user; a socket another user put in a shared folder such as
+    // /tmp is not our VELNA.
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
     return fd;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -62,6 +63,49 @@ TEST(VelnaLocal, CallerOfAnotherUserIsRefused) {
     EXPECT_EQ(answers_as(nobody, net.socket("WS1")), 1);
     EXPECT_NE(net.log("WS1").find("user id 65534 refused"), std::string::npos) << net.log("WS1");
     EXPECT_EQ(answers_as(::geteuid(), net.socket("WS1")), 0);
+}
+
+// A relay of another user id in front of the real node: it connected to the node before giving
+// up root, so the node would serve it. A program must still not take it for its VELNA.
+TEST(VelnaLocal, SocketOfAnotherUserIsNotTakenForTheNode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a relay as another user";
+    lan net;
+    net.start("WS1", node_options{});
+    ASSERT_EQ(::chmod(net.dir().root().c_str(), 0777), 0);
+    std::string relay_path = net.dir().path("relay.sock");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int upstream = connect_unix(net.socket("WS1"));
+        if (upstream < 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, relay_path.c_str(), sizeof a.sun_path - 1);
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener, 1) != 0)
+            ::_exit(2);
+        ::chmod(relay_path.c_str(), 0666);
+        (void)!::write(ready[1], "r", 1);
+        int client = ::accept(listener, nullptr, nullptr);
+        pollfd fds[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
+        char buf[4096];
+        while (::poll(fds, 2, 10000) > 0) {
+            for (int i = 0; i < 2; ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+                ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+                if (n <= 0 || ::write(fds[1 - i].fd, buf, static_cast<size_t>(n)) != n) ::_exit(0);
+            }
+        }
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(platform::velna_link(relay_path).int2a_ah(), 0);
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 TEST(VelnaLocal, BadFramesAndOtherVersionsAreDropped) {
