@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "node_test_util.h"
 #include "platform/velna_frame.h"
@@ -61,7 +63,10 @@ TEST(VelnaLocal, CallerOfAnotherUserIsRefused) {
     // Even through a socket opened up to everyone, the daemon checks who calls.
     ASSERT_EQ(::chmod(net.socket("WS1").c_str(), 0666), 0);
     EXPECT_EQ(answers_as(nobody, net.socket("WS1")), 1);
-    EXPECT_NE(net.log("WS1").find("user id 65534 refused"), std::string::npos) << net.log("WS1");
+    // The caller may be gone before the node has written its log line.
+    auto logged = [&] { return net.log("WS1").find("user id 65534 refused") != std::string::npos; };
+    for (int i = 0; i < 500 && !logged(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(logged()) << net.log("WS1");
     EXPECT_EQ(answers_as(::geteuid(), net.socket("WS1")), 0);
 }
 
