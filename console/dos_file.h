@@ -21,6 +21,10 @@ public:
     int dos_create(std::string_view path, std::uint8_t attributes) {
         return dos_.create(path, attributes);
     }
+    // 5Bh: -80 when the file exists already.
+    int dos_create_new(std::string_view path, std::uint8_t attributes) {
+        return dos_.create_new(path, attributes);
+    }
     int dos_close(int handle) { return dos_.close(handle); }
     long dos_read(int handle, void* buf, std::size_t count) { return dos_.read(handle, buf, count); }
     long dos_write(int handle, const void* buf, std::size_t count) {

@@ -24,6 +24,7 @@ inline constexpr int invalid_access = 12;
 inline constexpr int invalid_drive = 15;
 inline constexpr int no_more_files = 18;
 inline constexpr int sharing_violation = 32;
+inline constexpr int file_exists = 80;
 }  // namespace dos_error
 
 namespace dos_attr {
@@ -76,6 +77,9 @@ public:
     // 3Dh / 3Ch / 3Eh / 3Fh / 40h / 42h / 41h / 43h
     int open(std::string_view path, int mode);
     int create(std::string_view path, std::uint8_t attributes);
+    // 5Bh: create only a file that does not exist yet (80 when it does), so that two creators
+    // never empty each other's file.
+    int create_new(std::string_view path, std::uint8_t attributes);
     int close(int handle);
     long read(int handle, void* buf, std::size_t count);
     long write(int handle, const void* buf, std::size_t count);  // count 0 truncates

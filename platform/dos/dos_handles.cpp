@@ -1,4 +1,4 @@
-// Handle functions: open, create, close, read, write, seek, commit.
+// Handle functions: open, create, create new, close, read, write, seek, commit.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +79,29 @@ int dos_services::create(std::string_view path, std::uint8_t attributes) {
     }
     store_extra_attributes(fd, attributes);
     // The new handle stays writable; read-only applies to later opens.
+    apply_read_only(fd, attributes & dos_attr::read_only);
+    return impl_->add_handle(std::move(f));
+}
+
+int dos_services::create_new(std::string_view path, std::uint8_t attributes) {
+    if (attributes & (dos_attr::volume | dos_attr::directory)) return -dos_error::access_denied;
+    resolved r;
+    if (int e = impl_->drives.resolve(path, r); e < 0) return e;
+    if (r.device) return impl_->open_device(r.device, 2);
+    if (r.leaf.empty()) return -dos_error::access_denied;
+    if (r.exists) return -dos_error::file_exists;
+    if (!valid_new_name(r.leaf)) return -dos_error::path_not_found;
+    int fd = open_in_root(r.root_fd, r.rel(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666);
+    if (fd == -EEXIST) return -dos_error::file_exists;
+    if (fd < 0) return -dos_error_of(-fd);
+    open_file f;
+    f.fd = unique_fd(fd);
+    f.mode = 2;
+    // Someone who opened the new name in the moment since has it now; the file is theirs too,
+    // so it stays.
+    if (int e = impl_->shares.acquire(fd, 2, f.key); e < 0) return e;
+    f.shared = true;
+    store_extra_attributes(fd, attributes);
     apply_read_only(fd, attributes & dos_attr::read_only);
     return impl_->add_handle(std::move(f));
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/testing/temp_tree.h"
@@ -65,6 +68,44 @@ TEST_F(dos_handles, create_empties_an_existing_file) {
     ASSERT_GE(h, 5);
     EXPECT_EQ(dos.close(h), 0);
     EXPECT_EQ(tree.read_file("drive_C/OLD.DAT"), "");
+}
+
+TEST_F(dos_handles, create_new_makes_only_a_file_that_is_not_there) {
+    int h = dos.create_new("C:\\new.dat", 0);
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(dos.write(h, "mine", 4), 4);
+    EXPECT_EQ(dos.create_new("C:\\NEW.DAT", 0), -err::file_exists) << "even while open here";
+    EXPECT_EQ(dos.close(h), 0);
+    EXPECT_EQ(dos.create_new("c:\\New.Dat", 0), -err::file_exists) << "any spelling";
+    EXPECT_EQ(tree.read_file("drive_C/NEW.DAT"), "mine") << "the file is never emptied";
+    EXPECT_EQ(dos.create_new("C:\\NODIR\\NEW.DAT", 0), -err::path_not_found);
+}
+
+// Many processes race to create one name: exactly one of them gets it.
+TEST_F(dos_handles, create_new_has_one_winner_among_processes) {
+    constexpr int racers = 8;
+    std::vector<pid_t> pids;
+    for (int i = 0; i < racers; ++i) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            dos_services own{tree.config()};
+            int h = own.create_new("C:\\RACE.DAT", 0);
+            if (h >= 0) own.write(h, "x", 1);
+            _exit(h >= 0 ? 0 : h == -err::file_exists ? 1 : 2);
+        }
+        pids.push_back(pid);
+    }
+    int winners = 0, losers = 0;
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        winners += WEXITSTATUS(status) == 0;
+        losers += WEXITSTATUS(status) == 1;
+    }
+    EXPECT_EQ(winners, 1);
+    EXPECT_EQ(losers, racers - 1);
+    EXPECT_EQ(tree.read_file("drive_C/RACE.DAT"), "x");
 }
 
 TEST_F(dos_handles, errors) {
