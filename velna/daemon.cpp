@@ -143,6 +143,10 @@ int run_node(const std::string& profile_path) {
         std::cerr << "velnad: " << profile_path << ": " << error << "\n";
         return 2;
     }
+    if (!d.node.clock.check(error)) {
+        std::cerr << "velnad: " << profile_path << ": node.clock: " << error << "\n";
+        return 2;
+    }
 
     // Signals are taken through a descriptor; every thread started later inherits the mask.
     sigset_t mask;
