@@ -136,11 +136,23 @@ TEST_F(CommandLine, PrintAndDeleteNameTheOwner) {
     EXPECT_EQ(std::string(b.begin() + 2, b.begin() + 13), "X       PRN");
     EXPECT_EQ(std::string(b.begin() + 18, b.end()), "VERYLONG");
 
-    // Fields 5 to 8 mean nothing to P.
-    ASSERT_EQ(run({"LPT1,P,REPORT.PRN,ffff,xyz,QQ,RR,99999"}), 0);
-    b = only_block();
-    EXPECT_EQ(u16_at(b, 13), 0xFFFF);
-    EXPECT_EQ(b[15], 1);
+    // The block is read in hexadecimal up to the first other character; fields 5 to 8
+    // mean nothing to P.
+    const struct {
+        const char* line;
+        std::uint16_t block;
+    } starts[] = {
+        {"LPT1,P,REPORT.PRN", 0},
+        {"LPT1,P,REPORT.PRN,1AZ", 0x1A},
+        {"LPT1,P,REPORT.PRN,00010", 0x10},
+        {"LPT1,P,REPORT.PRN,ffff,xyz,QQ,RR,99999", 0xFFFF},
+    };
+    for (const auto& c : starts) {
+        ASSERT_EQ(run({c.line}), 0) << c.line << ": " << s.out;
+        b = only_block();
+        EXPECT_EQ(u16_at(b, 13), c.block) << c.line;
+        EXPECT_EQ(b[15], 1) << c.line;
+    }
 }
 
 TEST_F(CommandLine, NonSpooledFileByItsPath) {
