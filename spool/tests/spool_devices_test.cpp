@@ -21,9 +21,9 @@ struct SpoolDevices : ::testing::Test {
 TEST_F(SpoolDevices, MountListsOverrideRedirectionsAndOnlyAnsweringNodesCount) {
     velna.redirections = {
         printer_redirection("LPT2", "\\\\SERVER2\\LPT1"),
-        printer_redirection("F:", "\\\\SERVER2\\C", 4),      // a disk
         printer_redirection("LPT4", "\\\\SERVER2\\LPT1"),    // no port of ours
         printer_redirection("LPT3", "\\\\SERVER9\\LPT1"),    // a node that does not answer
+        printer_redirection("LPT3", "\\\\SERVER2\\C", 4),    // not a printer
     };
     velna.nodes = {"SERVER1", "SERVER3"};
     velna.mounted["SERVER1"] = {{'1', '2'}, {'2', '1'}, {'4', '1'}};
