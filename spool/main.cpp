@@ -1,6 +1,8 @@
 // vnspool: controls print spooling to the printers that superstations share.
 #include <unistd.h>
 
+#include <string>
+
 #include "spool/program.h"
 
 namespace {
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
     int status = spool::run_vnspool(s, argc, argv);
     write_all(STDOUT_FILENO, s.out);
     // The beep belongs to the terminal, never to the output a batch file reads.
-    if (s.beeps > 0 && ::isatty(STDERR_FILENO)) write_all(STDERR_FILENO, std::string(static_cast<std::size_t>(s.beeps), '\a'));
+    if (s.beeps > 0 && ::isatty(STDERR_FILENO))
+        write_all(STDERR_FILENO, std::string(static_cast<std::size_t>(s.beeps), '\a'));
     return status;
 }
