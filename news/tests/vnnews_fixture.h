@@ -66,6 +66,15 @@ struct VnnewsTest : ::testing::Test {
         }
     }
 
+    // A fresh start of the program on an empty MAIL directory.
+    void restart() {
+        std::filesystem::remove_all(tree.drive('C') / "MAIL");
+        std::filesystem::create_directories(tree.drive('C') / "MAIL");
+        s = std::make_unique<console::testing::headless_session>(tree.config(), 3,
+                                                                 console::console_config{},
+                                                                 june_15_1988_noon);
+    }
+
     void press(std::initializer_list<std::uint16_t> keys) { s->press(keys); }
     void type(std::string_view text) { s->type(text); }
     void enter(std::string_view text) {
