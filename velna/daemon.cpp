@@ -1,6 +1,7 @@
 #include "velna/daemon.h"
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -75,6 +76,12 @@ void accept_one(daemon_state& d, bool local) {
                    : ::accept4(d.tcp_fd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
     if (fd < 0) return;
     const std::string& me = d.node.prof.node_id;
+    if (!local) {
+        // Small frames answered at once; a peer that vanishes without a word is noticed.
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+    }
     if (local) {
         uid_t uid = caller_uid(fd);
         if (uid != ::geteuid()) {
@@ -147,6 +154,18 @@ int run_node(const std::string& profile_path) {
     ::signal(SIGPIPE, SIG_IGN);
     d.signal_fd = ::signalfd(-1, &mask, SFD_CLOEXEC);
 
+    // After the signal mask: the engine's print workers must not take SIGTERM themselves.
+    if (p.superstation && !p.spool_dir.empty()) {
+        spool::engine_config ec{p.node_id, p.spool_dir, p.printers, p.shares, p.clock};
+        d.node.spool = spool::engine::open(ec, error);
+        if (!d.node.spool) {
+            std::cerr << "velnad: " << profile_path << ": " << error << "\n";
+            ::close(d.signal_fd);
+            return 2;
+        }
+    }
+
+
     if (live_node_at(p.socket)) {
         std::cerr << "velnad: another velnad answers at " << p.socket << "\n";
         return 1;
@@ -170,6 +189,7 @@ int run_node(const std::string& profile_path) {
     ::unlink(p.socket.c_str());
     if (d.tcp_fd >= 0) ::close(d.tcp_fd);
     reap(d, true);
+    if (d.node.spool) d.node.spool->stop();
     ::close(d.signal_fd);
     log_line(p.node_id, "stopped");
     return status;

@@ -51,8 +51,19 @@ public:
     // DOS 5F02h, Get Redirection List Entry: carry set with error 18 past the last entry.
     velna_wire::redirection_answer redirection(std::uint16_t index);
 
+    // A printer port: true when VELNA takes what is printed on LPT lpt; this connection then
+    // carries that port's bytes until end_print.
+    bool capture(std::uint8_t lpt);
+    // 0 or the error word; a lost daemon is link_failed_word.
+    std::uint16_t print(std::span<const std::uint8_t> bytes);
+    std::uint16_t end_print();
+
+    // The operator's console: the answer, or link_failed_word with no text.
+    velna_wire::console_answer console(const velna_wire::console_request& request);
+
 private:
     bool ensure_connected();
+    std::uint16_t word_exchange(std::uint8_t type, std::span<const std::uint8_t> payload);
     void drop();
     bool exchange(std::uint8_t type, std::span<const std::uint8_t> payload,
                   std::vector<std::uint8_t>& answer, bool& timed_out,
