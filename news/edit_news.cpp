@@ -15,7 +15,7 @@ namespace news {
 
 namespace {
 
-// The date text, or false after Esc (the screen is then blank and a key has been taken).
+// True with p.expires set; false after Esc, once the key after it has been taken.
 bool ask_expiration_date(vnnews& p) {
     const auto& config = p.con.config;
     news_put_text(p, std::string(80, ' '), 10, 0, attr_frame);
@@ -51,8 +51,7 @@ bool ask_expiration_date(vnnews& p) {
     }
 }
 
-}  // namespace
-
+// The header from the user, today, the time now, the item's name and the expiration date.
 void fill_header(vnnews& p) {
     const auto& config = p.con.config;
     std::copy(texts::header_template.begin(), texts::header_template.end(), p.header.begin());
@@ -64,6 +63,8 @@ void fill_header(vnnews& p) {
     std::copy(p.item_name.begin(), p.item_name.end(), p.header.begin() + 39);
     news_show_date(config, p.header.data() + 56, p.expires);
 }
+
+}  // namespace
 
 void edit_news(vnnews& p) {
     if (!ask_expiration_date(p)) return;

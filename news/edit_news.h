@@ -8,7 +8,4 @@ namespace news {
 // program is to end.
 void edit_news(vnnews& p);
 
-// The item's header from the user, today, the time now, its name and the expiration date.
-void fill_header(vnnews& p);
-
 }  // namespace news
