@@ -105,5 +105,17 @@ TEST_F(VnnewsTest, MonochromeShowsEveryAttributeAsPlain) {
     EXPECT_EQ(s->attr(12, 29), 0x07) << "the typed characters too";
 }
 
+TEST_F(VnnewsTest, LineInputTakesUpToItsMaximum) {
+    press({key::f1, key::backspace});
+    type("0123456789X");
+    press({key::backspace});
+    type("Y");
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(s->row(12).substr(29, 11), "012345678Y ");
+    EXPECT_EQ(s->attr(12, 29), 0x74);
+    EXPECT_EQ(s->attr(12, 38), 0x74);
+    EXPECT_EQ(cursor_col(), 39);
+}
+
 }  // namespace
 }  // namespace news::testing
