@@ -60,15 +60,17 @@ void copy_item(vnnews& p) {
     p.files.dos_close(in);
     p.files.dos_close(out);
     switch (outcome) {
-    case copy_outcome::complete: message(p, 22, "copy complete" + target); break;
-    case copy_outcome::read_failed:
-        message(p, 22, "read - error copy not performed");
-        p.files.dos_delete(target);
-        break;
-    case copy_outcome::write_failed:
-        message(p, 22, "write error - copy not performed");
-        p.files.dos_delete(target);
-        break;
+        case copy_outcome::complete:
+            message(p, 22, "copy complete" + target);
+            break;
+        case copy_outcome::read_failed:
+            message(p, 22, "read - error copy not performed");
+            p.files.dos_delete(target);
+            break;
+        case copy_outcome::write_failed:
+            message(p, 22, "write error - copy not performed");
+            p.files.dos_delete(target);
+            break;
     }
 }
 

@@ -87,7 +87,8 @@ void edit_news(vnnews& p) {
     head.append(p.expires.begin(), p.expires.end());
     head += "\r\n";
     head.append(p.header.begin(), p.header.end());
-    if (p.files.dos_write(p.item_handle, head.data(), head.size()) != static_cast<long>(head.size())) {
+    if (p.files.dos_write(p.item_handle, head.data(), head.size()) !=
+        static_cast<long>(head.size())) {
         write_error_screen(p);
         return;
     }

@@ -141,15 +141,21 @@ void run_editor(vnnews& p) {
     while (!p.ending() && p.item_handle != 0) {
         std::uint16_t key = p.con.kbd_wait();
         switch (key) {
-        case k::f1: send_page(p); break;
-        case k::f2: read_file(p); break;
-        case k::f4:
-            if (cancel(p)) return;
-            break;
-        case k::f6:
-            if (finish(p)) return;
-            break;
-        default: edit_page_key(p, key); break;
+            case k::f1:
+                send_page(p);
+                break;
+            case k::f2:
+                read_file(p);
+                break;
+            case k::f4:
+                if (cancel(p)) return;
+                break;
+            case k::f6:
+                if (finish(p)) return;
+                break;
+            default:
+                edit_page_key(p, key);
+                break;
         }
     }
     // A failure that ends the program leaves the item as it was written, closed.

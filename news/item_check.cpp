@@ -6,12 +6,15 @@ namespace news {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
 bool is_news_item(const std::string& name, const char* first_16_bytes) {
-    return name.size() == 5 && name[0] == '#' && std::all_of(name.begin() + 1, name.end(), is_digit) &&
+    return name.size() == 5 && name[0] == '#' &&
+           std::all_of(name.begin() + 1, name.end(), is_digit) &&
            std::all_of(first_16_bytes, first_16_bytes + 16, is_digit);
 }
 

@@ -6,7 +6,7 @@
 namespace news {
 
 namespace check_result {
-inline constexpr int show = 0;     // open at offset 18, its dates kept
+inline constexpr int show = 0;  // open at offset 18, its dates kept
 inline constexpr int empty = 1;
 inline constexpr int no_open = 2;
 inline constexpr int no_read = 3;

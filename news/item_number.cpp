@@ -19,7 +19,8 @@ bool is_item_name(const std::string& name) {
 }  // namespace
 
 void item_numbers::take(int number) {
-    if (number >= 0 && number < static_cast<int>(taken.size())) taken[static_cast<std::size_t>(number)] = true;
+    if (number >= 0 && number < static_cast<int>(taken.size()))
+        taken[static_cast<std::size_t>(number)] = true;
     if (number >= next) next = number + 1;
 }
 
@@ -32,7 +33,8 @@ int item_numbers::choose() const {
 std::string item_name_of(int number) {
     std::string name = "#0000";
     int n = number % name_count;
-    for (int i = 4; i >= 1; --i, n /= 10) name[static_cast<std::size_t>(i)] = static_cast<char>('0' + n % 10);
+    for (int i = 4; i >= 1; --i, n /= 10)
+        name[static_cast<std::size_t>(i)] = static_cast<char>('0' + n % 10);
     return name;
 }
 
@@ -40,7 +42,8 @@ item_numbers scan_item_numbers(vnnews& p) {
     item_numbers numbers;
     platform::find_state search;
     auto& dos = p.files.services();
-    for (int r = dos.find_first(p.news_dir + "#????.*", 0, search); r >= 0; r = dos.find_next(search)) {
+    for (int r = dos.find_first(p.news_dir + "#????.*", 0, search); r >= 0;
+         r = dos.find_next(search)) {
         const std::string& name = search.current().name;
         if (is_item_name(name)) numbers.names.insert(name);
         std::int16_t n = 0;

@@ -37,14 +37,18 @@ void frame_line(vnnews& p, int row) {
     news_put_text(p, std::string(80, '\xCD'), row, 0, attr_frame);
 }
 
-void blank_screen(vnnews& p, std::uint8_t attr) { blank_rows(p, 0, 24, attr); }
-
-void blank_rows(vnnews& p, int top, int bottom, std::uint8_t attr) {
-    p.con.scr_scroll_up({0, static_cast<std::uint8_t>(top), 79, static_cast<std::uint8_t>(bottom)}, 0,
-                        shown_attr(p, attr));
+void blank_screen(vnnews& p, std::uint8_t attr) {
+    blank_rows(p, 0, 24, attr);
 }
 
-void message(vnnews& p, int row, std::string_view text) { news_put_text(p, text, row, 0, attr_text); }
+void blank_rows(vnnews& p, int top, int bottom, std::uint8_t attr) {
+    p.con.scr_scroll_up({0, static_cast<std::uint8_t>(top), 79, static_cast<std::uint8_t>(bottom)},
+                        0, shown_attr(p, attr));
+}
+
+void message(vnnews& p, int row, std::string_view text) {
+    news_put_text(p, text, row, 0, attr_text);
+}
 
 int news_line_input(vnnews& p, std::string& buf, int max) {
     buf.clear();

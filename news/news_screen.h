@@ -33,7 +33,11 @@ int news_line_input(vnnews& p, std::string& buf, int max);
 
 // A key's ASCII byte, and whether it is a character that may be typed into a page or a name:
 // control characters (function and cursor keys give 0, 1Ah ends an item) are not.
-inline std::uint8_t ascii_of(std::uint16_t key) { return static_cast<std::uint8_t>(key & 0xFF); }
-inline bool typeable(std::uint8_t ch) { return ch >= 0x20; }
+inline std::uint8_t ascii_of(std::uint16_t key) {
+    return static_cast<std::uint8_t>(key & 0xFF);
+}
+inline bool typeable(std::uint8_t ch) {
+    return ch >= 0x20;
+}
 
 }  // namespace news

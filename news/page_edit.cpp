@@ -9,7 +9,9 @@ namespace news {
 
 namespace {
 
-char* page_row(vnnews& p, int screen_row) { return p.page.data() + (screen_row - page_top_row) * page_cols; }
+char* page_row(vnnews& p, int screen_row) {
+    return p.page.data() + (screen_row - page_top_row) * page_cols;
+}
 
 // The row's columns from..to shown again, keeping the attributes on the screen.
 void show_columns(vnnews& p, int row, int from, int to) {
@@ -83,28 +85,48 @@ bool edit_page_key(vnnews& p, std::uint16_t key) {
     namespace k = console::key;
     int row = p.con.cur_row, col = p.con.cur_col;
     switch (key) {
-    case k::home: news_set_cursor(p, page_top_row, 0); return true;
-    case k::up: news_set_cursor(p, std::max(page_top_row, row - 1), col); return true;
-    case k::down: news_set_cursor(p, std::min(last_page_row, row + 1), col); return true;
-    case k::left: news_set_cursor(p, row, std::max(0, col - 1)); return true;
-    case k::right: news_set_cursor(p, row, std::min(last_cursor_col, col + 1)); return true;
-    case k::ins: p.insert_mode = !p.insert_mode; return true;
-    case k::del: delete_at_cursor(p); return true;
-    case k::f9: open_row_below(p); return true;
-    case k::f10: delete_row(p); return true;
-    default: break;
+        case k::home:
+            news_set_cursor(p, page_top_row, 0);
+            return true;
+        case k::up:
+            news_set_cursor(p, std::max(page_top_row, row - 1), col);
+            return true;
+        case k::down:
+            news_set_cursor(p, std::min(last_page_row, row + 1), col);
+            return true;
+        case k::left:
+            news_set_cursor(p, row, std::max(0, col - 1));
+            return true;
+        case k::right:
+            news_set_cursor(p, row, std::min(last_cursor_col, col + 1));
+            return true;
+        case k::ins:
+            p.insert_mode = !p.insert_mode;
+            return true;
+        case k::del:
+            delete_at_cursor(p);
+            return true;
+        case k::f9:
+            open_row_below(p);
+            return true;
+        case k::f10:
+            delete_row(p);
+            return true;
+        default:
+            break;
     }
     switch (ascii_of(key)) {
-    case '\r':
-        if (row < last_page_row) news_set_cursor(p, row + 1, 0);
-        return true;
-    case '\b':
-        if (col >= 1) {
-            news_set_cursor(p, row, col - 1);
-            delete_at_cursor(p);
-        }
-        return true;
-    default: break;
+        case '\r':
+            if (row < last_page_row) news_set_cursor(p, row + 1, 0);
+            return true;
+        case '\b':
+            if (col >= 1) {
+                news_set_cursor(p, row, col - 1);
+                delete_at_cursor(p);
+            }
+            return true;
+        default:
+            break;
     }
     if (!typeable(ascii_of(key))) return false;
     type_char(p, ascii_of(key));

@@ -29,8 +29,8 @@ inline constexpr date_text no_review_date{'0', '0', '0', '0', '0', '0', '0', '0'
 
 // What the start-up learns before the screen is set up.
 struct start_info {
-    char drive = 'c';     // as typed: a lower-case letter stays lower case in every path
-    std::string user;     // up to 8 characters
+    char drive = 'c';  // as typed: a lower-case letter stays lower case in every path
+    std::string user;  // up to 8 characters
     date_text today{};
 };
 
@@ -55,13 +55,13 @@ struct vnnews {
     // The item being written or shown.
     std::string item_name;  // "#nnnn"
     std::string item_path;
-    int item_handle = 0;    // 0: none open
+    int item_handle = 0;  // 0: none open
     std::array<char, header_size> header{};
     date_text created{};
     date_text expires{};
     date_text review_date = no_review_date;
 
-    int input_handle = 0;   // the text file F2 reads pages from
+    int input_handle = 0;  // the text file F2 reads pages from
 
     // Set once the program is to end; every loop returns when it is.
     std::optional<int> exit_status;

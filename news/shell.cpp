@@ -30,7 +30,8 @@ void draw_menu(vnnews& p) {
     news_set_cursor(p, 0, 0);
     news_put_text(p, texts::program_name, 0, 0, attr_text);
     for (int r = 0; r < 3; ++r)
-        news_put_centred(p, r, texts::title_centre, texts::titles[static_cast<std::size_t>(r)], attr_text);
+        news_put_centred(p, r, texts::title_centre, texts::titles[static_cast<std::size_t>(r)],
+                         attr_text);
     frame_line(p, 4);
     frame_line(p, 23);
     news_put_text(p, texts::menu_prompt, 10, 0, attr_text);

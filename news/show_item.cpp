@@ -30,7 +30,8 @@ void next_page(vnnews& p) {
 void read_header(vnnews& p) {
     char head[header_size + 2];
     std::fill(std::begin(head), std::end(head), ' ');
-    if (p.files.dos_seek(p.item_handle, 18, 0) >= 0) p.files.dos_read(p.item_handle, head, sizeof head);
+    if (p.files.dos_seek(p.item_handle, 18, 0) >= 0)
+        p.files.dos_read(p.item_handle, head, sizeof head);
     std::copy_n(head, header_size, p.header.begin());
 }
 

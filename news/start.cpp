@@ -6,7 +6,9 @@ namespace news {
 
 namespace {
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 }  // namespace
 
@@ -17,7 +19,8 @@ int check_start(const std::vector<std::string>& args, network::net_state& net,
     int located = network::net_locate(net, edition);
     // Without VELNA, or with only its redirector, nothing can run: a failure.
     if (located <= 0) {
-        out << (located == 0 ? "velna not loaded." : "VNNews Not Supported with VNRDR") << std::flush;
+        out << (located == 0 ? "velna not loaded." : "VNNews Not Supported with VNRDR")
+            << std::flush;
         beep();
         return status_no_velna;
     }

@@ -18,7 +18,8 @@ TEST_F(VnnewsTest, AnItemOfOnePageIsWrittenInItsLayout) {
     type("hello");
     press({key::f1, key::f6, key::f4});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(item("#0000"), "1988061519880615\r\n" + header_0000 + "\r\nhello" + blank_lines(19) + "\x1A");
+    EXPECT_EQ(item("#0000"),
+              "1988061519880615\r\n" + header_0000 + "\r\nhello" + blank_lines(19) + "\x1A");
 }
 
 TEST_F(VnnewsTest, TheEditorScreen) {
@@ -94,8 +95,9 @@ TEST_F(VnnewsTest, ThreePagesThenFinishOnTheFourth) {
     press({key::f6});
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(row(24), " F1:Edit News   F2:Review News   F4:Quit");
-    EXPECT_EQ(item("#0000").substr(84), "\r\npage 1" + blank_lines(19) + "\r\npage 2" + blank_lines(19) +
-                                            "\r\npage 3" + blank_lines(19) + "\x1A");
+    EXPECT_EQ(item("#0000").substr(84), "\r\npage 1" + blank_lines(19) + "\r\npage 2" +
+                                            blank_lines(19) + "\r\npage 3" + blank_lines(19) +
+                                            "\x1A");
 }
 
 TEST_F(VnnewsTest, PageNumbersPastNinetyNineShowThreeDigits) {
@@ -153,7 +155,8 @@ TEST_F(VnnewsTest, ACharacterTypedInColumnSeventySevenIsStoredOnce) {
 
 TEST_F(VnnewsTest, KeysWithoutAMeaningAreNotTyped) {
     start_item();
-    press({key::f3, key::f5, key::f7, key::f8, key::pgup, key::end, key::tab, 0x2C1A, 0x011B, 0x0000});
+    press({key::f3, key::f5, key::f7, key::f8, key::pgup, key::end, key::tab, 0x2C1A, 0x011B,
+           0x0000});
     type("a");
     press({key::f1, key::f6});
     EXPECT_EQ(run(), -1);

@@ -66,7 +66,7 @@ TEST(NewsDates, ShowTimeOnBothClocks) {
         int hour, minute;
         std::string shown;
     } cases[] = {
-        {'a', 0, 30, "12:30 am"}, {'a', 12, 0, "12:00 pm"}, {'a', 13, 5, "01:05 pm"},
+        {'a', 0, 30, "12:30 am"},  {'a', 12, 0, "12:00 pm"}, {'a', 13, 5, "01:05 pm"},
         {'a', 11, 59, "11:59 am"}, {'e', 13, 5, "13:05   "}, {'e', 0, 30, "00:30   "},
     };
     for (const auto& c : cases) {
@@ -196,12 +196,28 @@ TEST_F(NewsNumbering, LowestFreeBelowFiftyElseAfterTheHighest) {
     } cases[] = {
         {"empty directory", {}, "#0000"},
         {"a gap", {"#0000", "#0001", "#0002", "#0005"}, "#0003"},
-        {"all of 0 to 49 and 120", [] { auto v = names(0, 49); v.push_back("#0120"); return v; }(),
+        {"all of 0 to 49 and 120",
+         [] {
+             auto v = names(0, 49);
+             v.push_back("#0120");
+             return v;
+         }(),
          "#0121"},
-        {"#12AB counts as 12", [] { auto v = names(0, 11); v.push_back("#12AB"); return v; }(), "#0013"},
+        {"#12AB counts as 12",
+         [] {
+             auto v = names(0, 11);
+             v.push_back("#12AB");
+             return v;
+         }(),
+         "#0013"},
         {"#ABCD has no number", {"#ABCD"}, "#0000"},
         {"past 9999 the name wraps onto no live item",
-         [] { auto v = names(0, 49); v.push_back("#9999"); return v; }(), "#0050"},
+         [] {
+             auto v = names(0, 49);
+             v.push_back("#9999");
+             return v;
+         }(),
+         "#0050"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(tree.drive('C') / "MAIL");
@@ -254,8 +270,10 @@ TEST_F(NewsExpiry, WhatIsShownSkippedAndDeleted) {
         int result;
         bool kept;
     } cases[] = {
-        {"expires today", "#0001", item_bytes("19880601", "19880615", {"a"}), no_review_date, 0, true},
-        {"expired yesterday", "#0002", item_bytes("19880601", "19880614", {"a"}), no_review_date, 4, false},
+        {"expires today", "#0001", item_bytes("19880601", "19880615", {"a"}), no_review_date, 0,
+         true},
+        {"expired yesterday", "#0002", item_bytes("19880601", "19880614", {"a"}), no_review_date, 4,
+         false},
         {"expired, also before the review date", "#0003", item_bytes("19880101", "19880101", {"a"}),
          date_of(1988, 6, 1), 4, false},
         {"created before the review date", "#0004", item_bytes("19880601", "19881231", {"a"}),
@@ -264,8 +282,10 @@ TEST_F(NewsExpiry, WhatIsShownSkippedAndDeleted) {
          date_of(1988, 6, 2), 0, true},
         {"empty file", "#0006", "", no_review_date, 1, true},
         {"too short for its dates", "#0007", "1988", no_review_date, 3, true},
-        {"a foreign file with an early date", "#NOTE.TXT", "0000000000000000 notes", no_review_date, 4, true},
-        {"an item name whose dates are no digits", "#0008", "1988-06-011988-01-01\r\n", no_review_date, 4, true},
+        {"a foreign file with an early date", "#NOTE.TXT", "0000000000000000 notes", no_review_date,
+         4, true},
+        {"an item name whose dates are no digits", "#0008", "1988-06-011988-01-01\r\n",
+         no_review_date, 4, true},
     };
     for (const auto& c : cases) {
         write_item(c.name, c.bytes);

@@ -4,13 +4,13 @@
 namespace news::testing {
 namespace {
 
-const std::string header_one =
-    "by:ANNA        06/01/1988  09:00 am    #0001    expires 12/31/1988";
+const std::string header_one = "by:ANNA        06/01/1988  09:00 am    #0001    expires 12/31/1988";
 const std::string item_legend = " F1:Next Page   F2:Next File   F4:Quit   F6:Done   F8:Copy";
 const std::string frame(80, '\xCD');
 
 struct Review : VnnewsTest {
-    std::string two_pages = item_bytes("19880601", "19881231", numbered_lines(25), true, header_one);
+    std::string two_pages =
+        item_bytes("19880601", "19881231", numbered_lines(25), true, header_one);
     std::string expired = item_bytes("19880101", "19880614", {"old"});
 
     // F2 from the main menu with this review date.

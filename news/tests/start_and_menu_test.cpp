@@ -21,7 +21,8 @@ struct VnnewsStart : VnnewsTest {
               const std::string& node = "WS1") {
         network::net_state velna{platform::velna_link(net.socket(node)), network::unbound_vector};
         std::ostringstream text;
-        int status = check_start(args, velna, s->dos(), text, [this] { ++beeps; }, info);
+        int status = check_start(
+            args, velna, s->dos(), text, [this] { ++beeps; }, info);
         out = text.str();
         return status;
     }
@@ -96,8 +97,8 @@ TEST_F(VnnewsTest, MainMenuIgnoresOtherKeysAndF4EndsWithZero) {
 }
 
 TEST_F(VnnewsTest, MonochromeShowsEveryAttributeAsPlain) {
-    s = std::make_unique<console::testing::headless_session>(tree.config(), 7, console::console_config{},
-                                                             june_15_1988_noon);
+    s = std::make_unique<console::testing::headless_session>(
+        tree.config(), 7, console::console_config{}, june_15_1988_noon);
     press({key::f1});
     type("06");
     EXPECT_EQ(run(), -1);

@@ -24,7 +24,9 @@ inline std::chrono::system_clock::time_point june_15_1988_noon() {
     return std::chrono::system_clock::from_time_t(582379200);
 }
 
-inline std::string text_of(const date_text& d) { return std::string(d.begin(), d.end()); }
+inline std::string text_of(const date_text& d) {
+    return std::string(d.begin(), d.end());
+}
 
 // The bytes of an item file: the dates, the header and the lines, then the end mark.
 inline std::string item_bytes(const std::string& created, const std::string& expires,
@@ -70,9 +72,8 @@ struct VnnewsTest : ::testing::Test {
     void restart() {
         std::filesystem::remove_all(tree.drive('C') / "MAIL");
         std::filesystem::create_directories(tree.drive('C') / "MAIL");
-        s = std::make_unique<console::testing::headless_session>(tree.config(), 3,
-                                                                 console::console_config{},
-                                                                 june_15_1988_noon);
+        s = std::make_unique<console::testing::headless_session>(
+            tree.config(), 3, console::console_config{}, june_15_1988_noon);
     }
 
     void press(std::initializer_list<std::uint16_t> keys) { s->press(keys); }
@@ -90,7 +91,9 @@ struct VnnewsTest : ::testing::Test {
     std::string mail(std::string_view name) const { return "drive_C/MAIL/" + std::string(name); }
     std::string item(std::string_view name) const { return tree.read_file(mail(name)); }
     bool has_item(std::string_view name) const { return tree.exists(mail(name)); }
-    void write_item(std::string_view name, const std::string& bytes) { tree.write_file(mail(name), bytes); }
+    void write_item(std::string_view name, const std::string& bytes) {
+        tree.write_file(mail(name), bytes);
+    }
 
     std::string row(int r) const { return s->row_trimmed(r); }
     int cursor_row() { return s->machine().screen.cursor_row(); }
