@@ -1,4 +1,5 @@
 // Writing an item: the expiration date, the editor's keys, F2 files, F6 and F4.
+#include "news/edit_news.h"
 #include "vnnews_fixture.h"
 
 namespace news::testing {
@@ -260,8 +261,18 @@ TEST_F(VnnewsTest, ATextFileOfTwentyFiveLinesGivesTwoPages) {
     for (const auto& l : numbered_lines(25)) expected += "\r\n" + l;
     expected += blank_lines(15) + "\x1A";
     EXPECT_EQ(item("#0000").substr(84), expected);
-    // The text file was let go once read: another program may write it.
-    EXPECT_GT(s->dos().open("C:\\TEXT.TXT", 2), 0);
+}
+
+TEST_F(VnnewsTest, ATextFileIsLetGoOnceItsEndIsMet) {
+    tree.write_file("drive_C/TEXT.TXT", "one\r\ntwo\r\n");
+    vnnews p(s->con(), s->files(), start);
+    enter("06/15/88");
+    press({key::f2});
+    enter("c:\\text.txt");
+    run_part(p, edit_news);
+    EXPECT_EQ(row(3), "two");
+    EXPECT_TRUE(free_elsewhere("C:\\TEXT.TXT"));
+    EXPECT_FALSE(free_elsewhere("C:\\MAIL\\#0000")) << "the item is still being written";
 }
 
 TEST_F(VnnewsTest, AFileNameThatCannotBeReadReturnsToTheEditor) {
@@ -302,7 +313,16 @@ TEST_F(VnnewsTest, F4OnAFailureScreenClosesTheItemAndEnds) {
     press({key::f4});
     EXPECT_EQ(run(), status_failed);
     EXPECT_EQ(item("#0000").size(), 84u) << "kept as written, without the end mark";
-    EXPECT_GT(s->dos().open("C:\\MAIL\\#0000", 2), 0) << "and closed";
+
+    restart();
+    vnnews p(s->con(), s->files(), start);
+    enter("06/15/88");
+    press({key::f2});
+    enter("c:\\missing.txt");
+    press({key::f4});
+    run_part(p, edit_news);
+    EXPECT_EQ(p.exit_status, status_failed);
+    EXPECT_TRUE(free_elsewhere("C:\\MAIL\\#0000")) << "closed before the end";
 }
 
 TEST_F(VnnewsTest, EscAtTheFileNameGoesOnEditing) {

@@ -1,4 +1,5 @@
 // Reviewing the news: the review date, expiry on the way, paging, the end screens and copy.
+#include "news/review_news.h"
 #include "vnnews_fixture.h"
 
 namespace news::testing {
@@ -121,7 +122,16 @@ TEST_F(Review, F6AndF4WhileAnItemIsShown) {
     press({key::f6});
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(row(24), " F1:Edit News   F2:Review News   F4:Quit");
-    EXPECT_GT(s->dos().open("C:\\MAIL\\#0001", 2), 0) << "the item was closed";
+    restart();
+    write_item("#0001", two_pages);
+    {
+        vnnews p(s->con(), s->files(), start);
+        enter("");
+        press({key::f6});
+        run_part(p, review_news);
+        EXPECT_FALSE(keys_ran_out);
+        EXPECT_TRUE(free_elsewhere("C:\\MAIL\\#0001")) << "F6 closes the item";
+    }
     restart();
     write_item("#0001", two_pages);
     review();

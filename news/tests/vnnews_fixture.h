@@ -70,10 +70,22 @@ struct VnnewsTest : ::testing::Test {
 
     // A fresh start of the program on an empty MAIL directory.
     void restart() {
+        keys_ran_out = false;
         std::filesystem::remove_all(tree.drive('C') / "MAIL");
         std::filesystem::create_directories(tree.drive('C') / "MAIL");
         s = std::make_unique<console::testing::headless_session>(
             tree.config(), 3, console::console_config{}, june_15_1988_noon);
+    }
+
+    // One function of the program on p, until it returns or the keys run out; p lives on, so
+    // what it still holds open can be seen.
+    template <class F>
+    void run_part(vnnews& p, F function) {
+        try {
+            function(p);
+        } catch (const platform::input_closed&) {
+            keys_ran_out = true;
+        }
     }
 
     void press(std::initializer_list<std::uint16_t> keys) { s->press(keys); }
@@ -93,6 +105,14 @@ struct VnnewsTest : ::testing::Test {
     bool has_item(std::string_view name) const { return tree.exists(mail(name)); }
     void write_item(std::string_view name, const std::string& bytes) {
         tree.write_file(mail(name), bytes);
+    }
+
+    // Whether another program could open the file for writing now: nobody here holds it.
+    bool free_elsewhere(std::string_view path) {
+        platform::dos_services other{tree.config()};
+        int h = other.open(path, 2);
+        if (h > 0) other.close(h);
+        return h > 0;
     }
 
     std::string row(int r) const { return s->row_trimmed(r); }
