@@ -1,4 +1,10 @@
 // Writing an item: the expiration date, the editor's keys, F2 files, F6 and F4.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include "news/edit_news.h"
 #include "vnnews_fixture.h"
 
@@ -323,6 +329,35 @@ TEST_F(VnnewsTest, F4OnAFailureScreenClosesTheItemAndEnds) {
     run_part(p, edit_news);
     EXPECT_EQ(p.exit_status, status_failed);
     EXPECT_TRUE(free_elsewhere("C:\\MAIL\\#0000")) << "closed before the end";
+}
+
+// A disk that takes no more than 100 bytes of a file: the head fits, the first page does not.
+TEST_F(VnnewsTest, AFailedWriteShowsTheErrorScreenAndClosesTheItem) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        vnnews p(s->con(), s->files(), start);
+        enter("06/15/88");
+        type(std::string(70, 'x'));
+        press({key::f1});
+        run_part(p, edit_news);
+        bool shown = row(23) == "fatal error while writting news file" &&
+                     row(24) == "Strike Any Key To Continue";
+        bool closed = p.item_handle == 0 && free_elsewhere("C:\\MAIL\\#0000");
+        s->press(key::enter);
+        run_part(p, edit_news);
+        _exit(shown && closed && !p.ending() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the error screen, the item closed, a key back to the menu";
+    std::string written = item("#0000");
+    EXPECT_EQ(written.substr(0, 84), "1988061519880615\r\n" + header_0000);
+    EXPECT_NE(written.back(), '\x1A') << "kept as written, without the end mark";
 }
 
 TEST_F(VnnewsTest, EscAtTheFileNameGoesOnEditing) {
