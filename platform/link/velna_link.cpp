@@ -104,10 +104,28 @@ bool velna_link::ensure_connected() {
     std::vector<std::uint8_t> answer;
     bool timed_out = false;
     std::uint16_t their_version = 0;
-    if (!exchange(velna_wire::msg_hello, velna_wire::encode_hello(velna_wire::version), answer,
-                  timed_out, velna_local_wait) ||
+    busy_ = false;
+    if (!write_frame(fd_, velna_wire::msg_hello, velna_wire::encode_hello(velna_wire::version),
+                     deadline_in(velna_local_wait))) {
+        drop();
+        return false;
+    }
+    velna_frame greeting;
+    frame_status s = read_frame(fd_, greeting, deadline_in(velna_local_wait));
+    if (s == frame_status::ok && greeting.type == velna_wire::msg_busy) {
+        // VELNA is loaded, only full: the installation checks say so, calls say busy.
+        velna_wire::install_answer a;
+        if (velna_wire::decode(greeting.payload, a)) {
+            install_ = a;
+            busy_ = true;
+        }
+        drop();
+        return false;
+    }
+    answer = std::move(greeting.payload);
+    if (s != frame_status::ok || greeting.type != (velna_wire::msg_hello | velna_wire::answer_bit) ||
         !velna_wire::decode_hello(answer, their_version) || their_version != velna_wire::version) {
-        silent_ = silent_ || timed_out;
+        silent_ = silent_ || s == frame_status::timeout;
         drop();
         return false;
     }
@@ -151,7 +169,10 @@ velna_wire::call_answer velna_link::call(const velna_wire::registers& regs,
         failed.regs.ax = 0x16FF;  // 16h INVALID PARAMETER: a buffer the function cannot take
         return failed;
     }
-    if (!ensure_connected()) return failed;
+    if (!ensure_connected()) {
+        if (busy_) failed.regs.ax = link_busy_word;
+        return failed;
+    }
     velna_wire::call_request req{regs, {in.begin(), in.end()}};
     std::vector<std::uint8_t> answer;
     bool timed_out = false;

@@ -26,6 +26,9 @@ inline constexpr std::uint8_t msg_print_close = 0x07;  // empty; answer the erro
 // The operator's console: op, LPT, job (console_op); answer the error word and a text.
 inline constexpr std::uint8_t msg_console = 0x08;
 inline constexpr std::uint8_t answer_bit = 0x80;
+// In place of the greeting's answer: the node is there but serves no more programs just now.
+// Its payload is the installation answer.
+inline constexpr std::uint8_t msg_busy = 0xFF;
 
 inline constexpr std::size_t node_id_size = 15;
 inline constexpr std::size_t node_field_size = 16;      // node ID, then a 0 byte

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <future>
 
 #include "node_test_util.h"
@@ -61,6 +62,8 @@ TEST(VelnaPeers, StatusOfAPeerComesOverTcp) {
 TEST(VelnaPeers, WrongKeyIsRefusedAndNeverLogged) {
     lan net;
     net.dir().write("other.key", "a different LAN");
+    std::filesystem::permissions(net.dir().path("other.key"), std::filesystem::perms::owner_read |
+                                                              std::filesystem::perms::owner_write);
     node_options ws = workstation();
     ws.key_file = "other.key";
     net.start("SERVER1", superstation());
