@@ -1,11 +1,12 @@
 // Writing an item: the expiration date, the editor's keys, F2 files, F6 and F4.
+#include "news/edit_news.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 
-#include "news/edit_news.h"
 #include "vnnews_fixture.h"
 
 namespace news::testing {
@@ -354,7 +355,8 @@ TEST_F(VnnewsTest, AFailedWriteShowsTheErrorScreenAndClosesTheItem) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the error screen, the item closed, a key back to the menu";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "the error screen, the item closed, a key back to the menu";
     std::string written = item("#0000");
     EXPECT_EQ(written.substr(0, 84), "1988061519880615\r\n" + header_0000);
     EXPECT_NE(written.back(), '\x1A') << "kept as written, without the end mark";

@@ -1,5 +1,6 @@
 // Reviewing the news: the review date, expiry on the way, paging, the end screens and copy.
 #include "news/review_news.h"
+
 #include "vnnews_fixture.h"
 
 namespace news::testing {
