@@ -55,9 +55,12 @@ void spooled(benchmark::State& state) {
                                              {{"VELNA_SOCKET", net.socket("WS1")}});
         if (r.status != 0) state.SkipWithError("print failed");
         // Printed: the data and its form feed are in the printer's file.
-        std::error_code ec;
-        while (std::filesystem::file_size(out, ec) < size_10mb + 1)
+        for (;;) {
+            std::error_code ec;
+            auto size = std::filesystem::file_size(out, ec);
+            if (!ec && size >= size_10mb + 1) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size_10mb));
 }
