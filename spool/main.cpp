@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "console/session.h"
+#include "platform/screen/display.h"
 #include "spool/program.h"
 
 namespace {
@@ -21,10 +23,19 @@ int main(int argc, char** argv) {
     spool::network_calls calls;
     platform::dos_clock clock = platform::dos_clock::from_env();
     spool::vnspool s(calls, clock);
-    int status = spool::run_vnspool(s, argc, argv);
-    write_all(STDOUT_FILENO, s.out);
-    // The beep belongs to the terminal, never to the output a batch file reads.
-    if (s.beeps > 0 && ::isatty(STDERR_FILENO))
-        write_all(STDERR_FILENO, std::string(static_cast<std::size_t>(s.beeps), '\a'));
-    return status;
+    if (auto status = spool::start_vnspool(s, argc, argv)) {
+        write_all(STDOUT_FILENO, s.out);
+        // The beep belongs to the terminal, never to the output a batch file reads.
+        if (s.beeps > 0 && ::isatty(STDERR_FILENO))
+            write_all(STDERR_FILENO, std::string(static_cast<std::size_t>(s.beeps), '\a'));
+        return *status;
+    }
+    auto session = console::open_terminal_session();
+    if (!session) return 1;
+    try {
+        return spool::run_screens(s, session->con);
+    } catch (const platform::input_closed&) {
+        // The terminal went away; the session restores what is left of it as it closes.
+        return 1;
+    }
 }
