@@ -26,8 +26,7 @@ int previous_device(const vnspool& s, int selection) {
     return selection <= 1 ? s.devices.count : selection - 1;
 }
 
-// Cut after eight characters a device: with three the F10 entry loses its digit, as the line
-// has no more room at the column the queue screen draws it.
+// Eight characters a device: the entries of the devices that are not there are cut off.
 std::string device_keys_text(const vnspool& s) {
     char digits[3] = {' ', ' ', ' '};
     for (int i = 0; i < s.devices.count && i < 3; ++i)

@@ -92,7 +92,7 @@ void full_redraw(vnspool& s, queue_screen& q, bool clear_first) {
 bool ask_number(vnspool& s, std::size_t prompt, const std::string& name, int width, std::string& digits) {
     std::string text = formatted(texts[prompt].text, name);
     draw_as(s, prompt, text);
-    std::uint16_t key = number_prompt(s, message_row, static_cast<int>(text.size()) + 1, width, digits);
+    std::uint16_t key = number_prompt(s, message_row, static_cast<int>(text.size()), width, digits);
     clear_row(s, message_row);
     return key == console::key::enter;
 }
