@@ -128,8 +128,6 @@ TEST_F(spool_test, AutomaticFileTakesTheTemplate) {
     ASSERT_EQ(f.size(), 1u);
     EXPECT_EQ(entry_name(f[0]), "AUTO    LST");
     EXPECT_EQ(f[0][29], 0xFF);
-    // Another port of the same user keeps the defaults.
-    cfg.printers.erase(2);
 }
 
 TEST_F(spool_test, CloseOfThePortLeavesAnInitiatedFileOpen) {
