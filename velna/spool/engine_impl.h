@@ -51,6 +51,8 @@ private:
         std::uint16_t current = 0;            // the job at the printer, 0 when idle
         std::atomic<bool> abort{false};
         std::atomic<std::uint32_t> block{0};  // the data block being printed
+        std::uint16_t last_job = 0;           // the job that left the printer last
+        std::uint32_t last_block = 0;         // and the block it had reached
     };
     using lock = std::unique_lock<std::mutex>;
 

@@ -56,8 +56,9 @@ std::uint16_t spool_engine::abort_printing(const origin& o, std::vector<std::uin
     // Out of the queue first: a restart must not print it again.
     store_->delete_job(id);
     p->abort = true;
-    changed_.wait_for(lk, abort_wait, [&] { return p->current != id; });
-    write_u16(block, 13, static_cast<std::uint16_t>(p->block.load()));
+    bool left = changed_.wait_for(lk, abort_wait, [&] { return p->current != id; });
+    std::uint32_t reached = left && p->last_job == id ? p->last_block : p->block.load();
+    write_u16(block, 13, static_cast<std::uint16_t>(reached));
     purge();
     return 0;
 }
