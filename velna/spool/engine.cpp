@@ -35,6 +35,13 @@ spool_engine::~spool_engine() { stop(); }
 
 void spool_engine::start() {
     if (!store_) return;
+    for (const auto& [lpt, sink] : cfg_.printers) {
+        if (lpt < 1 || lpt > 3 || sink.empty()) continue;
+        auto p = std::make_unique<printer_state>();
+        p->lpt = lpt;
+        p->sink = sink;
+        printers_[lpt] = std::move(p);
+    }
     {
         lock lk(mu_);
         // A job cut off at the printer prints again whole.
@@ -47,13 +54,6 @@ void spool_engine::start() {
         for (auto& f : store_->open_files())
             if (f.automatic) close_spool_file(f, false);
         purge();
-    }
-    for (const auto& [lpt, sink] : cfg_.printers) {
-        if (lpt < 1 || lpt > 3 || sink.empty()) continue;
-        auto p = std::make_unique<printer_state>();
-        p->lpt = lpt;
-        p->sink = sink;
-        printers_[lpt] = std::move(p);
     }
     for (auto& [lpt, p] : printers_) {
         printer_state* ps = p.get();

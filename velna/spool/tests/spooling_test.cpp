@@ -108,7 +108,8 @@ TEST_F(spool_test, PrintingWithoutInitiateSpoolsAutomaticallyUntilThePortCloses)
     start();
     print(ws1, "one ");
     print(ws1, "two");
-    EXPECT_TRUE(eventually([&] { return files(ws1).empty(); }, std::chrono::milliseconds(50)));
+    EXPECT_TRUE(files(ws1).empty());
+    EXPECT_TRUE(eng->queue(1).empty());
     ASSERT_EQ(eng->capture_close(ws1), 0);
     EXPECT_TRUE(printed_is("one two\x0C"));
     auto f = files(ws1);
