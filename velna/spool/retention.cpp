@@ -3,6 +3,7 @@
 // Nothing open, queued or printing is ever removed.
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "velna/spool/engine_impl.h"
 
@@ -46,8 +47,10 @@ std::string spool_engine::now_text() const {
 
 void spool_engine::purge() {
     long today = day_number(now_text());
+    std::set<std::int64_t> queued;
+    for (const auto& j : store_->all_jobs()) queued.insert(j.file_id);
     for (const auto& f : store_->stored_files({})) {
-        if (!expired(f, today) || store_->job_of_file(f.id)) continue;
+        if (!expired(f, today) || queued.count(f.id)) continue;
         remove_spool_file(f);
     }
 }
