@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal.h"
-#include "platform/tests/terminal_pty.h"
-#include "platform/video.h"
+#include "platform/screen/terminal.h"
+#include "platform/screen/tests/terminal_pty.h"
+#include "platform/screen/video.h"
 
 namespace {
 

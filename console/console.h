@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "console/keys.h"
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/video.h"
+#include "platform/dos/clock.h"
+#include "platform/screen/display.h"
+#include "platform/screen/video.h"
 
 namespace console {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace console {
 
@@ -20,6 +20,10 @@ public:
     int dos_open(std::string_view path, int mode) { return dos_.open(path, mode); }
     int dos_create(std::string_view path, std::uint8_t attributes) {
         return dos_.create(path, attributes);
+    }
+    // 5Bh: -80 when the file exists already.
+    int dos_create_new(std::string_view path, std::uint8_t attributes) {
+        return dos_.create_new(path, attributes);
     }
     int dos_close(int handle) { return dos_.close(handle); }
     long dos_read(int handle, void* buf, std::size_t count) { return dos_.read(handle, buf, count); }

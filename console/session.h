@@ -5,8 +5,8 @@
 
 #include "console/console.h"
 #include "console/dos_file.h"
-#include "platform/dos.h"
-#include "platform/video.h"
+#include "platform/dos/dos.h"
+#include "platform/screen/video.h"
 
 namespace console {
 

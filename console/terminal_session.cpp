@@ -2,7 +2,7 @@
 #include <exception>
 
 #include "console/session.h"
-#include "platform/terminal.h"
+#include "platform/screen/terminal.h"
 
 namespace console {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/velna_wire.h"
+#include "platform/link/velna_wire.h"
 
 namespace vndate {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "network/net.h"
-#include "platform/clock.h"
+#include "platform/dos/clock.h"
 
 namespace vndate {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/velna_link.h"
-#include "platform/velna_wire.h"
+#include "platform/link/velna_link.h"
+#include "platform/link/velna_wire.h"
 
 namespace network {
 

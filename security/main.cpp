@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "console/session.h"
-#include "platform/display.h"
+#include "platform/screen/display.h"
 #include "security/program.h"
 
 int main() {

@@ -1,6 +1,6 @@
 // VNSECU's start, main menu, dispatch and end.
 #include "console/keys.h"
-#include "platform/display.h"
+#include "platform/screen/display.h"
 #include "security/ask_path.h"
 #include "security/copy.h"
 #include "security/define_menu.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/velna_wire.h"
+#include "platform/link/velna_wire.h"
 #include "velna/node.h"
 
 namespace velna {

@@ -1,5 +1,5 @@
-#include "platform/velna_frame.h"
-#include "platform/velna_wire.h"
+#include "platform/link/velna_frame.h"
+#include "platform/link/velna_wire.h"
 #include "velna/functions.h"
 #include "velna/log.h"
 #include "velna/servers.h"

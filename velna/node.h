@@ -1,7 +1,7 @@
 // Everything one velnad knows, set up at start and only read afterwards, so the connection
 // threads can share it without locks.
 #pragma once
-#include "platform/clock.h"
+#include "platform/dos/clock.h"
 #include "velna/key.h"
 #include "velna/profile.h"
 

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "platform/velna_frame.h"
+#include "platform/link/velna_frame.h"
 #include "velna/address.h"
 #include "velna/error_words.h"
 #include "velna/log.h"

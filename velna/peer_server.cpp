@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "platform/velna_frame.h"
+#include "platform/link/velna_frame.h"
 #include "velna/error_words.h"
 #include "velna/log.h"
 #include "velna/peer_wire.h"

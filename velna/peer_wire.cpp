@@ -2,7 +2,7 @@
 
 #include <sodium.h>
 
-#include "platform/velna_bytes.h"
+#include "platform/link/velna_bytes.h"
 
 namespace velna::peer_wire {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <toml++/toml.h>
 
-#include "platform/velna_link.h"
+#include "platform/link/velna_link.h"
 #include "velna/address.h"
 
 namespace velna {

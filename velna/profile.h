@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "platform/velna_link.h"
+#include "platform/link/velna_link.h"
 
 namespace velna {
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/velna_wire.h"
+#include "platform/link/velna_wire.h"
 #include "velna/node.h"
 
 namespace velna {

@@ -11,7 +11,7 @@
 
 #include "calendar/lib/cal_records.h"
 #include "console/dos_file.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace cal {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "calendar/lib/cal_text.h"
-#include "platform/clock.h"
+#include "platform/dos/clock.h"
 
 namespace cal {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/session.h"
-#include "platform/headless.h"
+#include "platform/screen/headless.h"
 
 namespace console::testing {
 

@@ -1,5 +1,5 @@
 #include "console/testing/headless_session.h"
-#include "platform/key_decode.h"
+#include "platform/screen/key_decode.h"
 
 namespace console::testing {
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "console/testing/headless_session.h"
-#include "platform/testing/temp_tree.h"
+#include "platform/dos/testing/temp_tree.h"
 
 namespace {
 

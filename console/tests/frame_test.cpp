@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/testing/headless_session.h"
-#include "platform/testing/temp_tree.h"
+#include "platform/dos/testing/temp_tree.h"
 
 namespace {
 

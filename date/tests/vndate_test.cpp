@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "date/vndate.h"
-#include "platform/clock.h"
+#include "platform/dos/clock.h"
 #include "velna/testing/lan.h"
 
 namespace {

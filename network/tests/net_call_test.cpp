@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "network/net.h"
-#include "platform/clock.h"
+#include "platform/dos/clock.h"
 #include "velna/testing/lan.h"
 
 namespace {

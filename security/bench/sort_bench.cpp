@@ -13,7 +13,7 @@
 #include <string>
 
 #include "console/testing/headless_session.h"
-#include "platform/testing/temp_tree.h"
+#include "platform/dos/testing/temp_tree.h"
 #include "security/program.h"
 #include "security/sort.h"
 #include "security/sort_order.h"

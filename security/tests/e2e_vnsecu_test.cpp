@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/dos_file.h"
-#include "platform/testing/temp_tree.h"
+#include "platform/dos/testing/temp_tree.h"
 #include "tests/e2e/tmux_pane.h"
 
 namespace {

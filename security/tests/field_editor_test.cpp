@@ -5,7 +5,7 @@
 
 #include "console/keys.h"
 #include "console/testing/headless_session.h"
-#include "platform/testing/temp_tree.h"
+#include "platform/dos/testing/temp_tree.h"
 #include "security/field_editor.h"
 
 namespace security {

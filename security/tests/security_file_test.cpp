@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "console/dos_file.h"
-#include "platform/dos.h"
-#include "platform/testing/temp_tree.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/testing/temp_tree.h"
 #include "security/security_file.h"
 
 namespace security {

@@ -12,7 +12,7 @@
 
 #include "console/keys.h"
 #include "console/testing/headless_session.h"
-#include "platform/testing/temp_tree.h"
+#include "platform/dos/testing/temp_tree.h"
 #include "security/program.h"
 #include "sort_records.h"
 

@@ -12,9 +12,9 @@
 #include "console/keys.h"
 #include "console/session.h"
 #include "console/testing/headless_session.h"
-#include "platform/display.h"
-#include "platform/headless.h"
-#include "platform/testing/temp_tree.h"
+#include "platform/screen/display.h"
+#include "platform/screen/headless.h"
+#include "platform/dos/testing/temp_tree.h"
 #include "security/program.h"
 #include "security/security_file.h"
 

@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/velna_link.h"
+#include "platform/link/velna_link.h"
 
 extern char** environ;
 

@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "node_test_util.h"
-#include "platform/velna_frame.h"
-#include "platform/velna_wire.h"
+#include "platform/link/velna_frame.h"
+#include "platform/link/velna_wire.h"
 #include "velna/testing/lan.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/velna_link.h"
-#include "platform/velna_wire.h"
+#include "platform/link/velna_link.h"
+#include "platform/link/velna_wire.h"
 
 namespace velna::test_util {
 

@@ -7,7 +7,7 @@
 #include <future>
 
 #include "node_test_util.h"
-#include "platform/velna_frame.h"
+#include "platform/link/velna_frame.h"
 #include "velna/peer_wire.h"
 #include "velna/testing/lan.h"
 

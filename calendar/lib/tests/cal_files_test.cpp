@@ -6,7 +6,7 @@
 
 #include "calendar/lib/cal_errors.h"
 #include "calendar/lib/day_steps.h"
-#include "platform/testing/temp_tree.h"
+#include "platform/dos/testing/temp_tree.h"
 
 namespace cal {
 namespace {

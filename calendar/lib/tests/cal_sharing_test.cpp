@@ -7,7 +7,7 @@
 
 #include "calendar/lib/cal_errors.h"
 #include "calendar/lib/cal_files.h"
-#include "platform/testing/temp_tree.h"
+#include "platform/dos/testing/temp_tree.h"
 
 namespace cal {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/testing/headless_session.h"
-#include "platform/testing/temp_tree.h"
+#include "platform/dos/testing/temp_tree.h"
 
 namespace cal {
 namespace {

@@ -9,7 +9,7 @@
 #include "calendar/lib/cal_records.h"
 #include "calendar/vncalmas/program.h"
 #include "console/testing/headless_session.h"
-#include "platform/testing/temp_tree.h"
+#include "platform/dos/testing/temp_tree.h"
 
 namespace vncalmas::testing {
 

@@ -1,0 +1,130 @@
+#include "platform/dos/clock.h"
+
+#include <sys/time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+using sys_clock = std::chrono::system_clock;
+
+std::tm local_tm(sys_clock::time_point tp) {
+    std::time_t t = sys_clock::to_time_t(tp);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm;
+}
+
+bool valid_date(int year, int month, int day) {
+    if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1) return false;
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    int limit = days[month - 1] + (month == 2 && leap ? 1 : 0);
+    return day <= limit;
+}
+
+}  // namespace
+
+dos_clock::dos_clock(std::string setting, host_now now)
+    : setting_(std::move(setting)), now_(now ? std::move(now) : host_now([] { return sys_clock::now(); })) {}
+
+dos_clock dos_clock::from_env() {
+    const char* v = std::getenv("VN_CLOCK");
+    return dos_clock(v ? v : "");
+}
+
+long long dos_clock::read_offset() const {
+    if (setting_.empty() || setting_ == "system") return 0;
+    std::ifstream in(setting_);
+    long long offset = 0;
+    if (in >> offset) return offset;
+    return 0;
+}
+
+sys_clock::time_point dos_clock::dos_now() const {
+    return now_() + std::chrono::seconds(read_offset());
+}
+
+void dos_clock::now(dos_date& d, dos_time& t) const {
+    auto tp = dos_now();
+    std::tm tm = local_tm(tp);
+    d = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday};
+    auto since_second = tp - sys_clock::from_time_t(sys_clock::to_time_t(tp));
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_second).count();
+    if (ms < 0) ms = 0;
+    t = {tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms / 10 % 100)};
+}
+
+dos_date dos_clock::date() const {
+    dos_date d;
+    dos_time t;
+    now(d, t);
+    return d;
+}
+
+dos_time dos_clock::time() const {
+    dos_date d;
+    dos_time t;
+    now(d, t);
+    return t;
+}
+
+clock_set_result dos_clock::set_to(sys_clock::time_point target) {
+    if (setting_.empty()) return clock_set_result::refused;
+    if (setting_ == "system") {
+        auto us = std::chrono::duration_cast<std::chrono::microseconds>(target.time_since_epoch());
+        timeval tv{static_cast<time_t>(us.count() / 1000000),
+                   static_cast<suseconds_t>(us.count() % 1000000)};
+        return settimeofday(&tv, nullptr) == 0 ? clock_set_result::ok : clock_set_result::refused;
+    }
+    auto offset = std::chrono::duration_cast<std::chrono::seconds>(target - now_()).count();
+    // Written beside and renamed, so a reader never sees half an offset.
+    std::string tmp = setting_ + ".new." + std::to_string(getpid());
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        if (!(out << offset << '\n') || !out.flush()) {
+            std::remove(tmp.c_str());
+            return clock_set_result::refused;
+        }
+    }
+    if (std::rename(tmp.c_str(), setting_.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return clock_set_result::refused;
+    }
+    return clock_set_result::ok;
+}
+
+clock_set_result dos_clock::set_date(int year, int month, int day) {
+    if (!valid_date(year, month, day)) return clock_set_result::invalid;
+    auto current = dos_now();
+    std::tm tm = local_tm(current);
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_isdst = -1;
+    auto sub = current - sys_clock::from_time_t(sys_clock::to_time_t(current));
+    return set_to(sys_clock::from_time_t(std::mktime(&tm)) + sub);
+}
+
+clock_set_result dos_clock::set_time(int hour, int minute, int second, int hundredths) {
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+        hundredths < 0 || hundredths > 99)
+        return clock_set_result::invalid;
+    std::tm tm = local_tm(dos_now());
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return set_to(sys_clock::from_time_t(std::mktime(&tm)) +
+                  std::chrono::milliseconds(hundredths * 10));
+}
+
+}  // namespace platform

@@ -1,0 +1,117 @@
+// The MS-DOS services the programs use: drives, paths, handles with network share arbitration,
+// directory search, attributes, devices and the clock. Results follow DOS: a non-negative value,
+// or the negated DOS error code.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/clock.h"
+
+namespace platform {
+
+namespace dos_error {
+inline constexpr int invalid_function = 1;
+inline constexpr int file_not_found = 2;
+inline constexpr int path_not_found = 3;
+inline constexpr int too_many_open_files = 4;
+inline constexpr int access_denied = 5;
+inline constexpr int invalid_handle = 6;
+inline constexpr int invalid_access = 12;
+inline constexpr int invalid_drive = 15;
+inline constexpr int no_more_files = 18;
+inline constexpr int sharing_violation = 32;
+inline constexpr int file_exists = 80;
+}  // namespace dos_error
+
+namespace dos_attr {
+inline constexpr std::uint8_t read_only = 0x01;
+inline constexpr std::uint8_t hidden = 0x02;
+inline constexpr std::uint8_t system = 0x04;
+inline constexpr std::uint8_t volume = 0x08;
+inline constexpr std::uint8_t directory = 0x10;
+inline constexpr std::uint8_t archive = 0x20;
+}  // namespace dos_attr
+
+// One directory entry as DOS puts it in the disk transfer area.
+struct find_entry {
+    std::uint8_t attr = 0;
+    std::uint16_t time = 0;  // DOS packed time
+    std::uint16_t date = 0;  // DOS packed date
+    std::uint32_t size = 0;
+    std::string name;        // 8.3, upper case, "NAME.EXT"
+};
+
+// The state of one search between find_first and find_next. After either succeeds, current()
+// is the entry found (matches[next - 1]).
+struct find_state {
+    std::vector<find_entry> matches;
+    std::size_t next = 0;
+    const find_entry& current() const { return matches[next - 1]; }
+};
+
+struct dos_config {
+    std::map<char, std::string> drives;  // 'A'..'Z' to a host directory; none: C: is cwd
+    std::string cwd;                     // the host working directory
+    std::string clock;                   // as VN_CLOCK
+    std::map<int, std::string> printers; // 1..3 to "file:PATH", "cups:QUEUE", "command:CMD"
+};
+
+class dos_services {
+public:
+    explicit dos_services(dos_config config, dos_clock::host_now now = {});
+    // VN_DRIVE_A..Z, VN_CLOCK, VN_LPT1..3 and the working directory.
+    static std::unique_ptr<dos_services> from_env();
+    ~dos_services();
+    dos_services(const dos_services&) = delete;
+    dos_services& operator=(const dos_services&) = delete;
+
+    // 19h and 47h
+    char current_drive() const;
+    std::string current_directory(char drive) const;  // without drive or leading '\'
+    bool drive_exists(char drive) const;
+
+    // 3Dh / 3Ch / 3Eh / 3Fh / 40h / 42h / 41h / 43h
+    int open(std::string_view path, int mode);
+    int create(std::string_view path, std::uint8_t attributes);
+    // 5Bh: create only a file that does not exist yet (80 when it does), so that two creators
+    // never empty each other's file.
+    int create_new(std::string_view path, std::uint8_t attributes);
+    int close(int handle);
+    long read(int handle, void* buf, std::size_t count);
+    long write(int handle, const void* buf, std::size_t count);  // count 0 truncates
+    long seek(int handle, long offset, int whence);
+    int commit(int handle);  // 68h: flush to disk
+    int remove(std::string_view path);
+    int get_attributes(std::string_view path);
+    int set_attributes(std::string_view path, std::uint8_t attributes);
+    int make_directory(std::string_view path);
+    // 1 when both paths name one existing file (through any drive, link or spelling), 0 when
+    // not, or the negated DOS error of the first path that cannot be found.
+    int same_file(std::string_view a, std::string_view b);
+
+    // A file replaced whole: a new file beside target whose handle already holds the write lock,
+    // then installed over target (flushed, attributes kept, renamed) so that handle becomes the
+    // open file. A failure leaves target untouched.
+    int create_replacement(std::string_view target);
+    int install_replacement(int handle, std::string_view target);
+
+    // 4Eh / 4Fh with DOS wildcards and the search attribute.
+    int find_first(std::string_view pattern, std::uint8_t attributes, find_state& state);
+    int find_next(find_state& state);
+
+    // 09h: standard output up to the first '$'.
+    void print_string(std::string_view text);
+
+    dos_clock& clock() { return clock_; }
+
+private:
+    struct impl;
+    std::unique_ptr<impl> impl_;
+    dos_clock clock_;
+};
+
+}  // namespace platform

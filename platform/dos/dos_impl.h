@@ -1,0 +1,194 @@
+// Private pieces of dos_services, shared by its dos_*.cpp files.
+#pragma once
+#include <sys/types.h>
+
+#include <compare>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/printer_sink.h"
+
+namespace platform::dos_detail {
+
+class unique_fd {
+public:
+    unique_fd() = default;
+    explicit unique_fd(int fd) : fd_(fd) {}
+    ~unique_fd() { reset(); }
+    unique_fd(unique_fd&& o) noexcept : fd_(o.release()) {}
+    unique_fd& operator=(unique_fd&& o) noexcept {
+        if (this != &o) reset(o.release());
+        return *this;
+    }
+    unique_fd(const unique_fd&) = delete;
+    unique_fd& operator=(const unique_fd&) = delete;
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() {
+        int f = fd_;
+        fd_ = -1;
+        return f;
+    }
+    void reset(int fd = -1);
+
+private:
+    int fd_ = -1;
+};
+
+// errno to the DOS error code a caller sees.
+int dos_error_of(int err);
+std::string upper(std::string_view s);
+// "/proc/self/fd/N": the way to reach a file held by an O_PATH descriptor by name.
+std::string fd_path(int fd);
+
+// ---- paths (dos_paths.cpp)
+
+// Opens rel (host names below the root, "" for the root) without leaving the root.
+// The descriptor, or -errno.
+int open_in_root(int root_fd, const std::string& rel, int flags, mode_t mode = 0);
+
+struct resolved {
+    char drive = 0;
+    int root_fd = -1;     // borrowed from the drive table
+    unique_fd parent;     // the directory holding leaf (O_RDONLY), or the root for the root itself
+    std::string parent_rel;
+    std::string leaf;     // host name: the existing match, else the new upper-case name; "" = root
+    bool exists = false;
+    int device = 0;       // 1..3 LPTn, 4 NUL
+    std::string rel() const {
+        if (leaf.empty()) return parent_rel;
+        return parent_rel.empty() ? leaf : parent_rel + "/" + leaf;
+    }
+};
+
+class drive_table {
+public:
+    explicit drive_table(const dos_config& config);
+    char current_drive() const { return current_; }
+    std::string current_directory(char drive) const;
+    bool exists(char drive) const;
+    // The root directory descriptor of drive; 0 or -15.
+    int root_fd(char drive, int& fd) const;
+    // 0 or -DOS error. The directory part must exist (3); the last component need not.
+    int resolve(std::string_view path, resolved& out) const;
+    // The directory named by the whole path (find_first's directory part); 0 or -3/-15.
+    int resolve_directory(char drive, const std::vector<std::string>& components,
+                          resolved& out) const;
+    // Splits "X:\A\B" into the drive and the normalised components. 0 or -15/-3.
+    int split(std::string_view path, char& drive, std::vector<std::string>& components) const;
+
+private:
+    struct drive_root {
+        unique_fd root;
+        std::vector<std::string> cwd;  // host names below the root
+    };
+    std::map<char, drive_root> drives_;
+    char current_ = 'C';
+};
+
+// The host name in dir that a DOS name means: exact, else the case-insensitive match that sorts
+// first, so the choice never changes. "" when none.
+std::string match_name(int dir_fd, const std::string& name);
+
+// ---- devices and printers (dos_devices.cpp, dos_printers.cpp)
+
+inline constexpr int device_nul = 4;
+// 1..3 for PRN/LPTn, device_nul, 0 for a plain file name; the extension is ignored.
+int device_of(std::string_view leaf);
+
+using platform::open_printer;
+using platform::printer_sink;
+
+// ---- share arbitration (dos_share_locks.cpp)
+
+struct share_key {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    auto operator<=>(const share_key&) const = default;
+};
+
+class share_registry {
+public:
+    share_registry() = default;
+    share_registry(const share_registry&) = delete;
+    share_registry& operator=(const share_registry&) = delete;
+    // Takes (or strengthens) this instance's lock on the file behind data_fd for mode.
+    // 0 or -32.
+    int acquire(int data_fd, int mode, share_key& key);
+    void release(const share_key& key, int mode);
+    bool holds(const share_key& key) const { return held_.count(key) != 0; }
+
+private:
+    struct holder {
+        unique_fd lock_fd;
+        int readers = 0;
+        int writers = 0;
+        short type = 0;  // F_RDLCK or F_WRLCK
+    };
+    int strengthen(holder& h, int data_fd);
+    std::map<share_key, holder> held_;
+};
+
+// Whether another holder (another process or instance) has the file open; for remove.
+bool held_elsewhere(int fd);
+
+// ---- attributes (dos_attributes.cpp)
+
+// The DOS attribute byte of an open (or O_PATH) descriptor.
+int attributes_of(int fd);
+// Stores hidden, system and archive; silently nothing where there are no xattrs.
+void store_extra_attributes(int fd, std::uint8_t attributes);
+// Read-only as the write permission bits.
+int apply_read_only(int fd, bool read_only);
+
+// ---- directory search (dos_search.cpp)
+
+bool valid_83(std::string_view host_name);
+// Characters DOS refuses in a file name it creates.
+bool valid_new_name(std::string_view name);
+std::uint16_t dos_date_of(long long seconds);
+std::uint16_t dos_time_of(long long seconds);
+
+// ---- one open handle
+
+struct open_file {
+    unique_fd fd;
+    int mode = 0;
+    bool shared = false;  // holds a share registry entry under key
+    share_key key;
+    int device = 0;
+    std::unique_ptr<printer_sink> sink;
+    // A replacement not yet installed: removed again when closed.
+    bool replacement = false;
+    char replacement_drive = 0;
+    std::string replacement_rel;
+};
+
+}  // namespace platform::dos_detail
+
+namespace platform {
+
+struct dos_services::impl {
+    explicit impl(const dos_config& config) : drives(config), printers(config.printers) {}
+    dos_detail::drive_table drives;
+    dos_detail::share_registry shares;
+    std::map<int, dos_detail::open_file> handles;
+    std::map<int, std::string> printers;
+
+    // The lowest free handle number for f, or -4.
+    int add_handle(dos_detail::open_file f);
+    dos_detail::open_file* find(int handle);
+    // Releases everything f holds; 0 or -DOS error from a printer.
+    int close_file(dos_detail::open_file& f);
+    int open_device(int device, int mode);
+    // The directory holding f's replacement file (a descriptor or -1) and its name there.
+    int replacement_dir(const dos_detail::open_file& f, std::string& leaf) const;
+    // Removes a replacement file that was not installed; the handle stays open on it.
+    void discard_replacement(dos_detail::open_file& f);
+};
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <sys/xattr.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/testing/temp_tree.h"
+
+namespace {
+
+using platform::dos_services;
+namespace err = platform::dos_error;
+namespace attr = platform::dos_attr;
+
+std::size_t entries(const std::filesystem::path& dir) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+    return n;
+}
+
+struct dos_replace : ::testing::Test {
+    platform::testing::temp_tree tree;
+    dos_services sorter{tree.config()};
+    dos_services other{tree.config()};
+    void SetUp() override { tree.write_file("drive_C/SECURITY.DAT", "old order"); }
+};
+
+TEST_F(dos_replace, the_file_stays_guarded_and_whole_while_replaced) {
+    int old = sorter.open("C:\\SECURITY.DAT", 2);
+    ASSERT_GE(old, 0);
+    int h = sorter.create_replacement("C:\\SECURITY.DAT");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(sorter.write(h, "new order", 9), 9);
+    EXPECT_EQ(entries(tree.drive('C')), 2u);
+    platform::find_state st;
+    ASSERT_EQ(sorter.find_first("C:\\*.*", attr::hidden | attr::system, st), 0);
+    EXPECT_EQ(st.matches.size(), 1u) << "the new file is not seen by searches";
+
+    EXPECT_EQ(sorter.install_replacement(h, "C:\\SECURITY.DAT"), 0);
+    EXPECT_EQ(tree.read_file("drive_C/SECURITY.DAT"), "new order");
+    EXPECT_EQ(entries(tree.drive('C')), 1u);
+    EXPECT_EQ(other.open("C:\\SECURITY.DAT", 0), -err::sharing_violation)
+        << "the installed file is held by the replacement handle";
+    char buf[16] = {};
+    EXPECT_EQ(sorter.read(old, buf, sizeof buf), 9) << "the old handle keeps the old file";
+    EXPECT_EQ(std::string(buf, 9), "old order");
+    EXPECT_EQ(sorter.close(old), 0);
+    EXPECT_EQ(other.open("C:\\SECURITY.DAT", 0), -err::sharing_violation);
+
+    EXPECT_EQ(sorter.seek(h, 0, 0), 0);
+    EXPECT_EQ(sorter.write(h, "N", 1), 1) << "the handle is now the open file";
+    EXPECT_EQ(sorter.close(h), 0);
+    EXPECT_EQ(tree.read_file("drive_C/SECURITY.DAT"), "New order");
+    int g = other.open("C:\\SECURITY.DAT", 2);
+    EXPECT_GE(g, 0);
+    other.close(g);
+}
+
+TEST_F(dos_replace, attributes_and_permission_carry_over) {
+    ASSERT_EQ(sorter.set_attributes("C:\\SECURITY.DAT", attr::read_only | attr::hidden), 0);
+    int want = sorter.get_attributes("C:\\SECURITY.DAT");
+    int h = sorter.create_replacement("C:\\SECURITY.DAT");
+    ASSERT_GE(h, 0);
+    sorter.write(h, "sorted", 6);
+    EXPECT_EQ(sorter.install_replacement(h, "C:\\SECURITY.DAT"), 0);
+    sorter.close(h);
+    EXPECT_EQ(sorter.get_attributes("C:\\SECURITY.DAT"), want);
+    EXPECT_EQ(tree.read_file("drive_C/SECURITY.DAT"), "sorted");
+}
+
+TEST_F(dos_replace, a_failed_install_leaves_the_target_and_no_new_file) {
+    tree.write_file("drive_C/SUBDIR/KEEP.DAT", "keep");
+    struct {
+        const char* create_beside;
+        const char* install_over;
+        int expect;
+    } cases[] = {
+        {"C:\\SUBDIR\\NEW.DAT", "C:\\SUBDIR", -err::access_denied},  // a directory
+        {"C:\\SECURITY.DAT", "C:\\NODIR\\SECURITY.DAT", -err::path_not_found},
+        {"C:\\SECURITY.DAT", "Q:\\SECURITY.DAT", -err::invalid_drive},
+        {"C:\\SECURITY.DAT", "PRN", -err::access_denied},
+    };
+    for (const auto& c : cases) {
+        int h = sorter.create_replacement(c.create_beside);
+        ASSERT_GE(h, 0);
+        sorter.write(h, "partial", 7);
+        EXPECT_EQ(sorter.install_replacement(h, c.install_over), c.expect) << c.install_over;
+        EXPECT_EQ(sorter.install_replacement(h, c.install_over), -err::invalid_handle)
+            << "nothing left to install";
+        EXPECT_EQ(sorter.close(h), 0);
+        EXPECT_EQ(tree.read_file("drive_C/SECURITY.DAT"), "old order");
+        EXPECT_EQ(tree.read_file("drive_C/SUBDIR/KEEP.DAT"), "keep");
+        EXPECT_EQ(entries(tree.drive('C')), 2u) << c.install_over;
+        EXPECT_EQ(entries(tree.drive('C') / "SUBDIR"), 1u) << c.install_over;
+    }
+    int held = other.open("C:\\SECURITY.DAT", 0);
+    ASSERT_GE(held, 0);
+    int h = sorter.create_replacement("C:\\SECURITY.DAT");
+    EXPECT_EQ(sorter.install_replacement(h, "C:\\SECURITY.DAT"), -err::sharing_violation)
+        << "the file is open in another process";
+    sorter.close(h);
+    other.close(held);
+    EXPECT_EQ(tree.read_file("drive_C/SECURITY.DAT"), "old order");
+    EXPECT_EQ(entries(tree.drive('C')), 2u);
+
+    int plain = sorter.open("C:\\SECURITY.DAT", 0);
+    EXPECT_EQ(sorter.install_replacement(plain, "C:\\SECURITY.DAT"), -err::invalid_handle);
+    EXPECT_EQ(sorter.install_replacement(77, "C:\\SECURITY.DAT"), -err::invalid_handle);
+}
+
+TEST_F(dos_replace, an_abandoned_replacement_is_removed_on_close) {
+    int h = sorter.create_replacement("C:\\SECURITY.DAT");
+    ASSERT_GE(h, 0);
+    sorter.write(h, "half", 4);
+    EXPECT_EQ(sorter.close(h), 0);
+    EXPECT_EQ(entries(tree.drive('C')), 1u);
+    EXPECT_EQ(tree.read_file("drive_C/SECURITY.DAT"), "old order");
+}
+
+TEST_F(dos_replace, installs_a_file_that_did_not_exist) {
+    int h = sorter.create_replacement("C:\\fresh.dat");
+    ASSERT_GE(h, 0);
+    sorter.write(h, "fresh", 5);
+    EXPECT_EQ(sorter.install_replacement(h, "C:\\fresh.dat"), 0);
+    sorter.close(h);
+    EXPECT_EQ(tree.read_file("drive_C/FRESH.DAT"), "fresh");
+}
+
+}  // namespace

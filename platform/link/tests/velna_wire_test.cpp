@@ -1,0 +1,79 @@
+// The local wire: every message has the one size its type and function allow.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/link/velna_frame.h"
+#include "platform/link/velna_wire.h"
+
+namespace {
+
+namespace vw = platform::velna_wire;
+
+TEST(VelnaWire, CallsCarryExactlyWhatTheirFunctionReads) {
+    const struct {
+        std::uint16_t ax;
+        std::size_t in;
+        bool ok;
+    } cases[] = {
+        {0x8200, 16, true}, {0x8200, 15, false}, {0x8200, 17, false},
+        {0x8300, 1, true},  {0x8300, 0, false},  {0x0300, 0, true},
+        {0x9B00, 16, true}, {0x9C00, 0, true},   {0x9C00, 16, false},
+        {0x4200, 0, true},  {0x4200, 3, false},
+    };
+    for (const auto& c : cases) {
+        vw::call_request req{{}, std::vector<std::uint8_t>(c.in, ' ')};
+        req.regs.ax = c.ax;
+        vw::call_request back;
+        EXPECT_EQ(vw::decode(vw::encode(req), back), c.ok) << std::hex << c.ax << " with " << c.in;
+    }
+}
+
+TEST(VelnaWire, SpoolBlockSizeFollowsItsLengthWord) {
+    std::vector<std::uint8_t> block(18 + 20, 0);
+    block[16] = 20;
+    EXPECT_EQ(vw::request_block_size(block), 38u);
+    block[17] = 0x80;  // a count precedes the text
+    EXPECT_EQ(vw::request_block_size(block), 40u);
+    block[16] = 0xFF;
+    block[17] = 0x7F;
+    EXPECT_FALSE(vw::request_block_size(block));
+    EXPECT_FALSE(vw::request_block_size(std::vector<std::uint8_t>(17, 0)));
+
+    vw::call_request req{{}, std::vector<std::uint8_t>(40, 0)};
+    req.regs.ax = 0x8E00;
+    req.in[16] = 20;  // says 38 bytes, carries 40
+    vw::call_request back;
+    EXPECT_FALSE(vw::decode(vw::encode(req), back));
+    req.in.resize(38);
+    EXPECT_TRUE(vw::decode(vw::encode(req), back));
+}
+
+TEST(VelnaWire, AnswersOfTheWrongSizeAreRefused) {
+    vw::call_answer a;
+    a.out.assign(509, 0);
+    vw::call_answer back;
+    EXPECT_TRUE(vw::decode(vw::encode(a), 0x82, 16, back));
+    EXPECT_FALSE(vw::decode(vw::encode(a), 0x83, 1, back));
+    auto bytes = vw::encode(a);
+    bytes.push_back(0);
+    EXPECT_FALSE(vw::decode(bytes, 0x82, 16, back));
+}
+
+TEST(VelnaWire, FramesBeyondTheCapAreRefusedUnread) {
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    const std::uint8_t huge[] = {0x01, 0x08, 0x00, 0x00, 0x03};  // 2049 bytes announced
+    ASSERT_EQ(::write(sv[0], huge, sizeof huge), static_cast<ssize_t>(sizeof huge));
+    platform::velna_frame f;
+    EXPECT_EQ(platform::read_frame(sv[1], f, platform::deadline_in(std::chrono::seconds(2))),
+              platform::frame_status::bad_length);
+    std::vector<std::uint8_t> too_big(platform::velna_frame_cap, 0);
+    EXPECT_FALSE(platform::write_frame(sv[0], 1, too_big, platform::no_deadline()));
+    too_big.pop_back();
+    EXPECT_TRUE(platform::write_frame(sv[0], 1, too_big, platform::no_deadline()));
+    ::close(sv[0]);
+    ::close(sv[1]);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include "platform/link/velna_link.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "platform/link/velna_frame.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint16_t dos_no_more_files = 18;
+
+int connect_unix(const std::string& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof addr.sun_path) return -1;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    // The node's daemon runs as this user; a socket another user put in a shared folder such as
+    // /tmp is not our VELNA.
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::string velna_socket_path() {
+    if (const char* s = std::getenv("VELNA_SOCKET"); s && *s) return s;
+    if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) return std::string(x) + "/velna.sock";
+    return "/tmp/velna-" + std::to_string(::getuid()) + ".sock";
+}
+
+velna_link::velna_link() : path_(velna_socket_path()) {}
+
+velna_link::velna_link(std::string socket_path) : path_(std::move(socket_path)) {}
+
+velna_link::~velna_link() { drop(); }
+
+velna_link::velna_link(velna_link&& other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)),
+      install_(std::move(other.install_)), silent_(other.silent_) {}
+
+velna_link& velna_link::operator=(velna_link&& other) noexcept {
+    if (this != &other) {
+        drop();
+        path_ = std::move(other.path_);
+        fd_ = std::exchange(other.fd_, -1);
+        install_ = std::move(other.install_);
+        silent_ = other.silent_;
+    }
+    return *this;
+}
+
+void velna_link::drop() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool velna_link::exchange(std::uint8_t type, std::span<const std::uint8_t> payload,
+                          std::vector<std::uint8_t>& answer, bool& timed_out,
+                          std::chrono::milliseconds wait) {
+    timed_out = false;
+    auto deadline = deadline_in(wait);
+    if (!write_frame(fd_, type, payload, deadline)) {
+        drop();
+        return false;
+    }
+    velna_frame f;
+    frame_status s = read_frame(fd_, f, deadline);
+    if (s != frame_status::ok || f.type != (type | velna_wire::answer_bit)) {
+        timed_out = s == frame_status::timeout;
+        drop();
+        return false;
+    }
+    answer = std::move(f.payload);
+    return true;
+}
+
+bool velna_link::ensure_connected() {
+    if (fd_ >= 0) return true;
+    // Something that takes connections but never greets is no VELNA; asking again, once per
+    // interrupt vector of a scan, would only wait again.
+    if (silent_ && !install_) return false;
+    fd_ = connect_unix(path_);
+    if (fd_ < 0) return false;
+    std::vector<std::uint8_t> answer;
+    bool timed_out = false;
+    std::uint16_t their_version = 0;
+    if (!exchange(velna_wire::msg_hello, velna_wire::encode_hello(velna_wire::version), answer,
+                  timed_out, velna_local_wait) ||
+        !velna_wire::decode_hello(answer, their_version) || their_version != velna_wire::version) {
+        silent_ = silent_ || timed_out;
+        drop();
+        return false;
+    }
+    if (!install_) {
+        velna_wire::install_answer a;
+        if (!exchange(velna_wire::msg_install, {}, answer, timed_out, velna_local_wait) ||
+            !velna_wire::decode(answer, a)) {
+            silent_ = silent_ || timed_out;
+            drop();
+            return false;
+        }
+        install_ = a;
+    }
+    return true;
+}
+
+std::uint8_t velna_link::int2a_ah() {
+    if (!install_ && !ensure_connected()) return 0;
+    return install_->int2a_ah;
+}
+
+std::uint16_t velna_link::int2f_bx() {
+    if (!install_ && !ensure_connected()) return 0;
+    return install_->int2f_bx;
+}
+
+std::array<std::uint8_t, 10> velna_link::before_entry(std::uint8_t vector) {
+    if (!install_ && !ensure_connected()) return {};
+    if (install_->vector != vector) return {};
+    return install_->before_entry;
+}
+
+velna_wire::call_answer velna_link::call(const velna_wire::registers& regs,
+                                         std::span<const std::uint8_t> in) {
+    velna_wire::call_answer failed;
+    failed.carry = true;
+    failed.regs = regs;
+    failed.regs.ax = link_failed_word;
+    auto want = velna_wire::call_in_size(regs.ah(), in);
+    if (!want || *want != in.size()) {
+        failed.regs.ax = 0x16FF;  // 16h INVALID PARAMETER: a buffer the function cannot take
+        return failed;
+    }
+    if (!ensure_connected()) return failed;
+    velna_wire::call_request req{regs, {in.begin(), in.end()}};
+    std::vector<std::uint8_t> answer;
+    bool timed_out = false;
+    velna_wire::call_answer a;
+    if (!exchange(velna_wire::msg_call, velna_wire::encode(req), answer, timed_out, velna_call_wait)) {
+        if (timed_out) failed.regs.ax = link_timeout_word;
+        return failed;
+    }
+    if (!velna_wire::decode(answer, regs.ah(), in.size(), a)) {
+        drop();
+        return failed;
+    }
+    return a;
+}
+
+velna_wire::redirection_answer velna_link::redirection(std::uint16_t index) {
+    velna_wire::redirection_answer failed;
+    failed.carry = true;
+    failed.error = dos_no_more_files;
+    if (!ensure_connected()) return failed;
+    std::vector<std::uint8_t> answer;
+    bool timed_out = false;
+    velna_wire::redirection_answer a;
+    if (!exchange(velna_wire::msg_redirection, velna_wire::encode_redirection(index), answer,
+                  timed_out, velna_local_wait) ||
+        !velna_wire::decode(answer, a)) {
+        drop();
+        return failed;
+    }
+    return a;
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+// The program side of the link to the node's VELNA (its velnad, on a local socket). Nothing
+// answering there means VELNA is not loaded: every installation check then says so.
+#pragma once
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/link/velna_wire.h"
+
+namespace platform {
+
+// VELNA_SOCKET, else $XDG_RUNTIME_DIR/velna.sock, else /tmp/velna-UID.sock.
+std::string velna_socket_path();
+
+// How long a call waits for the daemon's answer. The daemon gives up on a peer sooner than
+// this, so a silent peer is reported by the daemon (01h), never by the link.
+inline constexpr std::chrono::milliseconds velna_call_wait{20000};
+// What the daemon answers by itself, asking nobody: greeting, installation checks, redirections.
+inline constexpr std::chrono::milliseconds velna_local_wait{5000};
+
+// What a call answers when the daemon cannot be reached or breaks the protocol.
+inline constexpr std::uint16_t link_failed_word = 0x02FF;   // 02h NETWORK(HWDR) ERROR
+inline constexpr std::uint16_t link_timeout_word = 0x01FF;  // 01h TIME OUT ON RESPONSE
+
+class velna_link {
+public:
+    velna_link();  // at velna_socket_path()
+    explicit velna_link(std::string socket_path);
+    ~velna_link();
+    velna_link(velna_link&& other) noexcept;
+    velna_link& operator=(velna_link&& other) noexcept;
+    velna_link(const velna_link&) = delete;
+    velna_link& operator=(const velna_link&) = delete;
+
+    // Interrupt 2Ah, AH=0: AH afterwards; 0 = no network.
+    std::uint8_t int2a_ah();
+    // Interrupt 2Fh, AX=B800h: BX afterwards; bit 2 (0004h) = server component present.
+    std::uint16_t int2f_bx();
+    // The 10 bytes just before the entry of the handler on interrupt vector v: the edition
+    // byte first, the locate word at 3, "QZK7" at 6. Zeros where VELNA's handler is not.
+    std::array<std::uint8_t, 10> before_entry(std::uint8_t vector);
+
+    // One VELNA call: AH in regs.ax is the function, in the buffer it reads. A daemon that
+    // cannot be reached answers carry set with link_failed_word.
+    velna_wire::call_answer call(const velna_wire::registers& regs,
+                                 std::span<const std::uint8_t> in);
+
+    // DOS 5F02h, Get Redirection List Entry: carry set with error 18 past the last entry.
+    velna_wire::redirection_answer redirection(std::uint16_t index);
+
+private:
+    bool ensure_connected();
+    void drop();
+    bool exchange(std::uint8_t type, std::span<const std::uint8_t> payload,
+                  std::vector<std::uint8_t>& answer, bool& timed_out,
+                  std::chrono::milliseconds wait);
+
+    std::string path_;
+    int fd_ = -1;
+    std::optional<velna_wire::install_answer> install_;
+    bool silent_ = false;  // took the connection, never answered the installation checks
+};
+
+}  // namespace platform
