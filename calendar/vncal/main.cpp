@@ -4,7 +4,7 @@
 
 #include "calendar/vncal/program.h"
 #include "console/session.h"
-#include "platform/display.h"
+#include "platform/screen/display.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
