@@ -1,6 +1,8 @@
 // The day view: visiting a day, the editing loop, the input check, recording and the until copy.
 #include "calendar/vncal/day_view.h"
 
+#include <algorithm>
+
 #include "calendar/lib/cal_errors.h"
 #include "calendar/lib/date_parse.h"
 #include "calendar/lib/date_show.h"
@@ -173,6 +175,14 @@ bool record_changes(view& v) {
             fail(p, cal::err_io);
             return false;
         }
+    }
+    // What is recorded is the screen's new baseline: staying on the day (F1) does not ask
+    // again for lines already written, and F7 brings back the recorded text.
+    for (int i = 0; i < v.lines; ++i) {
+        const auto& field = v.f.lines[static_cast<std::size_t>(i)].text;
+        const auto at = static_cast<std::size_t>(field.row * 80 + field.col);
+        std::copy_n(p.ed.screen_text.begin() + static_cast<long>(at), field.width,
+                    p.ed.saved_text.begin() + static_cast<long>(at));
     }
     return true;
 }

@@ -387,3 +387,40 @@ TEST_F(VncalTest, F2OffAMeetingLineSaysSo) {
 
 }  // namespace
 }  // namespace vncal::testing
+
+namespace vncal::testing {
+namespace {
+
+// Recorded with F1, the view stays on the day: the next key asks nothing more.
+TEST_F(VncalTest, RecordedLinesAreNotAskedForAgain) {
+    auto n = make_node();
+    n->press({key::f3, key::f1});
+    n->type("Budget review");
+    n->press({key::f1});
+    n->type("y");
+    n->then([&] { EXPECT_EQ(n->row(0).substr(18, 7), "display"); });
+    n->press({key::pgdn});
+    n->then([&] { EXPECT_EQ(n->row(0).substr(30, 8), "06/16/88") << n->screen_text(); });
+    n->press({key::f4});
+    EXPECT_EQ(n->run(master88), 0);
+    EXPECT_EQ(record("CLERK", "19880615", 1).line_text, cal::fixed_text<52>("Budget review"));
+}
+
+TEST_F(VncalTest, TruncatedDayFileEndsTheRunWithStatus1) {
+    tree.write_file(day_file("CLERK", "19880615"), "short");
+    auto n = make_node();
+    n->press({key::f3});
+    EXPECT_EQ(n->run(master88), 1);
+    EXPECT_EQ(n->out.str(), "Invalid device: I/O error (calendar error 6)\n");
+}
+
+TEST_F(VncalTest, PrintOffersTheDateTheDayViewLastShowed) {
+    auto n = make_node();
+    n->press({key::f3, key::pgdn, key::f6, key::f5});
+    n->then([&] { EXPECT_EQ(n->row(11).substr(37, 8), "06/16/88"); });
+    n->press({key::f4});
+    EXPECT_EQ(n->run(master88), 0);
+}
+
+}  // namespace
+}  // namespace vncal::testing
