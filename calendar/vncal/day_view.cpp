@@ -129,6 +129,10 @@ void draw_day(view& v) {
         cal::put_field(ed, f.error, v.pending);
         v.pending.clear();
     }
+    if (!p.notice.empty()) {
+        cal::put_field(ed, f.error, p.notice);
+        p.notice.clear();
+    }
 }
 
 void draw_mode(view& v) {

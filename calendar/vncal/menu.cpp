@@ -18,10 +18,15 @@ std::uint16_t menu_key(program& p) {
     auto& f = p.screens.menu;
     cal::screen_reset(p.ed, f.message_line);
     cal::put_field(p.ed, f.title, "VELNA COMMUNICATIONS CALENDAR UTILITY");
-    cal::put_field(p.ed, f.notice, "Group calendar of the VELNA network - schedules and meetings");
+    cal::put_field(p.ed, f.notice, "VELNA group calendar: schedules, meetings and printouts");
     cal::put_field(p.ed, f.prompt, "To select a function press the corresponding function key.");
     cal::put_field(p.ed, f.legend,
                    "F2:Schedule Meeting  F3:Individual Schedule  F5:Prt Individual Schedule F4:Quit");
+    if (!p.notice.empty()) {
+        cal::field_desc notice_line = f.message_line;  // a copy: the reset's colour stays
+        cal::put_field(p.ed, notice_line, p.notice);
+        p.notice.clear();
+    }
     cal::set_edit_cursor(p.ed, 10, 70, 0);
     int row = 0, col = 0;
     return cal::edit_screen(p.ed, menu_request, row, col);

@@ -2,6 +2,7 @@
 // files that many nodes share.
 #pragma once
 #include <array>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -47,6 +48,12 @@ struct program {
     cal::date8 work_date{};  // follows the day view
     cal::master_record master{};  // of work_date's year
     int fatal = 0;  // a calendar error that ends the run with status 1
+    std::string notice;  // what the next screen drawn shows on its message line
+    // The stamp of the last meeting this run scheduled, and the pause while a new one waits
+    // for the next minute (so that two meetings never share a stamp).
+    cal::time4 last_stamp_time = cal::no_time;
+    cal::date8 last_stamp_date = cal::no_date;
+    std::function<void()> stamp_pause;
 };
 
 // Start-up before the screen: VELNA, the arguments, the calendar directory, the user's

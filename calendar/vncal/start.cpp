@@ -1,4 +1,6 @@
 // Start-up checks, the user's name, and the small helpers every screen of the run uses.
+#include <thread>
+
 #include "calendar/lib/cal_errors.h"
 #include "calendar/lib/day_numbers.h"
 #include "calendar/vncal/program.h"
@@ -7,7 +9,12 @@ namespace vncal {
 
 program::program(console::session& s, const start_info& start, std::ostream& out)
     : con(s.con), files(s.files, out), ed(s.con), cal_dir(start.cal_dir), me(start.me),
-      shown_user(start.me), work_date(cal::today(s.con.clock())), master(start.master) {}
+      shown_user(start.me), work_date(cal::today(s.con.clock())), master(start.master) {
+    stamp_pause = [this] {
+        con.kbd_ready();  // brings the screen up to date, notices a terminal gone away
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    };
+}
 
 std::uint16_t fail(program& p, int code) {
     if (p.fatal == 0) p.fatal = code;

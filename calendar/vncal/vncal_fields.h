@@ -76,10 +76,52 @@ struct print_fields {
     field_desc error{1, 0, 57, attr_blink};
 };
 
+inline constexpr int attendee_rows = 19;
+inline constexpr int help_lines = 7;
+
+struct meeting_fields {
+    field_desc message_line{1, 0, 80, attr_normal};
+    field_desc title{0, 0, 7, attr_bright};
+    field_desc scheduled_by{0, 8, 23, attr_normal};
+    field_desc scheduler{0, 32, 8, attr_bright};
+    field_desc for_word{0, 41, 3, attr_normal};
+    field_desc long_date{0, 45, 28, attr_bright};
+    field_desc question{1, 0, 49, attr_bright};
+    field_desc message{1, 0, 80, attr_blink};
+    field_desc heading{2, 2, 69, attr_normal};
+    field_desc date{3, 0, 8, attr_class2};
+    field_desc start{3, 9, 8, attr_class2};
+    field_desc duration{3, 19, 5, attr_class2};
+    field_desc description{3, 27, 35, attr_class2};
+    field_desc place{3, 63, 16, attr_class2};
+    field_desc text{3, 27, 52, attr_class2};
+    field_desc names_heading{4, 0, 15, attr_normal};
+    std::array<field_desc, attendee_rows> names = [] {
+        std::array<field_desc, attendee_rows> f{};
+        for (int i = 0; i < attendee_rows; ++i)
+            f[static_cast<std::size_t>(i)] = {static_cast<std::int16_t>(5 + i), 0, 8, attr_class1};
+        return f;
+    }();
+    std::array<field_desc, attendee_rows> status = [] {
+        std::array<field_desc, attendee_rows> f{};
+        for (int i = 0; i < attendee_rows; ++i)
+            f[static_cast<std::size_t>(i)] = {static_cast<std::int16_t>(5 + i), 9, 30, attr_bright};
+        return f;
+    }();
+    std::array<field_desc, help_lines> help = [] {
+        std::array<field_desc, help_lines> f{};
+        for (int k = 0; k < help_lines; ++k)
+            f[static_cast<std::size_t>(k)] = {static_cast<std::int16_t>(5 + k), 40, 39, attr_normal};
+        return f;
+    }();
+    field_desc legend{24, 0, 80, attr_normal};
+};
+
 struct vncal_fields {
     menu_fields menu;
     day_view_fields day;
     print_fields print;
+    meeting_fields meeting;
 };
 
 }  // namespace vncal

@@ -66,7 +66,9 @@ TEST_F(VncalTest, TypedLineRecordedOnPageDown) {
     EXPECT_EQ(bytes.substr(74 * 3, 74), expected);
     const std::string blank = "  240000000301" + std::string(60, ' ');
     for (int i = 0; i < 21; ++i)
-        if (i != 3) EXPECT_EQ(bytes.substr(74 * static_cast<std::size_t>(i), 74), blank) << i;
+        if (i != 3) {
+            EXPECT_EQ(bytes.substr(74 * static_cast<std::size_t>(i), 74), blank) << i;
+        }
 }
 
 TEST_F(VncalTest, AnswerNKeepsTheScreenAndWritesNothing) {

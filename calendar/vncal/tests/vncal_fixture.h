@@ -48,10 +48,13 @@ struct node {
     node(platform::dos_config config, std::string user)
         : display(new scripted_display),
           machine(std::unique_ptr<platform::display_backend>(display),
-                  std::make_unique<platform::dos_services>(std::move(config), june_15_1988_10am), 3,
+                  std::make_unique<platform::dos_services>(
+                      std::move(config), [this] { return june_15_1988_10am() + advance; }),
+                  3,
                   console::console_config{}),
           me(std::move(user)) {}
 
+    std::chrono::seconds advance{0};  // how far this node's clock has moved on
     scripted_display* display;
     console::session machine;
     std::string me;
