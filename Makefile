@@ -21,7 +21,7 @@ demo: build
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; "$$b"; done
+	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; VN_BIN=$(BUILD)/bin "$$b"; done
 
 clean:
 	rm -rf $(BUILD)

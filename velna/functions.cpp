@@ -1,6 +1,7 @@
 #include "velna/functions.h"
 
 #include "velna/error_words.h"
+#include "velna/spool_client.h"
 
 namespace velna {
 
@@ -39,11 +40,7 @@ vw::call_answer velna_call(const node_state& node, const vw::call_request& c) {
     case 0x82: fn_node_status(node, c, a); break;
     case 0x9B: fn_list_devices(node, c, a); break;
     case 0x9C: fn_list_nodes(node, c, a); break;
-    case 0x8E:
-        // No spool engine yet: the block goes back as it came, with the error word.
-        a.out = c.in;
-        fail(a, err_invalid_function);
-        break;
+    case 0x8E: fn_spool_request(node, c, a); break;
     default: fail(a, err_invalid_function); break;
     }
     return a;

@@ -1,10 +1,12 @@
 // 9Ch, 9Bh and the DOS redirection list: this node's ports printing at superstations.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "velna/error_words.h"
 #include "velna/functions.h"
+#include "velna/print_routes.h"
 
 namespace velna {
 
@@ -12,12 +14,27 @@ namespace vw = platform::velna_wire;
 
 namespace {
 
-// The superstations this node has mounted ports from, in the order of its ports.
+// The superstations this node prints at, in the order of its ports; a superstation's own
+// printers that no mount takes over make it one of them.
 std::vector<std::string> mounted_nodes(const profile& p) {
     std::vector<std::string> nodes;
     for (const auto& [lpt, m] : p.mounts)
         if (std::find(nodes.begin(), nodes.end(), m.node) == nodes.end()) nodes.push_back(m.node);
+    if (!own_printer_ports(p).empty() &&
+        std::find(nodes.begin(), nodes.end(), p.node_id) == nodes.end())
+        nodes.push_back(p.node_id);
     return nodes;
+}
+
+// This node's ports that print at node id: (own LPT, that node's LPT).
+std::vector<std::pair<int, int>> devices_at(const profile& p, const std::string& id) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& [lpt, m] : p.mounts)
+        if (m.node == id) out.emplace_back(lpt, m.remote_lpt);
+    if (id == p.node_id)
+        for (int lpt : own_printer_ports(p)) out.emplace_back(lpt, lpt);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 template <std::size_t N>
@@ -42,16 +59,12 @@ void fn_list_devices(const node_state& node, const vw::call_request& c, vw::call
     std::string id(c.in.begin(), c.in.begin() + vw::node_id_size);
     if (auto nul = id.find('\0'); nul != std::string::npos) id.resize(nul);
     while (!id.empty() && id.back() == ' ') id.pop_back();
-    std::size_t index = 0;
-    for (const auto& [lpt, m] : node.prof.mounts) {
-        if (m.node != id) continue;
-        if (index++ != c.regs.bx) continue;
-        // AH: this node's LPT digit; AL: the superstation's.
-        a.regs.ax = static_cast<std::uint16_t>(('0' + lpt) << 8 | ('0' + m.remote_lpt));
-        a.carry = false;
-        return;
-    }
-    fail(a, err_device_not_shared);  // 25FFh: end of the list
+    auto devices = devices_at(node.prof, id);
+    if (c.regs.bx >= devices.size()) return fail(a, err_device_not_shared);  // 25FFh: end of the list
+    auto [lpt, remote] = devices[c.regs.bx];
+    // AH: this node's LPT digit; AL: the superstation's.
+    a.regs.ax = static_cast<std::uint16_t>(('0' + lpt) << 8 | ('0' + remote));
+    a.carry = false;
 }
 
 vw::redirection_answer redirection_entry(const node_state& node, std::uint16_t index) {

@@ -1,13 +1,12 @@
 #include "velna/key.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sodium.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace velna {
 
@@ -40,10 +39,39 @@ bool write_new_key(const std::string& path, std::string& error) {
 
 bool load_key(const std::string& path, lan_key& key, std::string& error) {
     if (sodium_init() < 0) return error = "cannot start the crypto library", false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return error = "node.key_file: cannot read " + path, false;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return error = "node.key_file: cannot read " + path, false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return error = "node.key_file: cannot read " + path + ": " + std::strerror(errno), false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return error = "node.key_file: " + path + " is not a file", false;
+    }
+    // Anyone who can read the key can join the LAN.
+    if (st.st_mode & S_IROTH) {
+        ::close(fd);
+        return error = "node.key_file: " + path + " is readable by every user; chmod o-r it", false;
+    }
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            sodium_memzero(buf, sizeof buf);
+            sodium_memzero(text.data(), text.size());
+            return error = "node.key_file: cannot read " + path, false;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > (1u << 20)) {
+            ::close(fd);
+            sodium_memzero(text.data(), text.size());
+            return error = "node.key_file: " + path + " is too large for a key", false;
+        }
+    }
+    ::close(fd);
+    sodium_memzero(buf, sizeof buf);
     if (text.empty()) return error = "node.key_file: " + path + " is empty", false;
     crypto_generichash(key.bytes.data(), key.bytes.size(),
                        reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr, 0);

@@ -1,8 +1,13 @@
+#include <memory>
+
 #include "platform/link/velna_frame.h"
 #include "platform/link/velna_wire.h"
+#include "velna/error_words.h"
 #include "velna/functions.h"
 #include "velna/log.h"
+#include "velna/print_routes.h"
 #include "velna/servers.h"
+#include "velna/spool_client.h"
 
 namespace velna {
 
@@ -10,10 +15,36 @@ namespace vw = platform::velna_wire;
 
 namespace {
 
-// The answer to one well-formed request; false drops the connection.
-bool answer(const node_state& node, int fd, const platform::velna_frame& f, std::string& why) {
+// The answer to one well-formed request; false drops the connection. A connection that a
+// printer port opened carries that port's bytes in capture.
+bool answer(const node_state& node, int fd, const platform::velna_frame& f,
+            std::unique_ptr<port_capture>& capture, std::string& why) {
     std::vector<std::uint8_t> out;
     switch (f.type) {
+    case vw::msg_capture: {
+        print_route route;
+        if (f.payload.size() != 1 || capture) return why = "malformed capture query", false;
+        bool taken = route_of(node.prof, f.payload[0], route);
+        if (taken) capture = std::make_unique<port_capture>(node, route);
+        out = {static_cast<std::uint8_t>(taken ? 1 : 0)};
+        break;
+    }
+    case vw::msg_print_data:
+        if (!capture || f.payload.empty() || f.payload.size() > vw::print_chunk)
+            return why = "print data without a captured port", false;
+        out = vw::encode_word(capture->write(f.payload));
+        break;
+    case vw::msg_print_close:
+        if (!capture || !f.payload.empty()) return why = "print close without a captured port", false;
+        out = vw::encode_word(capture->close());
+        capture.reset();
+        break;
+    case vw::msg_console: {
+        vw::console_request q;
+        if (!vw::decode(f.payload, q)) return why = "malformed console request", false;
+        out = vw::encode(console_from_here(node, q));
+        break;
+    }
     case vw::msg_install:
         if (!f.payload.empty()) return why = "malformed installation query", false;
         out = vw::encode(installation(node));
@@ -57,6 +88,8 @@ void serve_local(const node_state& node, int fd) {
         log_line(me, "local caller speaks protocol version " + std::to_string(version) + ", dropped");
         return;
     }
+    // A program that goes away mid-print leaves what it printed spooled (port_capture's end).
+    std::unique_ptr<port_capture> capture;
     for (;;) {
         s = platform::read_frame(fd, f, platform::no_deadline());
         if (s == platform::frame_status::closed) return;
@@ -66,7 +99,7 @@ void serve_local(const node_state& node, int fd) {
             return;
         }
         std::string why;
-        if (!answer(node, fd, f, why)) {
+        if (!answer(node, fd, f, capture, why)) {
             if (!why.empty()) log_line(me, "local caller: " + why + ", dropped");
             return;
         }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,20 +18,6 @@
 namespace velna {
 
 namespace {
-
-class socket_fd {
-public:
-    explicit socket_fd(int fd) : fd_(fd) {}
-    ~socket_fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    socket_fd(const socket_fd&) = delete;
-    socket_fd& operator=(const socket_fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // 0 once connected, else the error word.
 std::uint16_t connect_by(int fd, const sockaddr_in& addr, platform::frame_deadline deadline) {
@@ -62,60 +49,106 @@ const char* frame_fault(platform::frame_status s) {
 
 }  // namespace
 
-std::uint16_t ask_peer_status(const node_state& node, const std::string& peer_id,
-                              status_block& out) {
+peer_connection::~peer_connection() { close(); }
+
+void peer_connection::close() {
+    channel_.reset();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+// A peer that breaks the protocol is dropped, and the log says how.
+std::uint16_t peer_connection::broke(const std::string& why) {
+    log_line(node_->prof.node_id, "peer " + peer_id_ + " at " + address_ + ": " + why + ", dropped");
+    close();
+    return err_network;
+}
+
+std::uint16_t peer_connection::open(const node_state& node, const std::string& peer_id) {
+    close();
+    node_ = &node;
+    peer_id_ = peer_id;
     auto it = node.prof.peers.find(peer_id);
     sockaddr_in addr{};
     if (it == node.prof.peers.end() || !parse_address(it->second, addr)) return err_name_not_found;
+    address_ = it->second;
     auto deadline = platform::deadline_in(std::chrono::milliseconds(node.prof.peer_timeout_ms));
-
-    // A peer that breaks the protocol is dropped, and the log says how.
-    auto broke = [&](const std::string& why) {
-        log_line(node.prof.node_id, "peer " + peer_id + " at " + it->second + ": " + why + ", dropped");
-        return err_network;
-    };
     auto read_error = [&](platform::frame_status s) {
-        return s == platform::frame_status::timeout ? err_time_out : broke(frame_fault(s));
+        if (s != platform::frame_status::timeout) return broke(frame_fault(s));
+        close();
+        return err_time_out;
+    };
+    auto fail = [&](std::uint16_t word) {
+        close();
+        return word;
     };
 
-    socket_fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (fd.get() < 0) return err_network;
-    if (std::uint16_t e = connect_by(fd.get(), addr, deadline)) return e;
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) return err_network;
+    // Requests are small frames answered at once: never let one wait for a delayed ACK.
+    int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (std::uint16_t e = connect_by(fd_, addr, deadline)) return fail(e);
 
     peer_wire::hello h{peer_wire::version, peer_wire::fresh_nonce(), peer_wire::name_of(node.prof.node_id)};
-    if (!platform::write_frame(fd.get(), peer_wire::msg_hello, peer_wire::encode(h), deadline))
-        return err_network;
+    if (!platform::write_frame(fd_, peer_wire::msg_hello, peer_wire::encode(h), deadline))
+        return fail(err_network);
 
     platform::velna_frame f;
-    if (auto s = platform::read_frame(fd.get(), f, deadline); s != platform::frame_status::ok)
+    if (auto s = platform::read_frame(fd_, f, deadline); s != platform::frame_status::ok)
         return read_error(s);
     peer_wire::challenge c;
     if (f.type != peer_wire::msg_challenge) return broke("no challenge");
     switch (peer_wire::decode(f.payload, c)) {
     case peer_wire::decoded::ok: break;
-    case peer_wire::decoded::other_version: return err_dialect;
+    case peer_wire::decoded::other_version: return fail(err_dialect);
     case peer_wire::decoded::malformed: return broke("malformed challenge");
     }
     if (!peer_wire::same_mac(c.answerer_mac, peer_wire::answerer_mac(node.key, h, c.answerer_nonce, c.answerer))) {
-        log_line(node.prof.node_id, "peer " + peer_id + " at " + it->second +
-                                        ": failed the key proof, dropped");
-        return err_login_security;
+        log_line(node.prof.node_id, "peer " + peer_id + " at " + address_ + ": failed the key proof, dropped");
+        return fail(err_login_security);
     }
     if (peer_wire::id_of(c.answerer) != peer_id) {
-        log_line(node.prof.node_id, "peer at " + it->second + " is " + peer_wire::id_of(c.answerer) +
+        log_line(node.prof.node_id, "peer at " + address_ + " is " + peer_wire::id_of(c.answerer) +
                                         ", not " + peer_id);
-        return err_name_not_found;
+        return fail(err_name_not_found);
     }
-
     auto proof = peer_wire::asker_mac(node.key, h, c.answerer_nonce, c.answerer);
-    if (!platform::write_frame(fd.get(), peer_wire::msg_proof, peer_wire::encode(proof), deadline) ||
-        !platform::write_frame(fd.get(), peer_wire::msg_status, {}, deadline))
+    if (!platform::write_frame(fd_, peer_wire::msg_proof, peer_wire::encode(proof), deadline))
+        return fail(err_network);
+    channel_.emplace(peer_channel::for_asker(fd_, node.key, h, c.answerer_nonce));
+    return 0;
+}
+
+std::uint16_t peer_connection::exchange(std::uint8_t type, std::span<const std::uint8_t> payload,
+                                        std::vector<std::uint8_t>& answer) {
+    if (!channel_) return err_network;
+    auto deadline = platform::deadline_in(std::chrono::milliseconds(node_->prof.peer_timeout_ms));
+    if (!channel_->send(type, payload, deadline)) {
+        close();
         return err_network;
-    if (auto s = platform::read_frame(fd.get(), f, deadline); s != platform::frame_status::ok)
-        return read_error(s);
+    }
+    platform::velna_frame f;
+    auto s = channel_->receive(f, deadline);
+    if (s == platform::frame_status::timeout) {
+        close();
+        return err_time_out;
+    }
+    if (s == platform::frame_status::error) return broke("frame that does not open");
+    if (s != platform::frame_status::ok) return broke(frame_fault(s));
+    if (f.type != (type | peer_wire::answer_bit)) return broke("answer of another type");
+    answer = std::move(f.payload);
+    return 0;
+}
+
+std::uint16_t ask_peer_status(const node_state& node, const std::string& peer_id,
+                              status_block& out) {
+    peer_connection peer;
+    if (std::uint16_t e = peer.open(node, peer_id)) return e;
+    std::vector<std::uint8_t> payload;
+    if (std::uint16_t e = peer.exchange(peer_wire::msg_status, {}, payload)) return e;
     peer_wire::status_answer a;
-    if (f.type != peer_wire::msg_status_answer || !peer_wire::decode(f.payload, a))
-        return broke("malformed status answer");
+    if (!peer_wire::decode(payload, a)) return peer.broke("malformed status answer");
     if (a.error != 0) return a.error;
     out = a.block;
     return 0;

@@ -1,16 +1,46 @@
-// Asking another node of the LAN, over TCP, for its status block.
+// Asking another node of the LAN over TCP: one proven, sealed connection that can carry many
+// requests (a spool file's data goes over one), and the status call built on it.
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "velna/node.h"
+#include "velna/peer_channel.h"
 #include "velna/status_block.h"
 
 namespace velna {
 
-// 0 and the block, or the error word: 01h no answer in time (or nobody listening),
-// 07h the peer failed the key proof, 34h it speaks another protocol version, 3Eh another
-// node answers at that address, 02h it broke the protocol.
+class peer_connection {
+public:
+    peer_connection() = default;
+    ~peer_connection();
+    peer_connection(const peer_connection&) = delete;
+    peer_connection& operator=(const peer_connection&) = delete;
+
+    // 0 once the peer has proven the key, or the error word: 01h no answer in time (or nobody
+    // listening), 07h the peer failed the key proof, 34h it speaks another protocol version,
+    // 3Eh another node answers at that address (or none is known), 02h it broke the protocol.
+    std::uint16_t open(const node_state& node, const std::string& peer_id);
+    bool is_open() const { return channel_.has_value(); }
+    // One request and its answer (the request's type with bit 7 set): 0 or the error word.
+    // Any failure closes the connection.
+    std::uint16_t exchange(std::uint8_t type, std::span<const std::uint8_t> payload,
+                           std::vector<std::uint8_t>& answer);
+    void close();
+    // Logs how the peer broke the protocol, closes, and gives 02h.
+    std::uint16_t broke(const std::string& why);
+
+private:
+    const node_state* node_ = nullptr;
+    std::string peer_id_, address_;
+    int fd_ = -1;
+    std::optional<peer_channel> channel_;
+};
+
+// 0 and the block, or the error word of peer_connection.
 std::uint16_t ask_peer_status(const node_state& node, const std::string& peer_id,
                               status_block& out);
 

@@ -2,7 +2,11 @@
 
 #include <sodium.h>
 
+#include <cctype>
+#include <string_view>
+
 #include "platform/link/velna_bytes.h"
+#include "platform/link/velna_wire.h"
 
 namespace velna::peer_wire {
 
@@ -41,6 +45,19 @@ node_name name_of(const std::string& id) {
     n.fill(' ');
     for (std::size_t i = 0; i < n.size() && i < id.size(); ++i) n[i] = id[i];
     return n;
+}
+
+user_name user_of(const std::string& user) {
+    user_name n;
+    n.fill(' ');
+    for (std::size_t i = 0; i < n.size() && i < user.size(); ++i) n[i] = user[i];
+    return n;
+}
+
+std::string id_of(const user_name& n) {
+    std::string s(n.begin(), n.end());
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+    return s;
 }
 
 std::string id_of(const node_name& n) {
@@ -131,6 +148,152 @@ bool decode(std::span<const std::uint8_t> p, status_answer& a) {
     vb::reader r(p);
     a.error = r.u16();
     r.fill(a.block);
+    return r.done();
+}
+
+namespace {
+
+void put(vb::writer& w, const port_of& p) {
+    w.text(p.user);
+    w.u8(p.lpt);
+}
+
+// A user name names a folder at the superstation: letters, digits and the name specials,
+// then blanks.
+bool good_user(const user_name& u) {
+    constexpr std::string_view specials = "-_$#@!&%'()^`";
+    std::size_t n = 0;
+    while (n < u.size() && u[n] != ' ') {
+        unsigned char c = static_cast<unsigned char>(u[n]);
+        if (!(std::isalnum(c) && c < 0x80) && specials.find(u[n]) == std::string_view::npos) return false;
+        ++n;
+    }
+    if (n == 0) return false;
+    for (std::size_t i = n; i < u.size(); ++i)
+        if (u[i] != ' ') return false;
+    return true;
+}
+
+bool get(vb::reader& r, port_of& p) {
+    r.fill(p.user);
+    p.lpt = r.u8();
+    return r.ok() && good_user(p.user) && p.lpt >= 1 && p.lpt <= 3;
+}
+
+// A spool block must be exactly as long as its own length word says.
+bool whole_block(std::span<const std::uint8_t> b) {
+    auto size = platform::velna_wire::request_block_size(b);
+    return size && *size == b.size();
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode(const spool_request& q) {
+    std::vector<std::uint8_t> out;
+    vb::writer w(out);
+    put(w, q.port);
+    w.bytes(q.block);
+    return out;
+}
+
+bool decode(std::span<const std::uint8_t> p, spool_request& q) {
+    vb::reader r(p);
+    if (!get(r, q.port)) return false;
+    auto rest = r.bytes(r.remaining());
+    q.block.assign(rest.begin(), rest.end());
+    return whole_block(q.block);
+}
+
+std::vector<std::uint8_t> encode(const spool_answer& a) {
+    std::vector<std::uint8_t> out;
+    vb::writer w(out);
+    w.u16(a.error);
+    w.bytes(a.block);
+    return out;
+}
+
+bool decode(std::span<const std::uint8_t> p, spool_answer& a) {
+    vb::reader r(p);
+    a.error = r.u16();
+    auto rest = r.bytes(r.remaining());
+    a.block.assign(rest.begin(), rest.end());
+    // The reply rewrites the length word, so only its bounds are checked here; the asker
+    // holds it to the size it sent.
+    return r.ok() && a.block.size() >= platform::velna_wire::request_header_size &&
+           a.block.size() <= platform::velna_wire::request_block_max;
+}
+
+std::vector<std::uint8_t> encode(const print_data& d) {
+    std::vector<std::uint8_t> out;
+    vb::writer w(out);
+    put(w, d.port);
+    w.bytes(d.bytes);
+    return out;
+}
+
+bool decode(std::span<const std::uint8_t> p, print_data& d) {
+    vb::reader r(p);
+    if (!get(r, d.port) || r.remaining() == 0) return false;
+    auto rest = r.bytes(r.remaining());
+    d.bytes.assign(rest.begin(), rest.end());
+    return true;
+}
+
+std::vector<std::uint8_t> encode(const port_of& p) {
+    std::vector<std::uint8_t> out;
+    vb::writer w(out);
+    put(w, p);
+    return out;
+}
+
+bool decode(std::span<const std::uint8_t> p, port_of& out) {
+    vb::reader r(p);
+    return get(r, out) && r.done();
+}
+
+std::vector<std::uint8_t> encode(const console_request& q) {
+    std::vector<std::uint8_t> out;
+    vb::writer w(out);
+    w.u8(q.op);
+    w.u8(q.lpt);
+    w.u16(q.job);
+    return out;
+}
+
+bool decode(std::span<const std::uint8_t> p, console_request& q) {
+    vb::reader r(p);
+    q.op = r.u8();
+    q.lpt = r.u8();
+    q.job = r.u16();
+    return r.done();
+}
+
+std::vector<std::uint8_t> encode(const console_answer& a) {
+    std::vector<std::uint8_t> out;
+    vb::writer w(out);
+    w.u16(a.error);
+    w.text(a.text);
+    return out;
+}
+
+bool decode(std::span<const std::uint8_t> p, console_answer& a) {
+    vb::reader r(p);
+    a.error = r.u16();
+    auto rest = r.bytes(r.remaining());
+    a.text.assign(rest.begin(), rest.end());
+    return r.ok();
+}
+
+std::vector<std::uint8_t> encode_error(std::uint16_t word) {
+    std::vector<std::uint8_t> out;
+    vb::writer w(out);
+    w.u16(word);
+    return out;
+}
+
+bool decode_error(std::span<const std::uint8_t> p, std::uint16_t& word) {
+    vb::reader r(p);
+    word = r.u16();
     return r.done();
 }
 

@@ -1,7 +1,8 @@
 // The conversation between two velnad over TCP. The asking node opens with a fresh nonce,
 // the answering node replies with its own nonce and a MAC over both, and the asker proves
 // the key with a MAC of its own. Fresh nonces on both sides mean a recorded conversation
-// proves nothing when played back.
+// proves nothing when played back. Every frame after the proof is sealed (peer_channel.h);
+// within it, requests and their answers (the request's type with bit 7 set).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -14,13 +15,20 @@
 
 namespace velna::peer_wire {
 
-inline constexpr std::uint16_t version = 1;
+inline constexpr std::uint16_t version = 2;
 
 inline constexpr std::uint8_t msg_hello = 0x11;
 inline constexpr std::uint8_t msg_challenge = 0x91;
 inline constexpr std::uint8_t msg_proof = 0x12;
-inline constexpr std::uint8_t msg_status = 0x13;
+inline constexpr std::uint8_t msg_sealed = 0x20;
+
+inline constexpr std::uint8_t answer_bit = 0x80;
+inline constexpr std::uint8_t msg_status = 0x13;       // empty; answer status_answer
 inline constexpr std::uint8_t msg_status_answer = 0x93;
+inline constexpr std::uint8_t msg_spool = 0x14;        // spool_request; answer spool_answer
+inline constexpr std::uint8_t msg_print_data = 0x15;   // print_data; answer an error word
+inline constexpr std::uint8_t msg_print_close = 0x16;  // port_of; answer an error word
+inline constexpr std::uint8_t msg_console = 0x17;      // console_request; answer console_answer
 
 using nonce = std::array<std::uint8_t, 32>;
 using mac = std::array<std::uint8_t, 32>;
@@ -44,7 +52,44 @@ struct status_answer {
     status_block block{};
 };
 
+using user_name = std::array<char, 8>;  // blank padded
+
+// Who prints or asks, besides the asking node: its user and the superstation's port.
+struct port_of {
+    user_name user{};
+    std::uint8_t lpt = 1;
+};
+
+struct spool_request {
+    port_of port;
+    std::vector<std::uint8_t> block;  // the request block as the program sent it
+};
+
+struct spool_answer {
+    std::uint16_t error = 0;
+    std::vector<std::uint8_t> block;
+};
+
+struct print_data {
+    port_of port;
+    std::vector<std::uint8_t> bytes;
+};
+
+// The operator's console of a superstation, asked for by another node.
+struct console_request {
+    std::uint8_t op = 0;  // console_op
+    std::uint8_t lpt = 0;
+    std::uint16_t job = 0;
+};
+
+struct console_answer {
+    std::uint16_t error = 0;
+    std::string text;
+};
+
 node_name name_of(const std::string& id);
+user_name user_of(const std::string& user);
+std::string id_of(const user_name& n);
 std::string id_of(const node_name& n);
 nonce fresh_nonce();
 
@@ -66,5 +111,19 @@ std::vector<std::uint8_t> encode(const mac& m);
 bool decode(std::span<const std::uint8_t> p, mac& m);
 std::vector<std::uint8_t> encode(const status_answer& a);
 bool decode(std::span<const std::uint8_t> p, status_answer& a);
+std::vector<std::uint8_t> encode(const spool_request& r);
+bool decode(std::span<const std::uint8_t> p, spool_request& r);
+std::vector<std::uint8_t> encode(const spool_answer& a);
+bool decode(std::span<const std::uint8_t> p, spool_answer& a);
+std::vector<std::uint8_t> encode(const print_data& d);
+bool decode(std::span<const std::uint8_t> p, print_data& d);
+std::vector<std::uint8_t> encode(const port_of& p);
+bool decode(std::span<const std::uint8_t> p, port_of& out);
+std::vector<std::uint8_t> encode(const console_request& r);
+bool decode(std::span<const std::uint8_t> p, console_request& r);
+std::vector<std::uint8_t> encode(const console_answer& a);
+bool decode(std::span<const std::uint8_t> p, console_answer& a);
+std::vector<std::uint8_t> encode_error(std::uint16_t word);
+bool decode_error(std::span<const std::uint8_t> p, std::uint16_t& word);
 
 }  // namespace velna::peer_wire

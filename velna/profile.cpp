@@ -105,6 +105,10 @@ bool read_node(const toml::table& t, reader& rd, profile& p) {
         } else if (k == "clock") {
             if (!rd.string_at(v, key, s)) return false;
             p.clock = (s.empty() || s == "system") ? s : rd.path_of(s);
+        } else if (k == "spool_dir") {
+            if (!rd.string_at(v, key, s)) return false;
+            if (s.empty()) return rd.error = key + ": empty path", false;
+            p.spool_dir = rd.path_of(s);
         } else if (k == "peer_timeout_ms") {
             auto i = v.value<std::int64_t>();
             if (!v.is_integer() || !i || *i < peer_timeout_min_ms || *i > peer_timeout_max_ms)

@@ -23,6 +23,7 @@ struct profile {
     std::string listen;       // "A.B.C.D:port" for peers; empty: no peer listener
     std::string key_file;
     std::string clock;         // as VN_CLOCK
+    std::string spool_dir;     // a superstation's spool files and spool state; empty: no spooling
     int peer_timeout_ms = 3000;
     std::map<char, std::string> shares;        // drive letter to host directory
     std::map<int, std::string> printers;       // 1..3 to "file:", "cups:" or "command:" target

@@ -176,11 +176,15 @@ TEST_F(NetCalls, MountListsAndRedirections) {
     EXPECT_EQ(end.error, 18);
 }
 
-TEST_F(NetCalls, SpoolRequestIsRefusedForNow) {
+TEST_F(NetCalls, SpoolRequestGoesToTheSuperstationOfItsPort) {
     auto ws = state_at(net.socket("WS1"));
     std::vector<std::uint8_t> block(100, 0);
+    block[0] = 2;   // terminate
     block[16] = 10;  // ten text bytes
-    EXPECT_EQ(network::net_request(ws, block), 0x2BFF);  // INVALID FUNCTION
+    EXPECT_EQ(network::net_request(ws, block), 0x16FF) << "LPT0";  // INVALID PARAMETER
+    block[15] = 1;
+    // SERVER1 prints but keeps no spool directory: SPOOL CNTRL FILE FAILURE, from there.
+    EXPECT_EQ(network::net_request(ws, block), 0x22FF) << "LPT1 at SERVER1";
     block[16] = 0xFF;
     block[17] = 0x7F;  // a length the buffer cannot hold
     EXPECT_EQ(network::net_request(ws, block), 0x16FF);

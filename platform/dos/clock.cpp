@@ -7,6 +7,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -41,12 +43,58 @@ dos_clock dos_clock::from_env() {
     return dos_clock(v ? v : "");
 }
 
+namespace {
+
+enum class offset_file { missing, unreadable, garbage, out_of_range, ok };
+
+offset_file parse_offset(const std::string& path, long long& offset) {
+    offset = 0;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return offset_file::missing;
+    if (!std::filesystem::is_regular_file(path, ec)) return offset_file::unreadable;
+    std::ifstream in(path);
+    if (!in) return offset_file::unreadable;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t end = text.find_last_not_of(" \t\r\n");
+    text.resize(end == std::string::npos ? 0 : end + 1);
+    if (text.empty()) return offset_file::garbage;
+    std::size_t used = 0;
+    long long v = 0;
+    try {
+        v = std::stoll(text, &used);
+    } catch (const std::out_of_range&) {
+        return offset_file::out_of_range;
+    } catch (const std::exception&) {
+        return offset_file::garbage;
+    }
+    if (used != text.size()) return offset_file::garbage;
+    if (v > dos_clock::max_offset_seconds || v < -dos_clock::max_offset_seconds) return offset_file::out_of_range;
+    offset = v;
+    return offset_file::ok;
+}
+
+}  // namespace
+
+bool dos_clock::check(std::string& error) const {
+    if (setting_.empty() || setting_ == "system") return true;
+    long long offset = 0;
+    switch (parse_offset(setting_, offset)) {
+    case offset_file::missing:
+    case offset_file::ok: return true;
+    case offset_file::unreadable: error = setting_ + ": cannot be read as a clock file"; return false;
+    case offset_file::garbage: error = setting_ + ": holds no offset in seconds"; return false;
+    case offset_file::out_of_range:
+        error = setting_ + ": offset beyond " + std::to_string(max_offset_seconds) + " seconds";
+        return false;
+    }
+    return false;
+}
+
+// An offset that cannot be used counts as none; velnad refuses such a file at its start.
 long long dos_clock::read_offset() const {
     if (setting_.empty() || setting_ == "system") return 0;
-    std::ifstream in(setting_);
     long long offset = 0;
-    if (in >> offset) return offset;
-    return 0;
+    return parse_offset(setting_, offset) == offset_file::ok ? offset : 0;
 }
 
 sys_clock::time_point dos_clock::dos_now() const {

@@ -32,6 +32,13 @@ public:
     explicit dos_clock(std::string setting, host_now now = {});
     static dos_clock from_env();
 
+    // The furthest a node's clock may stand from the host's: beyond it the arithmetic of dates
+    // would overflow, so such an offset is refused rather than used.
+    static constexpr long long max_offset_seconds = 200LL * 366 * 24 * 3600;
+    // Whether the offset file holds a usable offset (a missing file is offset 0); error says
+    // what is wrong with it.
+    bool check(std::string& error) const;
+
     dos_date date() const;
     dos_time time() const;
     // The same instant, read once, for callers that need both halves to agree.

@@ -58,12 +58,13 @@ struct dos_config {
     std::string cwd;                     // the host working directory
     std::string clock;                   // as VN_CLOCK
     std::map<int, std::string> printers; // 1..3 to "file:PATH", "cups:QUEUE", "command:CMD"
+    std::string velna_socket;            // the node's velnad, asked whether it captures a port
 };
 
 class dos_services {
 public:
     explicit dos_services(dos_config config, dos_clock::host_now now = {});
-    // VN_DRIVE_A..Z, VN_CLOCK, VN_LPT1..3 and the working directory.
+    // VN_DRIVE_A..Z, VN_CLOCK, VN_LPT1..3, the working directory and the VELNA socket.
     static std::unique_ptr<dos_services> from_env();
     ~dos_services();
     dos_services(const dos_services&) = delete;

@@ -102,6 +102,8 @@ int device_of(std::string_view leaf);
 
 using platform::open_printer;
 using platform::printer_sink;
+// The port as the node's VELNA takes it, or nullptr when it does not (or none answers).
+std::unique_ptr<printer_sink> open_captured_port(const std::string& socket, int lpt);
 
 // ---- share arbitration (dos_share_locks.cpp)
 
@@ -173,11 +175,13 @@ struct open_file {
 namespace platform {
 
 struct dos_services::impl {
-    explicit impl(const dos_config& config) : drives(config), printers(config.printers) {}
+    explicit impl(const dos_config& config)
+        : drives(config), printers(config.printers), velna_socket(config.velna_socket) {}
     dos_detail::drive_table drives;
     dos_detail::share_registry shares;
     std::map<int, dos_detail::open_file> handles;
     std::map<int, std::string> printers;
+    std::string velna_socket;
 
     // The lowest free handle number for f, or -4.
     int add_handle(dos_detail::open_file f);

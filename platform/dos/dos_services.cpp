@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/dos/dos_impl.h"
+#include "platform/link/velna_link.h"
 
 namespace platform {
 
@@ -37,6 +38,7 @@ std::unique_ptr<dos_services> dos_services::from_env() {
         if (const char* v = std::getenv(name.c_str()); v && *v) cfg.printers[n] = v;
     }
     if (const char* v = std::getenv("VN_CLOCK")) cfg.clock = v;
+    cfg.velna_socket = velna_socket_path();
     std::error_code ec;
     cfg.cwd = std::filesystem::current_path(ec).string();
     return std::make_unique<dos_services>(std::move(cfg));
@@ -112,6 +114,8 @@ int dos_services::impl::open_device(int device, int mode) {
     f.mode = mode;
     f.device = device;
     if (device != device_nul) {
+        // Printing is VELNA's where it captures the port; the port's own sink otherwise.
+        if ((f.sink = open_captured_port(velna_socket, device))) return add_handle(std::move(f));
         auto it = printers.find(device);
         if (it == printers.end()) return -dos_error::access_denied;
         int error = dos_error::access_denied;

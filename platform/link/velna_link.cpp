@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -103,10 +104,28 @@ bool velna_link::ensure_connected() {
     std::vector<std::uint8_t> answer;
     bool timed_out = false;
     std::uint16_t their_version = 0;
-    if (!exchange(velna_wire::msg_hello, velna_wire::encode_hello(velna_wire::version), answer,
-                  timed_out, velna_local_wait) ||
+    busy_ = false;
+    if (!write_frame(fd_, velna_wire::msg_hello, velna_wire::encode_hello(velna_wire::version),
+                     deadline_in(velna_local_wait))) {
+        drop();
+        return false;
+    }
+    velna_frame greeting;
+    frame_status s = read_frame(fd_, greeting, deadline_in(velna_local_wait));
+    if (s == frame_status::ok && greeting.type == velna_wire::msg_busy) {
+        // VELNA is loaded, only full: the installation checks say so, calls say busy.
+        velna_wire::install_answer a;
+        if (velna_wire::decode(greeting.payload, a)) {
+            install_ = a;
+            busy_ = true;
+        }
+        drop();
+        return false;
+    }
+    answer = std::move(greeting.payload);
+    if (s != frame_status::ok || greeting.type != (velna_wire::msg_hello | velna_wire::answer_bit) ||
         !velna_wire::decode_hello(answer, their_version) || their_version != velna_wire::version) {
-        silent_ = silent_ || timed_out;
+        silent_ = silent_ || s == frame_status::timeout;
         drop();
         return false;
     }
@@ -150,7 +169,10 @@ velna_wire::call_answer velna_link::call(const velna_wire::registers& regs,
         failed.regs.ax = 0x16FF;  // 16h INVALID PARAMETER: a buffer the function cannot take
         return failed;
     }
-    if (!ensure_connected()) return failed;
+    if (!ensure_connected()) {
+        if (busy_) failed.regs.ax = link_busy_word;
+        return failed;
+    }
     velna_wire::call_request req{regs, {in.begin(), in.end()}};
     std::vector<std::uint8_t> answer;
     bool timed_out = false;
@@ -179,6 +201,60 @@ velna_wire::redirection_answer velna_link::redirection(std::uint16_t index) {
         !velna_wire::decode(answer, a)) {
         drop();
         return failed;
+    }
+    return a;
+}
+
+bool velna_link::capture(std::uint8_t lpt) {
+    if (!ensure_connected()) return false;
+    std::vector<std::uint8_t> answer;
+    bool timed_out = false;
+    std::uint8_t q[1] = {lpt};
+    if (!exchange(velna_wire::msg_capture, q, answer, timed_out, velna_local_wait) ||
+        answer.size() != 1) {
+        drop();
+        return false;
+    }
+    return answer[0] == 1;
+}
+
+std::uint16_t velna_link::word_exchange(std::uint8_t type, std::span<const std::uint8_t> payload) {
+    if (fd_ < 0) return link_failed_word;
+    std::vector<std::uint8_t> answer;
+    bool timed_out = false;
+    std::uint16_t word = 0;
+    if (!exchange(type, payload, answer, timed_out, velna_call_wait))
+        return timed_out ? link_timeout_word : link_failed_word;
+    if (!velna_wire::decode_word(answer, word)) {
+        drop();
+        return link_failed_word;
+    }
+    return word;
+}
+
+std::uint16_t velna_link::print(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        auto n = std::min(bytes.size(), velna_wire::print_chunk);
+        if (std::uint16_t e = word_exchange(velna_wire::msg_print_data, bytes.first(n))) return e;
+        bytes = bytes.subspan(n);
+    }
+    return 0;
+}
+
+std::uint16_t velna_link::end_print() { return word_exchange(velna_wire::msg_print_close, {}); }
+
+velna_wire::console_answer velna_link::console(const velna_wire::console_request& request) {
+    velna_wire::console_answer a;
+    a.error = link_failed_word;
+    if (!ensure_connected()) return a;
+    std::vector<std::uint8_t> answer;
+    bool timed_out = false;
+    if (!exchange(velna_wire::msg_console, velna_wire::encode(request), answer, timed_out,
+                  velna_call_wait) ||
+        !velna_wire::decode(answer, a)) {
+        a = {};
+        a.error = timed_out ? link_timeout_word : link_failed_word;
+        drop();
     }
     return a;
 }

@@ -24,6 +24,7 @@ inline constexpr std::chrono::milliseconds velna_local_wait{5000};
 // What a call answers when the daemon cannot be reached or breaks the protocol.
 inline constexpr std::uint16_t link_failed_word = 0x02FF;   // 02h NETWORK(HWDR) ERROR
 inline constexpr std::uint16_t link_timeout_word = 0x01FF;  // 01h TIME OUT ON RESPONSE
+inline constexpr std::uint16_t link_busy_word = 0x3FFF;     // 3Fh NETWORK BUSY: the node is full
 
 class velna_link {
 public:
@@ -51,8 +52,19 @@ public:
     // DOS 5F02h, Get Redirection List Entry: carry set with error 18 past the last entry.
     velna_wire::redirection_answer redirection(std::uint16_t index);
 
+    // A printer port: true when VELNA takes what is printed on LPT lpt; this connection then
+    // carries that port's bytes until end_print.
+    bool capture(std::uint8_t lpt);
+    // 0 or the error word; a lost daemon is link_failed_word.
+    std::uint16_t print(std::span<const std::uint8_t> bytes);
+    std::uint16_t end_print();
+
+    // The operator's console: the answer, or link_failed_word with no text.
+    velna_wire::console_answer console(const velna_wire::console_request& request);
+
 private:
     bool ensure_connected();
+    std::uint16_t word_exchange(std::uint8_t type, std::span<const std::uint8_t> payload);
     void drop();
     bool exchange(std::uint8_t type, std::span<const std::uint8_t> payload,
                   std::vector<std::uint8_t>& answer, bool& timed_out,
@@ -62,6 +74,7 @@ private:
     int fd_ = -1;
     std::optional<velna_wire::install_answer> install_;
     bool silent_ = false;  // took the connection, never answered the installation checks
+    bool busy_ = false;    // the node said it serves no more programs just now
 };
 
 }  // namespace platform

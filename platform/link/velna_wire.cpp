@@ -182,4 +182,52 @@ bool decode(std::span<const std::uint8_t> p, redirection_answer& a) {
     return true;
 }
 
+std::vector<std::uint8_t> encode(const console_request& q) {
+    std::vector<std::uint8_t> out;
+    velna_bytes::writer w(out);
+    w.u8(static_cast<std::uint8_t>(q.op));
+    w.u8(q.lpt);
+    w.u16(q.job);
+    return out;
+}
+
+bool decode(std::span<const std::uint8_t> p, console_request& q) {
+    velna_bytes::reader r(p);
+    std::uint8_t op = r.u8();
+    q.lpt = r.u8();
+    q.job = r.u16();
+    if (op < 1 || op > 5 || q.lpt > 3) return false;
+    q.op = static_cast<console_op>(op);
+    return r.done();
+}
+
+std::vector<std::uint8_t> encode(const console_answer& a) {
+    std::vector<std::uint8_t> out;
+    velna_bytes::writer w(out);
+    w.u16(a.error);
+    w.text(a.text);
+    return out;
+}
+
+bool decode(std::span<const std::uint8_t> p, console_answer& a) {
+    velna_bytes::reader r(p);
+    a.error = r.u16();
+    auto rest = r.bytes(r.remaining());
+    a.text.assign(rest.begin(), rest.end());
+    return r.ok();
+}
+
+std::vector<std::uint8_t> encode_word(std::uint16_t word) {
+    std::vector<std::uint8_t> out;
+    velna_bytes::writer w(out);
+    w.u16(word);
+    return out;
+}
+
+bool decode_word(std::span<const std::uint8_t> p, std::uint16_t& word) {
+    velna_bytes::reader r(p);
+    word = r.u16();
+    return r.done();
+}
+
 }  // namespace platform::velna_wire

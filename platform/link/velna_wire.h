@@ -6,18 +6,29 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace platform::velna_wire {
 
-inline constexpr std::uint16_t version = 1;
+inline constexpr std::uint16_t version = 2;
 
 // Message types; an answer carries its request's type with bit 7 set.
 inline constexpr std::uint8_t msg_hello = 0x01;
 inline constexpr std::uint8_t msg_install = 0x02;
 inline constexpr std::uint8_t msg_call = 0x03;
 inline constexpr std::uint8_t msg_redirection = 0x04;
+// A printer port: does VELNA take what is printed on LPTn (u8)? Answer u8 1 or 0. After a 1 the
+// connection carries that port's bytes until the close.
+inline constexpr std::uint8_t msg_capture = 0x05;
+inline constexpr std::uint8_t msg_print_data = 0x06;   // bytes; answer the error word (u16)
+inline constexpr std::uint8_t msg_print_close = 0x07;  // empty; answer the error word
+// The operator's console: op, LPT, job (console_op); answer the error word and a text.
+inline constexpr std::uint8_t msg_console = 0x08;
 inline constexpr std::uint8_t answer_bit = 0x80;
+// In place of the greeting's answer: the node is there but serves no more programs just now.
+// Its payload is the installation answer.
+inline constexpr std::uint8_t msg_busy = 0xFF;
 
 inline constexpr std::size_t node_id_size = 15;
 inline constexpr std::size_t node_field_size = 16;      // node ID, then a 0 byte
@@ -27,6 +38,22 @@ inline constexpr std::size_t request_header_size = 18;  // spool request block b
 inline constexpr std::size_t request_block_max = request_header_size + 2 + 1500;
 inline constexpr std::size_t redirect_local_size = 16;
 inline constexpr std::size_t redirect_network_size = 128;
+
+// Bytes of one print data message: what fits a frame, and a peer's sealed frame after it.
+inline constexpr std::size_t print_chunk = 1536;
+
+enum class console_op : std::uint8_t { queue = 1, notices = 2, answer = 3, release = 4, status = 5 };
+
+struct console_request {
+    console_op op = console_op::status;
+    std::uint8_t lpt = 0;  // 0: none given
+    std::uint16_t job = 0;
+};
+
+struct console_answer {
+    std::uint16_t error = 0;  // 0, or the error word
+    std::string text;
+};
 
 struct registers {
     std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
@@ -88,5 +115,13 @@ bool decode_redirection(std::span<const std::uint8_t> p, std::uint16_t& index);
 
 std::vector<std::uint8_t> encode(const redirection_answer& a);
 bool decode(std::span<const std::uint8_t> p, redirection_answer& a);
+
+std::vector<std::uint8_t> encode(const console_request& r);
+bool decode(std::span<const std::uint8_t> p, console_request& r);
+std::vector<std::uint8_t> encode(const console_answer& a);
+bool decode(std::span<const std::uint8_t> p, console_answer& a);
+// An answer that is only an error word (print data, print close).
+std::vector<std::uint8_t> encode_word(std::uint16_t word);
+bool decode_word(std::span<const std::uint8_t> p, std::uint16_t& word);
 
 }  // namespace platform::velna_wire

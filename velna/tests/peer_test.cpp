@@ -4,10 +4,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <future>
 
 #include "node_test_util.h"
 #include "platform/link/velna_frame.h"
+#include "velna/peer_channel.h"
 #include "velna/peer_wire.h"
 #include "velna/testing/lan.h"
 
@@ -60,6 +62,8 @@ TEST(VelnaPeers, StatusOfAPeerComesOverTcp) {
 TEST(VelnaPeers, WrongKeyIsRefusedAndNeverLogged) {
     lan net;
     net.dir().write("other.key", "a different LAN");
+    std::filesystem::permissions(net.dir().path("other.key"), std::filesystem::perms::owner_read |
+                                                              std::filesystem::perms::owner_write);
     node_options ws = workstation();
     ws.key_file = "other.key";
     net.start("SERVER1", superstation());
@@ -98,9 +102,12 @@ TEST(VelnaPeers, RecordedProofCannotBeReplayed) {
     ASSERT_EQ(pw::decode(f.payload, c), pw::decoded::ok);
     pw::mac proof = pw::asker_mac(key, h, c.answerer_nonce, c.answerer);
     ASSERT_TRUE(platform::write_frame(fd, pw::msg_proof, pw::encode(proof), deadline()));
-    ASSERT_TRUE(platform::write_frame(fd, pw::msg_status, {}, deadline()));
-    ASSERT_EQ(platform::read_frame(fd, f, deadline()), platform::frame_status::ok);
-    EXPECT_EQ(f.type, pw::msg_status_answer);
+    {
+        auto channel = velna::peer_channel::for_asker(fd, key, h, c.answerer_nonce);
+        ASSERT_TRUE(channel.send(pw::msg_status, {}, deadline()));
+        ASSERT_EQ(channel.receive(f, deadline()), platform::frame_status::ok);
+        EXPECT_EQ(f.type, pw::msg_status_answer);
+    }
     ::close(fd);
 
     // Played back: the node's fresh nonce makes the old proof worthless.
@@ -113,6 +120,78 @@ TEST(VelnaPeers, RecordedProofCannotBeReplayed) {
     EXPECT_EQ(platform::read_frame(fd, f, deadline()), platform::frame_status::closed);
     ::close(fd);
     EXPECT_NE(net.log("SERVER1").find("failed the key proof"), std::string::npos);
+}
+
+// After the proof every frame is sealed in order: one changed, played again or left out ends
+// the connection.
+TEST(VelnaPeers, SealedFramesThatAreChangedReplayedOrDroppedEndTheConnection) {
+    lan net;
+    net.start("SERVER1", superstation());
+    velna::lan_key key;
+    std::string error;
+    ASSERT_TRUE(velna::load_key(net.dir().path("lan.key"), key, error));
+    namespace pw = velna::peer_wire;
+    auto deadline = [] { return platform::deadline_in(std::chrono::seconds(5)); };
+
+    // The wire bytes of the frames a channel seals, taken from a socket pair.
+    auto sealed = [&](velna::peer_channel& ch, int pair_end, int n) {
+        std::vector<std::vector<std::uint8_t>> frames;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_TRUE(ch.send(pw::msg_status, {}, deadline()));
+            platform::velna_frame f;
+            EXPECT_EQ(platform::read_frame(pair_end, f, deadline()), platform::frame_status::ok);
+            std::vector<std::uint8_t> wire = {0, 0, 0, 0, f.type};
+            std::uint32_t len = static_cast<std::uint32_t>(f.payload.size() + 1);
+            for (int b = 0; b < 4; ++b) wire[b] = static_cast<std::uint8_t>(len >> (8 * b));
+            wire.insert(wire.end(), f.payload.begin(), f.payload.end());
+            frames.push_back(wire);
+        }
+        return frames;
+    };
+    enum class fault { none, changed, replayed, dropped };
+    for (fault what : {fault::none, fault::changed, fault::replayed, fault::dropped}) {
+        int fd = connect_tcp(net.port("SERVER1"));
+        ASSERT_GE(fd, 0);
+        pw::hello h{pw::version, pw::fresh_nonce(), pw::name_of("WS1")};
+        platform::velna_frame f;
+        ASSERT_TRUE(platform::write_frame(fd, pw::msg_hello, pw::encode(h), deadline()));
+        ASSERT_EQ(platform::read_frame(fd, f, deadline()), platform::frame_status::ok);
+        pw::challenge c;
+        ASSERT_EQ(pw::decode(f.payload, c), pw::decoded::ok);
+        ASSERT_TRUE(platform::write_frame(fd, pw::msg_proof,
+                                          pw::encode(pw::asker_mac(key, h, c.answerer_nonce, c.answerer)),
+                                          deadline()));
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        auto sender = velna::peer_channel::for_asker(pair[0], key, h, c.answerer_nonce);
+        auto receiver = velna::peer_channel::for_asker(fd, key, h, c.answerer_nonce);
+        auto frames = sealed(sender, pair[1], 2);
+        std::vector<std::vector<std::uint8_t>> sent;
+        switch (what) {
+        case fault::none: sent = frames; break;
+        case fault::changed: frames[0].back() ^= 1; sent = {frames[0]}; break;
+        case fault::replayed: sent = {frames[0], frames[0]}; break;
+        case fault::dropped: sent = {frames[1]}; break;
+        }
+        int answered = 0;
+        platform::frame_status last = platform::frame_status::ok;
+        for (const auto& wire : sent) {
+            ASSERT_EQ(::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL), static_cast<ssize_t>(wire.size()));
+            last = receiver.receive(f, deadline());
+            if (last != platform::frame_status::ok) break;
+            EXPECT_EQ(f.type, pw::msg_status_answer);
+            ++answered;
+        }
+        ::close(pair[0]);
+        ::close(pair[1]);
+        ::close(fd);
+        const int expect_answered[] = {2, 0, 1, 0};
+        EXPECT_EQ(answered, expect_answered[static_cast<int>(what)]) << static_cast<int>(what);
+        if (what != fault::none) {
+            EXPECT_EQ(last, platform::frame_status::closed) << static_cast<int>(what);
+        }
+    }
+    EXPECT_NE(net.log("SERVER1").find("frame that does not open"), std::string::npos) << net.log("SERVER1");
 }
 
 TEST(VelnaPeers, PeerThatNeverAnswersTimesOut) {
@@ -154,7 +233,8 @@ TEST(VelnaPeers, BadFramesAreDroppedAndTheNodeGoesOn) {
     lan net;
     net.start("SERVER1", superstation());
     // A greeting one byte short of its exact size, in a frame that is itself whole.
-    std::vector<std::uint8_t> short_hello = {0x35, 0, 0, 0, 0x11, 'V', 'N', 'P', 'R', 1, 0};
+    std::vector<std::uint8_t> short_hello = {0x35, 0, 0, 0, 0x11, 'V', 'N', 'P', 'R',
+                                             static_cast<std::uint8_t>(velna::peer_wire::version), 0};
     short_hello.resize(4 + 0x35, 0);
     const std::vector<std::uint8_t> cases[] = {
         {0x00, 0x00, 0x10, 0x00, 0x11},  // length past the cap

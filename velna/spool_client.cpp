@@ -1,0 +1,173 @@
+#include "velna/spool_client.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "velna/error_words.h"
+#include "velna/functions.h"
+#include "velna/peer_wire.h"
+#include "velna/spool_service.h"
+
+namespace velna {
+
+namespace vw = platform::velna_wire;
+
+namespace {
+
+spool::origin origin_at(const node_state& node, int lpt) { return {node.prof.node_id, node.prof.user, lpt}; }
+
+peer_wire::port_of port_at(const node_state& node, int lpt) {
+    return {peer_wire::user_of(node.prof.user), static_cast<std::uint8_t>(lpt)};
+}
+
+std::uint16_t forward_request(const node_state& node, const print_route& route,
+                              std::vector<std::uint8_t>& block) {
+    peer_connection peer;
+    if (std::uint16_t e = peer.open(node, route.node)) return e;
+    std::vector<std::uint8_t> payload;
+    peer_wire::spool_request q{port_at(node, route.lpt), block};
+    if (std::uint16_t e = peer.exchange(peer_wire::msg_spool, peer_wire::encode(q), payload)) return e;
+    peer_wire::spool_answer a;
+    if (!peer_wire::decode(payload, a) || a.block.size() != block.size())
+        return peer.broke("malformed spool answer");
+    block = std::move(a.block);
+    return a.error;
+}
+
+vw::console_answer ask_console(const node_state& node, const print_route& route,
+                               vw::console_request q) {
+    q.lpt = static_cast<std::uint8_t>(route.local || q.lpt ? route.lpt : 0);
+    if (route.local) return console_here(node, node.prof.node_id, q);
+    vw::console_answer a;
+    peer_connection peer;
+    if ((a.error = peer.open(node, route.node))) return a;
+    std::vector<std::uint8_t> payload;
+    peer_wire::console_request pq{static_cast<std::uint8_t>(q.op), q.lpt, q.job};
+    if ((a.error = peer.exchange(peer_wire::msg_console, peer_wire::encode(pq), payload))) return a;
+    peer_wire::console_answer pa;
+    if (!peer_wire::decode(payload, pa)) return a.error = peer.broke("malformed console answer"), a;
+    a.error = pa.error;
+    a.text = std::move(pa.text);
+    return a;
+}
+
+// Every superstation this node prints at, once each, its own engine first.
+std::vector<print_route> superstations(const node_state& node) {
+    std::vector<print_route> out;
+    if (node.spool) out.push_back({true, node.prof.node_id, 0});
+    for (const auto& [lpt, m] : node.prof.mounts) {
+        bool seen = std::any_of(out.begin(), out.end(), [&](const print_route& r) { return r.node == m.node; });
+        if (!seen) out.push_back({m.node == node.prof.node_id, m.node, 0});
+    }
+    return out;
+}
+
+std::string status_text(const node_state& node) {
+    const profile& p = node.prof;
+    std::string t = "NODE     " + p.node_id + "\nUSER     " + p.user + "\nROLE     " +
+                    (p.superstation ? "superstation" : "workstation") +
+                    (p.redirector ? " (redirector edition)" : "") + "\n";
+    if (!p.spool_dir.empty()) t += "SPOOL    " + p.spool_dir + (node.spool ? "" : " (not in use)") + "\n";
+    for (int lpt = 1; lpt <= 3; ++lpt) {
+        print_route r;
+        if (!route_of(p, lpt, r)) continue;
+        t += "LPT" + std::to_string(lpt) + "     " +
+             (r.local ? "own printer " + p.printers.at(r.lpt)
+                      : "spooled at " + r.node + " LPT" + std::to_string(r.lpt)) + "\n";
+    }
+    for (const auto& [id, address] : p.peers) t += "PEER     " + id + " " + address + "\n";
+    return t;
+}
+
+}  // namespace
+
+void fn_spool_request(const node_state& node, const vw::call_request& c, vw::call_answer& a) {
+    a.out = c.in;
+    if (a.out.size() < vw::request_header_size) return fail(a, err_invalid_parameter);
+    int lpt = block_lpt(a.out);
+    print_route route;
+    std::uint16_t word = 0;
+    if (lpt < 1 || lpt > 3)
+        word = err_invalid_parameter;
+    else if (!route_of(node.prof, lpt, route))
+        word = err_not_mounted;
+    else {
+        set_block_lpt(a.out, route.lpt);
+        word = route.local ? spool_request_here(node, origin_at(node, route.lpt), a.out)
+                           : forward_request(node, route, a.out);
+        set_block_lpt(a.out, lpt);
+    }
+    if (word != 0) return fail(a, word);
+    a.carry = false;
+    a.regs.ax = 0;
+}
+
+port_capture::~port_capture() {
+    if (wrote_) close();
+}
+
+std::uint16_t port_capture::write(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return 0;
+    wrote_ = true;
+    if (route_.local) return print_here(node_, origin_at(node_, route_.lpt), bytes);
+    if (!peer_.is_open())
+        if (std::uint16_t e = peer_.open(node_, route_.node)) return e;
+    std::vector<std::uint8_t> answer;
+    while (!bytes.empty()) {
+        auto n = std::min(bytes.size(), vw::print_chunk);
+        peer_wire::print_data d{port_at(node_, route_.lpt), {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)}};
+        std::uint16_t word = 0;
+        if (std::uint16_t e = peer_.exchange(peer_wire::msg_print_data, peer_wire::encode(d), answer)) return e;
+        if (!peer_wire::decode_error(answer, word)) return peer_.broke("malformed print answer");
+        if (word) return word;
+        bytes = bytes.subspan(n);
+    }
+    return 0;
+}
+
+std::uint16_t port_capture::close() {
+    if (!wrote_) return 0;
+    wrote_ = false;
+    if (route_.local) return print_close_here(node_, origin_at(node_, route_.lpt));
+    // A connection already lost closed the spool file at the superstation by itself.
+    if (!peer_.is_open()) return err_time_out;
+    std::vector<std::uint8_t> answer;
+    std::uint16_t word = 0;
+    if (std::uint16_t e = peer_.exchange(peer_wire::msg_print_close, peer_wire::encode(port_at(node_, route_.lpt)), answer))
+        return e;
+    if (!peer_wire::decode_error(answer, word)) return peer_.broke("malformed print answer");
+    peer_.close();
+    return word;
+}
+
+vw::console_answer console_from_here(const node_state& node, const vw::console_request& q) {
+    vw::console_answer a;
+    if (q.op == vw::console_op::status) {
+        a.text = status_text(node);
+        return a;
+    }
+    if (q.lpt) {
+        print_route route;
+        if (!route_of(node.prof, q.lpt, route)) return a.error = err_not_mounted, a;
+        return ask_console(node, route, q);
+    }
+    auto all = superstations(node);
+    if (all.empty()) return a.error = err_not_mounted, a;
+    if (q.op == vw::console_op::answer || q.op == vw::console_op::release)
+        return ask_console(node, all.front(), q);
+    // Queues and notices: every superstation's, each under its name when there are several.
+    for (const auto& route : all) {
+        auto part = ask_console(node, route, q);
+        if (part.error) {
+            if (all.size() == 1) return part;
+            a.text += route.node + ": not answering\n";
+            continue;
+        }
+        a.text += all.size() > 1 && !part.text.empty() ? route.node + ":\n" + part.text : part.text;
+    }
+    if (a.text.size() > 1900) a.text.resize(1900);
+    return a;
+}
+
+}  // namespace velna

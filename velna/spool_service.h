@@ -1,0 +1,25 @@
+// What a superstation answers for spooling, whoever asks: a program of its own or a peer on
+// behalf of its program. Each call is 0 or an error word.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/link/velna_wire.h"
+#include "velna/node.h"
+#include "velna/spool/engine.h"
+
+namespace velna {
+
+std::uint16_t spool_request_here(const node_state& node, const spool::origin& o,
+                                 std::vector<std::uint8_t>& block);
+std::uint16_t print_here(const node_state& node, const spool::origin& o,
+                         std::span<const std::uint8_t> bytes);
+std::uint16_t print_close_here(const node_state& node, const spool::origin& o);
+
+// The operator's console of this superstation; asker is the node asking (its notices).
+platform::velna_wire::console_answer console_here(const node_state& node, const std::string& asker,
+                                                  const platform::velna_wire::console_request& q);
+
+}  // namespace velna

@@ -1,0 +1,46 @@
+// A node refuses to start on a key or clock file it cannot trust, saying which and why.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "velna/testing/lan.h"
+
+namespace {
+
+using velna::testing::lan;
+using velna::testing::node_options;
+using velna::testing::run_program;
+
+TEST(VelnaStart, KeyAndClockFilesThatCannotBeUsedAreRefused) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        std::function<void(lan&, node_options&)> arrange;
+        const char* said;
+    } cases[] = {
+        {"key file a directory", [](lan& n, node_options& o) {
+             fs::create_directory(n.dir().path("keydir"));
+             o.key_file = "keydir";
+         }, "is not a file"},
+        {"key file readable by all", [](lan& n, node_options&) {
+             fs::permissions(n.dir().path("lan.key"), fs::perms::others_read, fs::perm_options::add);
+         }, "readable by every user"},
+        {"clock file of garbage", [](lan& n, node_options&) { n.dir().write("N1.clock", "soon\n"); },
+         "holds no offset"},
+        {"clock offset past any date", [](lan& n, node_options&) {
+             n.dir().write("N1.clock", "9223372036854775807\n");
+         }, "offset beyond"},
+    };
+    for (const auto& c : cases) {
+        lan net;
+        node_options o;
+        c.arrange(net, o);
+        net.write_profile("N1", o);
+        auto r = run_program({velna::testing::bin_path("velnad"), "--profile", net.profile("N1")});
+        EXPECT_EQ(r.status, 2) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.what << ": " << r.err;
+    }
+}
+
+}  // namespace
