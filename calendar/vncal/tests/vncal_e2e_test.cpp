@@ -27,7 +27,7 @@ struct VncalInTmux : ::testing::Test {
         if (vn_e2e::bin_dir().empty()) GTEST_SKIP() << "VN_BIN is not set";
         program = vn_e2e::bin_dir() + "/vncal";
         drive = net.dir().root() / "c";
-        for (const char* user : {"BOB", "CLERK"}) std::filesystem::create_directories(drive / "calendar" / user);
+        for (const char* user : {"ALICE", "BOB", "CLERK"}) std::filesystem::create_directories(drive / "calendar" / user);
         cal::master_record m;
         cal::set_master_defaults(m);
         auto b = cal::encode_master(m);
@@ -118,6 +118,42 @@ TEST_F(VncalInTmux, OwnerRecordsWhileAnotherNodeViews) {
     viewer.send_keys({"F4"});
     EXPECT_EQ(viewer.wait_exit(), 0) << viewer.capture();
     EXPECT_EQ(day_file("BOB", "19880615").substr(74, 29), "UI100019880615BOB     Dentist");
+}
+
+// ALICE sets up a meeting with BOB in a real terminal: Esc shows him available, F1 and Y book
+// his lines, the display screen lists him.
+TEST_F(VncalInTmux, MeetingSetUpAndBooked) {
+    node_options alice;
+    alice.user = "ALICE";
+    net.start("WS1", alice);
+    tmux_pane pane({program}, env(net.socket("WS1")));
+    ASSERT_TRUE(pane.wait_for("CALENDAR UTILITY")) << pane.capture();
+    pane.send_keys({"F2"});
+    ASSERT_TRUE(pane.wait_for("  Setup of meeting scheduled by ALICE")) << pane.capture();
+    pane.send_text("6/16");
+    pane.send_keys({"Tab"});
+    pane.send_text("9:15");
+    pane.send_keys({"Tab"});
+    pane.send_text("1:00");
+    pane.send_keys({"Tab"});
+    pane.send_text("Budget");
+    pane.send_keys({"Tab", "Tab"});
+    pane.send_text("bob");
+    pane.send_keys({"Escape"});
+    ASSERT_TRUE(pane.wait_for("available for meeting")) << pane.capture();
+    EXPECT_TRUE(pane.wait_for("06/16/88  9:15 AM   1:00")) << pane.capture();
+    pane.send_keys({"F1"});
+    ASSERT_TRUE(pane.wait_for("recorded as shown ? Y/N")) << pane.capture();
+    pane.send_text("y");
+    ASSERT_TRUE(pane.wait_for("BOB      scheduled to attend meeting")) << pane.capture();
+    EXPECT_TRUE(pane.wait_for("Display of meeting scheduled by ALICE")) << pane.capture();
+    pane.send_keys({"F4"});
+    EXPECT_EQ(pane.wait_exit(), 0) << pane.capture();
+    const std::string bytes = day_file("BOB", "19880616");
+    ASSERT_EQ(bytes.size(), 1554u);
+    for (int k = 3; k <= 5; ++k)
+        EXPECT_EQ(bytes.substr(74 * static_cast<std::size_t>(k), 28), "UM100019880615ALICE   Budget") << k;
+    EXPECT_TRUE(std::filesystem::is_empty(drive / "calendar" / "ALICE"));
 }
 
 }  // namespace
