@@ -180,6 +180,14 @@ bool record_changes(view& v) {
             return false;
         }
     }
+    // The records as they now are, for a meeting selected on this visit.
+    day_records recs;
+    for (int i = 0; i < cal::schedule_record_count; ++i)
+        if (cal::schedule_read(p.files, i, recs[static_cast<std::size_t>(i)]) != 0) {
+            fail(p, cal::err_io);
+            return false;
+        }
+    v.records = recs;
     // What is recorded is the screen's new baseline: staying on the day (F1) does not ask
     // again for lines already written, and F7 brings back the recorded text.
     for (int i = 0; i < v.lines; ++i) {

@@ -1,4 +1,5 @@
 // Meeting scheduling: set-up, validation, the first-free-time search, booking, update, cancel.
+#include "calendar/vncal/meeting_state.h"
 #include "vncal_fixture.h"
 
 namespace vncal::testing {
@@ -354,6 +355,50 @@ TEST_F(VncalTest, TwoMeetingsInOneMinuteGetDifferentStamps) {
     EXPECT_EQ(pauses, 3);
     EXPECT_EQ(record("BOB", "19880616", 3).stamp_time, cal::to_time4("1000"));
     EXPECT_EQ(record("BOB", "19880616", 5).stamp_time, cal::to_time4("1001"));
+}
+
+}  // namespace
+}  // namespace vncal::testing
+
+namespace vncal::testing {
+namespace {
+
+TEST_F(VncalTest, PageKeysMoveTheTimeOrTheDay) {
+    auto n = make_node("ALICE");
+    n->press({key::f2});
+    fill_meeting(*n, "6/16", "4:00 pm", "0:30", {"BOB"});
+    n->press({key::esc});
+    setup_field(*n, name_tab, "BOB");  // the cursor off the date field
+    n->press({key::pgdn});
+    n->then([&] { EXPECT_EQ(n->row(3).substr(0, 17), "06/17/88  8:30 AM") << n->screen_text(); });
+    n->press({key::pgup});
+    n->then([&] { EXPECT_EQ(n->row(3).substr(0, 17), "06/16/88  4:00 PM") << n->screen_text(); });
+    n->press({key::home, key::pgdn});  // on the date field: the next work day, the time kept
+    n->then([&] { EXPECT_EQ(n->row(3).substr(0, 17), "06/17/88  4:00 PM") << n->screen_text(); });
+    n->press({key::pgdn});
+    n->then([&] { EXPECT_EQ(n->row(3).substr(0, 17), "06/20/88  4:00 PM") << n->screen_text(); });
+    n->press({key::f4});
+    EXPECT_EQ(n->run(master88), 0);
+}
+
+TEST_F(VncalTest, UsersBeyondTheNinetyNinthAreNotCalendarUsers) {
+    for (int i = 0; i < 100; ++i) {
+        char name[9];
+        std::snprintf(name, sizeof name, "U%03d", i);
+        std::filesystem::create_directories(tree.drive('C') / "calendar" / name);
+    }
+    auto n = make_node("ALICE");
+    std::vector<std::string> listed;
+    n->press({key::f2});
+    n->then([&] {
+        meeting_state m(*n->p);
+        build_user_list(m);
+        EXPECT_EQ(m.users.size(), 99u);
+        for (const auto& e : m.users) listed.push_back(trimmed_name(e.name));
+    });
+    n->press({key::f4});
+    EXPECT_EQ(n->run(master88), 0);
+    ASSERT_EQ(listed.size(), 99u);
 }
 
 }  // namespace
