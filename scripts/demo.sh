@@ -5,7 +5,7 @@ set -euo pipefail
 build=${1:-build}
 bin="$build/bin"
 demo="$(cd "$build" && pwd)/demo"
-mkdir -p "$demo/c/calendar" "$demo/c/news" "$demo/server1/c" "$demo/run"
+mkdir -p "$demo/c/calendar" "$demo/c/MAIL" "$demo/server1/c" "$demo/run"
 chmod 700 "$demo/run"
 
 export VN_DRIVE_C="$demo/c"

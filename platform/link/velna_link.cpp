@@ -142,18 +142,22 @@ bool velna_link::ensure_connected() {
     return true;
 }
 
+// A busy node gives its installation answer without a connection to keep.
 std::uint8_t velna_link::int2a_ah() {
-    if (!install_ && !ensure_connected()) return 0;
+    if (!install_) ensure_connected();
+    if (!install_) return 0;
     return install_->int2a_ah;
 }
 
 std::uint16_t velna_link::int2f_bx() {
-    if (!install_ && !ensure_connected()) return 0;
+    if (!install_) ensure_connected();
+    if (!install_) return 0;
     return install_->int2f_bx;
 }
 
 std::array<std::uint8_t, 10> velna_link::before_entry(std::uint8_t vector) {
-    if (!install_ && !ensure_connected()) return {};
+    if (!install_) ensure_connected();
+    if (!install_) return {};
     if (install_->vector != vector) return {};
     return install_->before_entry;
 }
