@@ -182,8 +182,6 @@ void take_stamp(meeting_state& m) {
     m.scheduler = m.me_name;
 }
 
-enum class setup_end { stay, restart, leave };
-
 std::uint16_t setup_screen(meeting_state& m) {
     program& p = m.p;
     auto& ed = p.ed;

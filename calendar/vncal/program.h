@@ -58,7 +58,7 @@ struct program {
 
 // Start-up before the screen: VELNA, the arguments, the calendar directory, the user's
 // directory and the master file of the current year. Writes a failure to out and returns its
-// status, or 0 with info filled in. user_name is the node's user name as VELNA gives it.
+// status, or 0 with info filled in. The user is the node's user name as VELNA gives it.
 int check_start(const std::vector<std::string>& args, platform::dos_services& dos,
                 network::net_state& net, std::ostream& out, start_info& info);
 
