@@ -105,13 +105,13 @@ bool velna_link::ensure_connected() {
     bool timed_out = false;
     std::uint16_t their_version = 0;
     busy_ = false;
-    if (!write_frame(fd_, velna_wire::msg_hello, velna_wire::encode_hello(velna_wire::version),
-                     deadline_in(velna_local_wait))) {
-        drop();
-        return false;
-    }
+    // A full node answers busy without waiting for the greeting and is gone already: its
+    // answer may be there even when the greeting could not be sent.
+    bool greeted = write_frame(fd_, velna_wire::msg_hello, velna_wire::encode_hello(velna_wire::version),
+                               deadline_in(velna_local_wait));
     velna_frame greeting;
     frame_status s = read_frame(fd_, greeting, deadline_in(velna_local_wait));
+    if (!greeted && s == frame_status::ok && greeting.type != velna_wire::msg_busy) s = frame_status::error;
     if (s == frame_status::ok && greeting.type == velna_wire::msg_busy) {
         // VELNA is loaded, only full: the installation checks say so, calls say busy.
         velna_wire::install_answer a;
