@@ -95,21 +95,21 @@ RC
     echo "bash --rcfile $demo/run/$node.rc -i"
 }
 
-ws1_hints="This shell is WS1 (user ALICE). LPT1 prints at SERVER1 through its spooler.
-  vnspool LPT1,I,report.prn,4,00,Y,Y   start a named spool file with an ID page
-  velna print /etc/hostname            print a file on LPT1, as any program prints
-  vnspool LPT1,T                       close it: queued and printed at SERVER1
-  vnspool LPT1,R                       your spool files at SERVER1
-  vnsecu   (F7 prints a report: it lands in SERVER1's printer through the spooler)
-  vncalmas C   vnnews C   vndate SERVER1   vnkeys   velna status
+ws1_hints="WS1, user ALICE: its LPT1 prints at SERVER1 through the spooler.
+  vnspool LPT1,I,report.prn,4,00,Y,Y  start a spool file with an ID page
+  velna print /etc/hostname           print a file on LPT1, as programs do
+  vnspool LPT1,T                      close it: queued, printed at SERVER1
+  vnspool LPT1,R                      your spool files at SERVER1
+  vnsecu       F7 prints a report: it reaches SERVER1's printer too
+  vncal C   vncalmas C   vnnews C   vndate SERVER1   vnkeys   velna status
 SERVER1's printer: $demo/server1-lpt1.out
-Windows: Ctrl-b n next, Ctrl-b 0/1/2. 'make demo-stop' ends the demo."
-server1_hints="This shell is SERVER1 (user OPERATOR), the superstation: shares C:, prints on LPT1.
-  velna queue                          the print queue, the job being printed first
-  velna notices   velna status
-  vnspool LPT1,R                       the operator's own spool files
+Ctrl-b n: next window (SERVER1, logs). make demo-stop ends the demo."
+server1_hints="SERVER1, user OPERATOR: the superstation; shares C:, prints on LPT1.
+  velna queue      the print queue, the job being printed first
+  velna notices    velna status
+  vnspool LPT1,R   the operator's own spool files
 Its printer writes to $demo/server1-lpt1.out
-'make demo-stop' ends the demo."
+make demo-stop ends the demo."
 
 tmux -L "$tmux_socket" -f /dev/null new-session -d -s "$session" -n WS1 -x 80 -y 26 \
     "$(node_shell ws1 WS1 "$ws1_hints")"
