@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need; only the missing ones.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libtomlplusplus-dev libsodium-dev tmux attr)
+          libtomlplusplus-dev libsodium-dev libsqlite3-dev tmux attr)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
