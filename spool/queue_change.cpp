@@ -93,6 +93,7 @@ bool ask_number(vnspool& s, std::size_t prompt, const std::string& name, int wid
     std::string text = formatted(texts[prompt].text, name);
     draw_as(s, prompt, text);
     std::uint16_t key = number_prompt(s, message_row, static_cast<int>(text.size()), width, digits);
+    if (s.ended()) return false;
     clear_row(s, message_row);
     return key == console::key::enter;
 }

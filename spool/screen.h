@@ -66,5 +66,7 @@ bool devices_for_screen(vnspool& s);
 void spool_form(vnspool& s, char letter);      // I or S
 void device_screen(vnspool& s, char letter);   // T or A
 void queue_change(vnspool& s);
+void non_spooled_file(vnspool& s);
+void user_spool_files(vnspool& s);
 
 }  // namespace spool
