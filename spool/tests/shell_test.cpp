@@ -72,7 +72,7 @@ TEST_F(Shell, ARefusedKeyEmptiesTheTypeAhead) {
 
 TEST_F(Shell, FunctionsWithoutADeviceShowNotMountedAndKeepTheMenu) {
     velna.nodes.clear();
-    for (auto key : {k::f1, k::f2, k::f6, k::f9, k::f10}) {
+    for (auto key : {k::f1, k::f2, k::f6, k::f7, k::f8, k::f9, k::f10}) {
         restart();
         press({key});
         run_until_keys_end();
@@ -95,7 +95,7 @@ TEST_F(Shell, AMessageStaysThroughTheRedrawUntilTheNextKey) {
 }
 
 TEST_F(Shell, FunctionScreensEndWithStatusOne) {
-    for (auto key : {k::f1, k::f2, k::f3, k::f6, k::f9, k::f10}) {
+    for (auto key : {k::f1, k::f2, k::f3, k::f6, k::f7, k::f8, k::f9, k::f10}) {
         restart();
         press({key, k::f4});
         EXPECT_EQ(run(), 1) << key;
