@@ -54,17 +54,33 @@ struct VnspoolInTmux : ::testing::Test {
         e.insert(e.end(), more.begin(), more.end());
         return e;
     }
-    velna::testing::run_result tool(const std::string& name, std::vector<std::string> args) {
+    tmux_pane::environment env_at(const std::string& node) {
+        return {{"TERM", "screen"},
+                {"VELNA_SOCKET", net.socket(node)},
+                {"VN_CLOCK", net.dir().path(node + ".clock")},
+                {"VN_LPT1", "file:" + net.dir().path(node + "-local.out")}};
+    }
+    velna::testing::run_result tool(const std::string& name, std::vector<std::string> args,
+                                    const std::string& node = "WS1") {
         args.insert(args.begin(), bin_dir() + "/" + name);
         return velna::testing::run_program(
-            args, {{"VELNA_SOCKET", net.socket("WS1")}, {"VN_CLOCK", net.dir().path("WS1.clock")}});
+            args, {{"VELNA_SOCKET", net.socket(node)}, {"VN_CLOCK", net.dir().path(node + ".clock")}});
     }
-    // Bytes printed on WS1's LPT1 as any program prints them.
-    void print(const std::string& bytes) {
+    // Bytes printed on a node's LPT1 as any program prints them.
+    void print(const std::string& bytes, const std::string& node = "WS1") {
         std::string name = net.dir().path("print-" + std::to_string(prints++) + ".txt");
         net.dir().write(std::filesystem::path(name).filename().string(), bytes);
-        auto r = tool("velna", {"print", name, "LPT1"});
+        auto r = tool("velna", {"print", name, "LPT1"}, node);
         ASSERT_EQ(r.status, 0) << r.err;
+    }
+    // One spool file of a node's user: initiated with a name, printed, terminated.
+    void spool_file(const std::string& name, const std::string& bytes, const std::string& node = "WS1") {
+        ASSERT_EQ(tool("vnspool", {"LPT1,I," + name}, node).out, "Your request has been executed");
+        print(bytes, node);
+        ASSERT_EQ(tool("vnspool", {"LPT1,T"}, node).out, "Your request has been executed");
+    }
+    std::string printed_now() const {
+        return std::filesystem::exists(out()) ? net.dir().read("lpt1.out") : "";
     }
     std::string printed_at_least(std::size_t n) const {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -235,6 +251,118 @@ TEST_F(VnspoolInTmux, NoColourDrawsInMonochrome) {
     EXPECT_NE(styled.rfind("\x1b[7m", title), std::string::npos) << styled;
     pane.send_keys({"F4"});
     EXPECT_EQ(pane.wait_exit(), 0);
+}
+
+TEST_F(VnspoolInTmux, NonSpooledFilesFromTheShares) {
+    start_with_file_printer();
+    net.dir().write("server1-c/NOTES.TXT", "shared notes");
+    net.dir().write("secret.txt", "outside every share");
+    tmux_pane pane({bin_dir() + "/vnspool"}, env());
+    ASSERT_TRUE(pane.wait_for("Please Enter Selection")) << pane.capture();
+    pane.send_keys({"F7"});
+    ASSERT_TRUE(pane.wait_for("Non-spooled File Queue Function")) << pane.capture();
+    EXPECT_EQ(row(pane, 6).substr(42, 12), "NODE SERVER1");
+    EXPECT_EQ(row(pane, 8).substr(5), "Shared Drives C");
+    pane.send_text("C:\\notes.txt");
+    pane.send_keys({"Enter"});
+    ASSERT_TRUE(pane.wait_for("Your request has been executed")) << pane.capture();
+    EXPECT_EQ(row(pane, 10), "     Path") << "the field is empty again\n" << pane.capture();
+    EXPECT_EQ(printed_at_least(13), "shared notes\f");
+
+    pane.send_text("C:\\NONE.TXT");
+    pane.send_keys({"Enter"});
+    ASSERT_TRUE(pane.wait_for("FILE NOT FOUND ERROR")) << pane.capture();
+    for (int i = 0; i < 11; ++i) pane.send_keys({"BSpace"});
+    pane.send_text("C:\\..\\secret.txt");
+    // The typed path stands, and the last message went with the first key.
+    ASSERT_TRUE(pane.wait_until([](const std::string& s) {
+        return s.find("C:\\..\\secret.txt") != std::string::npos && s.find("FILE NOT FOUND") == std::string::npos;
+    })) << pane.capture();
+    pane.send_keys({"Enter"});
+    ASSERT_TRUE(pane.wait_until([&](const std::string&) { return row(pane, 23).find_first_not_of(' ') != std::string::npos; }))
+        << pane.capture();
+    EXPECT_EQ(row(pane, 23).find("Your request has been executed"), std::string::npos) << pane.capture();
+    pane.send_keys({"F6"});
+    ASSERT_TRUE(pane.wait_for("Please Enter Selection")) << pane.capture();
+    pane.send_keys({"F4"});
+    EXPECT_EQ(pane.wait_exit(), 0);
+    EXPECT_EQ(printed_now(), "shared notes\f") << "nothing from outside the shares";
+}
+
+TEST_F(VnspoolInTmux, PrintAgainFromABlockThenDeleteTheUsersFile) {
+    start_with_file_printer();
+    std::string data;
+    for (int i = 0; i < 1500; ++i) data += static_cast<char>('A' + i % 26);
+    spool_file("again.prn", data);
+    ASSERT_EQ(printed_at_least(data.size() + 1), data + "\f");
+    std::filesystem::remove(out());
+
+    tmux_pane pane({bin_dir() + "/vnspool"}, env());
+    ASSERT_TRUE(pane.wait_for("Please Enter Selection")) << pane.capture();
+    pane.send_keys({"F8"});
+    ASSERT_TRUE(pane.wait_for("Spooled Files for ALICE    at NODE SERVER1")) << pane.capture();
+    EXPECT_EQ(row(pane, 6).substr(0, 39), "   File      Created  Printed Retention");
+    EXPECT_TRUE(row(pane, 8).starts_with("AGAIN   .PRN  ")) << pane.capture();
+
+    pane.send_keys({"F1"});
+    ASSERT_TRUE(pane.wait_for("Specify the starting block number")) << pane.capture();
+    pane.send_keys({"Enter"});
+    ASSERT_TRUE(pane.wait_for("'AGAIN   .PRN' has been queued for printing. Starting block number is 0"))
+        << pane.capture();
+    ASSERT_EQ(printed_at_least(data.size() + 1), data + "\f");
+    std::filesystem::remove(out());
+
+    pane.send_keys({"F1"});
+    ASSERT_TRUE(pane.wait_for("Specify the starting block number")) << pane.capture();
+    pane.send_text("2");
+    pane.send_keys({"Enter"});
+    ASSERT_TRUE(pane.wait_for("Starting block number is 2")) << pane.capture();
+    EXPECT_EQ(printed_at_least(data.size() - 1024 + 1), data.substr(1024) + "\f");
+
+    pane.send_keys({"F2"});
+    ASSERT_TRUE(pane.wait_for("'AGAIN   .PRN' has been deleted")) << pane.capture();
+    EXPECT_EQ(row(pane, 8).find_first_not_of(' '), std::string::npos) << pane.capture();
+    pane.send_keys({"F4"});
+    EXPECT_EQ(pane.wait_exit(), 1);
+    EXPECT_NE(tool("vnspool", {"LPT1,R"}).out.find("*** NO SPOOLED FILE ***"), std::string::npos);
+}
+
+TEST_F(VnspoolInTmux, TheOperatorAtTheSuperstationSeesEveryUsersFiles) {
+    start_with_file_printer();
+    spool_file("alice.prn", "from alice");
+    spool_file("oper.prn", "from the operator", "SERVER1");
+    tmux_pane pane({bin_dir() + "/vnspool"}, env_at("SERVER1"));
+    ASSERT_TRUE(pane.wait_for("Please Enter Selection")) << pane.capture();
+    pane.send_keys({"F8"});
+    ASSERT_TRUE(pane.wait_for("Spooled Files for OPERATOR at NODE SERVER1")) << pane.capture();
+    ASSERT_TRUE(pane.wait_for("OPER    .PRN")) << pane.capture();
+    EXPECT_EQ(pane.capture().find("ALICE   .PRN"), std::string::npos) << pane.capture();
+
+    pane.send_keys({"F7"});
+    ASSERT_TRUE(pane.wait_for("F7=USER")) << pane.capture();
+    ASSERT_TRUE(pane.wait_for("ALICE   .PRN")) << pane.capture();
+    EXPECT_NE(pane.capture().find(" ALICE"), std::string::npos);
+    EXPECT_NE(row(pane, 4).find("Spooled Files at NODE SERVER1"), std::string::npos) << pane.capture();
+    // Select Alice's file and delete it as hers.
+    int alice = -1;
+    for (int r = 8; r < 20; ++r)
+        if (row(pane, r).starts_with("ALICE   .PRN")) alice = r;
+    ASSERT_GE(alice, 8) << pane.capture();
+    for (int r = 8; r < alice; ++r) pane.send_keys({"Down"});
+    pane.send_keys({"F2"});
+    ASSERT_TRUE(pane.wait_for("'ALICE   .PRN' has been deleted")) << pane.capture();
+    ASSERT_TRUE(pane.wait_until([&](const std::string&) {
+        for (int r = 8; r < 20; ++r)
+            if (row(pane, r).starts_with("ALICE")) return false;
+        return true;
+    })) << pane.capture();
+    EXPECT_NE(tool("vnspool", {"LPT1,R"}).out.find("*** NO SPOOLED FILE ***"), std::string::npos);
+
+    pane.send_keys({"F7"});
+    ASSERT_TRUE(pane.wait_for("F7=ALL")) << pane.capture();
+    EXPECT_TRUE(pane.wait_for("Spooled Files for OPERATOR at NODE SERVER1")) << pane.capture();
+    pane.send_keys({"F4"});
+    EXPECT_EQ(pane.wait_exit(), 1);
 }
 
 }  // namespace
