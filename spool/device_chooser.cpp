@@ -12,9 +12,10 @@ constexpr std::size_t key_entry_width = 8;
 
 void device_chooser(vnspool& s, int selection) {
     for (int i = 1; i <= s.devices.count; ++i) {
-        std::string label = "LPT" + std::to_string(s.devices.available[static_cast<std::size_t>(i - 1)]);
-        s.con->put_text(device_row, device_col(i), i == selection ? console::attr_title : console::attr_text,
-                        label);
+        std::string label =
+            "LPT" + std::to_string(s.devices.available[static_cast<std::size_t>(i - 1)]);
+        s.con->put_text(device_row, device_col(i),
+                        i == selection ? console::attr_title : console::attr_text, label);
     }
 }
 
@@ -32,8 +33,8 @@ std::string device_keys_text(const vnspool& s) {
     for (int i = 0; i < s.devices.count && i < 3; ++i)
         digits[i] = static_cast<char>('0' + s.devices.available[static_cast<std::size_t>(i)]);
     char buf[40];
-    std::snprintf(buf, sizeof buf, std::string(texts[item::device_keys].text).c_str(), digits[0], digits[1],
-                  digits[2]);
+    std::snprintf(buf, sizeof buf, std::string(texts[item::device_keys].text).c_str(), digits[0],
+                  digits[1], digits[2]);
     std::string line = buf;
     line.resize(std::min(line.size(), key_entry_width * static_cast<std::size_t>(s.devices.count)));
     return line;

@@ -20,16 +20,22 @@ constexpr int count_row = 16;
 constexpr int hex_row_2 = 19;
 constexpr int row_digits = 64;
 
-int last_text_row(const form_values& f) { return f.hex_mode ? hex_row_2 : text_row; }
+int last_text_row(const form_values& f) {
+    return f.hex_mode ? hex_row_2 : text_row;
+}
 
 void go(form_values& f, int row, int col = form_col) {
     f.row = row;
     f.col = col;
 }
 
-bool in_text(const form_values& f) { return f.row == text_row || (f.hex_mode && f.row == hex_row_2); }
+bool in_text(const form_values& f) {
+    return f.row == text_row || (f.hex_mode && f.row == hex_row_2);
+}
 
-int hex_digit_at(const form_values& f) { return (f.row - text_row) * row_digits + f.col - form_col; }
+int hex_digit_at(const form_values& f) {
+    return (f.row - text_row) * row_digits + f.col - form_col;
+}
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -82,21 +88,35 @@ void bytes_to_hex(form_values& f) {
 void convert_text(form_values& f) {
     if (!f.hex_mode) return bytes_to_hex(f);
     for (std::size_t i = 0; i < f.text.size(); ++i)
-        f.text[i] = static_cast<std::uint8_t>(hex_value(f.hex[2 * i]) * 16 + hex_value(f.hex[2 * i + 1]));
+        f.text[i] =
+            static_cast<std::uint8_t>(hex_value(f.hex[2 * i]) * 16 + hex_value(f.hex[2 * i + 1]));
 }
 
 bool form_up(form_values& f, int devices) {
     switch (f.row) {
-    case device_row: go(f, last_text_row(f)); break;
-    case name_row: go(f, devices > 1 ? device_row : last_text_row(f)); break;
-    case notice_row:
-    case days_row:
-    case page_row: go(f, f.row - 2); break;
-    case form_feed_row:
-    case count_row: go(f, f.row - 1); break;
-    case text_row: go(f, count_row); break;
-    case hex_row_2: go(f, text_row, f.col); break;
-    default: return false;
+        case device_row:
+            go(f, last_text_row(f));
+            break;
+        case name_row:
+            go(f, devices > 1 ? device_row : last_text_row(f));
+            break;
+        case notice_row:
+        case days_row:
+        case page_row:
+            go(f, f.row - 2);
+            break;
+        case form_feed_row:
+        case count_row:
+            go(f, f.row - 1);
+            break;
+        case text_row:
+            go(f, count_row);
+            break;
+        case hex_row_2:
+            go(f, text_row, f.col);
+            break;
+        default:
+            return false;
     }
     return true;
 }
@@ -127,53 +147,61 @@ bool form_enter(form_values& f) {
 
 bool form_right(form_values& f, int devices) {
     switch (f.row) {
-    case device_row: f.device = f.device >= devices ? 1 : f.device + 1; return true;
-    case name_row:
-        if (f.col == queue_col) return false;
-        f.col = f.col == name_last ? queue_col : f.col + 1;
-        return true;
-    case days_row:
-        if (f.col != form_col) return false;
-        ++f.col;
-        return true;
-    case count_row:
-        if (f.col >= form_col + 3) return false;
-        ++f.col;
-        return true;
-    case text_row:
-        if (f.col < text_last_col) {
+        case device_row:
+            f.device = f.device >= devices ? 1 : f.device + 1;
+            return true;
+        case name_row:
+            if (f.col == queue_col) return false;
+            f.col = f.col == name_last ? queue_col : f.col + 1;
+            return true;
+        case days_row:
+            if (f.col != form_col) return false;
             ++f.col;
             return true;
-        }
-        if (!f.hex_mode) return false;
-        go(f, hex_row_2);
-        return true;
-    case hex_row_2:
-        if (f.col >= text_last_col) return false;
-        ++f.col;
-        return true;
-    default: return false;
+        case count_row:
+            if (f.col >= form_col + 3) return false;
+            ++f.col;
+            return true;
+        case text_row:
+            if (f.col < text_last_col) {
+                ++f.col;
+                return true;
+            }
+            if (!f.hex_mode) return false;
+            go(f, hex_row_2);
+            return true;
+        case hex_row_2:
+            if (f.col >= text_last_col) return false;
+            ++f.col;
+            return true;
+        default:
+            return false;
     }
 }
 
 bool form_left(form_values& f, int devices) {
     switch (f.row) {
-    case device_row: f.device = f.device <= 1 ? devices : f.device - 1; return true;
-    case name_row:
-        if (f.col == form_col) return false;
-        f.col = f.col == queue_col ? name_last : f.col - 1;
-        return true;
-    case days_row:
-    case count_row:
-    case text_row:
-        if (f.col == form_col) return false;
-        --f.col;
-        return true;
-    case hex_row_2:
-        if (f.col == form_col) go(f, text_row, text_last_col);
-        else --f.col;
-        return true;
-    default: return false;
+        case device_row:
+            f.device = f.device <= 1 ? devices : f.device - 1;
+            return true;
+        case name_row:
+            if (f.col == form_col) return false;
+            f.col = f.col == queue_col ? name_last : f.col - 1;
+            return true;
+        case days_row:
+        case count_row:
+        case text_row:
+            if (f.col == form_col) return false;
+            --f.col;
+            return true;
+        case hex_row_2:
+            if (f.col == form_col)
+                go(f, text_row, text_last_col);
+            else
+                --f.col;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -183,8 +211,10 @@ bool form_backspace(form_values& f) {
         if (f.row == text_row && f.col == form_col) return false;
         int at = f.hex_mode ? hex_digit_at(f) - 1 : i - 1;
         remove_text_at(f, at);
-        if (f.row == hex_row_2 && f.col == form_col) go(f, text_row, text_last_col);
-        else --f.col;
+        if (f.row == hex_row_2 && f.col == form_col)
+            go(f, text_row, text_last_col);
+        else
+            --f.col;
         return true;
     }
     if (f.row == count_row && i > 0 && i < 4) {
@@ -232,57 +262,67 @@ bool form_delete(form_values& f) {
 bool form_char(form_values& f, std::uint8_t ch) {
     auto c = static_cast<char>(ch);
     switch (f.row) {
-    case name_row:
-        if (f.col == queue_col) {
-            if (c < '1' || c > '3') return false;
-            f.queue = c;
-            go(f, notice_row);
+        case name_row:
+            if (f.col == queue_col) {
+                if (c < '1' || c > '3') return false;
+                f.queue = c;
+                go(f, notice_row);
+                return true;
+            }
+            if (ch < 0x20 || ch > 0x7E) return false;
+            f.name[static_cast<std::size_t>(f.col - form_col)] = c;
+            f.col = f.col == name_last ? queue_col : f.col + 1;
+            return true;
+        case notice_row:
+            if (c < '0' || c > '6' || c == '3') return false;
+            f.notice = c;
+            go(f, days_row);
+            return true;
+        case days_row:
+            if (c < '0' || c > '9') return false;
+            f.days[static_cast<std::size_t>(f.col - form_col)] = c;
+            if (f.col == form_col)
+                ++f.col;
+            else
+                go(f, page_row);
+            return true;
+        case page_row:
+        case form_feed_row: {
+            char up = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            if (up != 'Y' && up != 'N') return false;
+            (f.row == page_row ? f.page : f.form_feed) = up;
+            go(f, f.row + 1);
             return true;
         }
-        if (ch < 0x20 || ch > 0x7E) return false;
-        f.name[static_cast<std::size_t>(f.col - form_col)] = c;
-        f.col = f.col == name_last ? queue_col : f.col + 1;
-        return true;
-    case notice_row:
-        if (c < '0' || c > '6' || c == '3') return false;
-        f.notice = c;
-        go(f, days_row);
-        return true;
-    case days_row:
-        if (c < '0' || c > '9') return false;
-        f.days[static_cast<std::size_t>(f.col - form_col)] = c;
-        if (f.col == form_col) ++f.col;
-        else go(f, page_row);
-        return true;
-    case page_row:
-    case form_feed_row: {
-        char up = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        if (up != 'Y' && up != 'N') return false;
-        (f.row == page_row ? f.page : f.form_feed) = up;
-        go(f, f.row + 1);
-        return true;
-    }
-    case count_row:
-        if (c < '0' || c > '9') return false;
-        f.test_count[static_cast<std::size_t>(f.col - form_col)] = c;
-        if (f.col < form_col + 3) ++f.col;
-        else go(f, text_row);
-        return true;
-    case text_row:
-    case hex_row_2:
-        if (!f.hex_mode) {
-            if (f.row != text_row) return false;
-            f.text[static_cast<std::size_t>(f.col - form_col)] = ch;
-            if (f.col < text_last_col) ++f.col;
-            else go(f, device_row);
+        case count_row:
+            if (c < '0' || c > '9') return false;
+            f.test_count[static_cast<std::size_t>(f.col - form_col)] = c;
+            if (f.col < form_col + 3)
+                ++f.col;
+            else
+                go(f, text_row);
             return true;
-        }
-        if (!is_hex(ch)) return false;
-        f.hex[static_cast<std::size_t>(hex_digit_at(f))] = c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c;
-        if (f.col < text_last_col) ++f.col;
-        else go(f, f.row == text_row ? hex_row_2 : device_row);
-        return true;
-    default: return false;
+        case text_row:
+        case hex_row_2:
+            if (!f.hex_mode) {
+                if (f.row != text_row) return false;
+                f.text[static_cast<std::size_t>(f.col - form_col)] = ch;
+                if (f.col < text_last_col)
+                    ++f.col;
+                else
+                    go(f, device_row);
+                return true;
+            }
+            if (!is_hex(ch)) return false;
+            f.hex[static_cast<std::size_t>(hex_digit_at(f))] =
+                c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c;
+            if (f.col < text_last_col)
+                ++f.col;
+            else
+                go(f, f.row == text_row ? hex_row_2 : device_row);
+            return true;
+        default:
+            return false;
     }
 }
 

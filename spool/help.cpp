@@ -28,7 +28,8 @@ void help_show(vnspool& s, help_topic topic) {
         draw_centred(s, title_of(topic));
         std::size_t i = 0;
         for (; i < page_lines && first + i < lines.size(); ++i)
-            con.put_text(first_line_row + static_cast<int>(i), 0, console::attr_text, lines[first + i]);
+            con.put_text(first_line_row + static_cast<int>(i), 0, console::attr_text,
+                         lines[first + i]);
         bool more = first + i < lines.size();
         draw(s, item::done_keys);
         draw_centred(s, more ? item::help_more : item::help_end);

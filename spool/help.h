@@ -7,7 +7,16 @@ namespace spool {
 
 struct vnspool;
 
-enum class help_topic { general, initiate, terminate, queue_change, non_spooled, user_files, abort, set_template };
+enum class help_topic {
+    general,
+    initiate,
+    terminate,
+    queue_change,
+    non_spooled,
+    user_files,
+    abort,
+    set_template
+};
 
 // The topic's lines, in order.
 std::span<const std::string_view> help_lines(help_topic topic);

@@ -108,14 +108,22 @@ constexpr std::array<std::string_view, 5> set_template{{
 
 std::span<const std::string_view> help_lines(help_topic topic) {
     switch (topic) {
-    case help_topic::general: return general;
-    case help_topic::initiate: return initiate;
-    case help_topic::terminate: return terminate;
-    case help_topic::queue_change: return queue_change;
-    case help_topic::non_spooled: return non_spooled;
-    case help_topic::user_files: return user_files;
-    case help_topic::abort: return abort_printing;
-    case help_topic::set_template: return set_template;
+        case help_topic::general:
+            return general;
+        case help_topic::initiate:
+            return initiate;
+        case help_topic::terminate:
+            return terminate;
+        case help_topic::queue_change:
+            return queue_change;
+        case help_topic::non_spooled:
+            return non_spooled;
+        case help_topic::user_files:
+            return user_files;
+        case help_topic::abort:
+            return abort_printing;
+        case help_topic::set_template:
+            return set_template;
     }
     return {};
 }

@@ -18,7 +18,7 @@ constexpr int path_col = 16;
 constexpr int path_size = 35;
 constexpr int path_end = path_col + path_size;  // the place after the last character
 constexpr int node_col = 42;
-constexpr std::size_t node_part_at = 30;        // "NODE ..." in the title of the user's files
+constexpr std::size_t node_part_at = 30;  // "NODE ..." in the title of the user's files
 constexpr int drives_col = 19;
 constexpr int drives_cleared = 32;  // sixteen letters, each with its blank
 constexpr int device_keys_col = 50;
@@ -32,14 +32,16 @@ struct path_screen {
         path.fill(' ');
         col = path_col;
     }
-    int lpt(const vnspool& s) const { return s.devices.available[static_cast<std::size_t>(device - 1)]; }
+    int lpt(const vnspool& s) const {
+        return s.devices.available[static_cast<std::size_t>(device - 1)];
+    }
 };
 
 std::string node_text(const vnspool& s, const printer_device& d) {
     char buf[100];
     std::string user(s.user_id.begin(), s.user_id.end());
-    std::snprintf(buf, sizeof buf, std::string(texts[item::user_files_title].text).c_str(), user.c_str(),
-                  d.node_name.c_str());
+    std::snprintf(buf, sizeof buf, std::string(texts[item::user_files_title].text).c_str(),
+                  user.c_str(), d.node_name.c_str());
     std::string title = buf;
     return title.size() > node_part_at ? title.substr(node_part_at) : "";
 }
@@ -55,7 +57,8 @@ std::string drive_letters(std::uint16_t mask) {
 }
 
 void draw_path(vnspool& s, const path_screen& p) {
-    s.con->put_text(path_row, path_col, console::attr_title, std::string_view(p.path.data(), p.path.size()));
+    s.con->put_text(path_row, path_col, console::attr_title,
+                    std::string_view(p.path.data(), p.path.size()));
 }
 
 void draw_screen(vnspool& s, const path_screen& p) {
@@ -101,7 +104,8 @@ bool edit_key(path_screen& p, std::uint16_t key) {
     namespace k = console::key;
     auto i = static_cast<std::size_t>(p.col - path_col);
     auto remove_at = [&p](std::size_t at) {
-        std::copy(p.path.begin() + static_cast<long>(at) + 1, p.path.end(), p.path.begin() + static_cast<long>(at));
+        std::copy(p.path.begin() + static_cast<long>(at) + 1, p.path.end(),
+                  p.path.begin() + static_cast<long>(at));
         p.path.back() = ' ';
     };
     if (key == k::right) {

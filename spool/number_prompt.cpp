@@ -27,7 +27,8 @@ std::uint16_t number_prompt(vnspool& s, int row, int col, int width, std::string
             buffer.pop_back();
             con.put_text(row, col + static_cast<int>(buffer.size()), console::attr_title, " ");
         } else if (ch >= '0' && ch <= '9' && static_cast<int>(buffer.size()) < width) {
-            con.put_text(row, col + static_cast<int>(buffer.size()), console::attr_title, std::string(1, ch));
+            con.put_text(row, col + static_cast<int>(buffer.size()), console::attr_title,
+                         std::string(1, ch));
             buffer += ch;
         } else {
             refuse_key(s);

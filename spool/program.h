@@ -16,7 +16,8 @@ inline constexpr std::size_t user_id_size = 8;
 inline constexpr std::size_t substitution_size = 40;
 
 struct vnspool {
-    vnspool(velna_calls& calls_in, platform::dos_clock& clock_in) : calls(calls_in), clock(clock_in) {}
+    vnspool(velna_calls& calls_in, platform::dos_clock& clock_in)
+        : calls(calls_in), clock(clock_in) {}
 
     velna_calls& calls;
     platform::dos_clock& clock;

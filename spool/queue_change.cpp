@@ -33,7 +33,9 @@ struct queue_screen {
     std::vector<queue_entry> jobs;
 
     int count() const { return static_cast<int>(jobs.size()); }
-    int lpt(const vnspool& s) const { return s.devices.available[static_cast<std::size_t>(device - 1)]; }
+    int lpt(const vnspool& s) const {
+        return s.devices.available[static_cast<std::size_t>(device - 1)];
+    }
 };
 
 std::string formatted(std::string_view format, const std::string& value) {
@@ -46,25 +48,34 @@ void draw_page(vnspool& s, const queue_screen& q) {
     auto& con = *s.con;
     con.clear_rect({0, header_row, 79, 19});
     std::string_view header = texts[item::full_header].text;
-    if (q.full_view) draw(s, item::full_header);
-    else draw_as(s, item::full_header, std::string(header.substr(0, 13)) + std::string(header.substr(40)));
+    if (q.full_view)
+        draw(s, item::full_header);
+    else
+        draw_as(s, item::full_header,
+                std::string(header.substr(0, 13)) + std::string(header.substr(40)));
     if (q.full_view) {
         for (auto [from, to] : {std::pair{0, 11}, {13, 19}, {21, 26}, {28, 29}, {31, 38}, {40, 79}})
             draw_rule(s, rule_row, from, to - from + 1);
     } else {
-        for (auto [from, to] : {std::pair{0, 11}, {13, 79}}) draw_rule(s, rule_row, from, to - from + 1);
+        for (auto [from, to] : {std::pair{0, 11}, {13, 79}})
+            draw_rule(s, rule_row, from, to - from + 1);
     }
     for (int i = q.top; i < q.count() && i < q.top + page_size; ++i) {
-        queue_line line = format_queue_line(q.jobs[static_cast<std::size_t>(i)], i + 1, q.full_view);
+        queue_line line =
+            format_queue_line(q.jobs[static_cast<std::size_t>(i)], i + 1, q.full_view);
         int row = first_row + i - q.top;
         con.put_text(row, 0, i == q.sel ? console::attr_title : console::attr_text, line.file);
         con.put_text(row, 13, console::attr_text, line.rest);
         if (line.more) con.put_text(row, 79, console::attr_notice, "+");
     }
-    if (q.top > 0) draw(s, item::pgup_mark);
-    else draw_rule(s, 20, 70, 4);
-    if (q.top + page_size < q.count()) draw(s, item::pgdn_mark);
-    else draw_rule(s, 20, 75, 4);
+    if (q.top > 0)
+        draw(s, item::pgup_mark);
+    else
+        draw_rule(s, 20, 70, 4);
+    if (q.top + page_size < q.count())
+        draw(s, item::pgdn_mark);
+    else
+        draw_rule(s, 20, 75, 4);
 }
 
 void full_redraw(vnspool& s, queue_screen& q, bool clear_first) {
@@ -75,7 +86,8 @@ void full_redraw(vnspool& s, queue_screen& q, bool clear_first) {
     draw(s, item::queue_keys);
     device_keys_line(s, device_keys_col);
     const printer_device& d = s.devices.by_lpt[static_cast<std::size_t>(q.lpt(s))];
-    draw_centred_as(s, item::files_at_node, formatted(texts[item::files_at_node].text, d.node_name));
+    draw_centred_as(s, item::files_at_node,
+                    formatted(texts[item::files_at_node].text, d.node_name));
     char lpt[8];
     std::snprintf(lpt, sizeof lpt, std::string(texts[item::lpt_mark].text).c_str(), '0' + q.lpt(s));
     draw_as(s, item::lpt_mark, lpt);
@@ -89,7 +101,8 @@ void full_redraw(vnspool& s, queue_screen& q, bool clear_first) {
 }
 
 // The prompt on row 23 with the job's name, then the number after it. False after F5 or F4.
-bool ask_number(vnspool& s, std::size_t prompt, const std::string& name, int width, std::string& digits) {
+bool ask_number(vnspool& s, std::size_t prompt, const std::string& name, int width,
+                std::string& digits) {
     std::string text = formatted(texts[prompt].text, name);
     draw_as(s, prompt, text);
     std::uint16_t key = number_prompt(s, message_row, static_cast<int>(text.size()), width, digits);
@@ -105,7 +118,8 @@ long value_of(const std::string& digits) {
 }
 
 // One Q request about the selected job; true when VELNA did it.
-bool change_job(vnspool& s, queue_screen& q, std::uint8_t notice, std::vector<std::uint8_t> job_text) {
+bool change_job(vnspool& s, queue_screen& q, std::uint8_t notice,
+                std::vector<std::uint8_t> job_text) {
     const queue_entry& e = q.jobs[static_cast<std::size_t>(q.sel)];
     std::string name = job_request_name(e);
     spool_args a;
@@ -125,7 +139,8 @@ bool change_job(vnspool& s, queue_screen& q, std::uint8_t notice, std::vector<st
 }
 
 std::vector<std::uint8_t> job_text(const queue_entry& e) {
-    return {job_op::change, static_cast<std::uint8_t>(e.job_id & 0xFF), static_cast<std::uint8_t>(e.job_id >> 8)};
+    return {job_op::change, static_cast<std::uint8_t>(e.job_id & 0xFF),
+            static_cast<std::uint8_t>(e.job_id >> 8)};
 }
 
 void done(vnspool& s, queue_screen& q, int message, std::string text_2) {

@@ -13,7 +13,9 @@ constexpr std::array<const char*, 12> month_names{"Jan", "Feb", "Mar", "Apr", "M
 constexpr std::size_t full_text_room = 40;  // columns 40 to 79
 constexpr int retention_shown_max = 99;
 
-const char* month_name(int month) { return month >= 1 && month <= 12 ? month_names[month - 1] : "   "; }
+const char* month_name(int month) {
+    return month >= 1 && month <= 12 ? month_names[month - 1] : "   ";
+}
 
 std::string two_digits(int value) {
     char buf[8];
@@ -59,7 +61,9 @@ queue_line format_queue_line(const queue_entry& e, int position, bool full_view)
         return line;
     }
     std::string rest(27, ' ');  // columns 13 to 39
-    auto put = [&rest](int col, const std::string& t) { rest.replace(static_cast<std::size_t>(col - 13), t.size(), t); };
+    auto put = [&rest](int col, const std::string& t) {
+        rest.replace(static_cast<std::size_t>(col - 13), t.size(), t);
+    };
     if (e.non_spooled) {
         put(21, queued_at(position, e.non_spooled_lpt));
     } else {

@@ -15,9 +15,9 @@ std::string job_display_name(const queue_entry& e);
 std::string job_request_name(const queue_entry& e);
 
 struct queue_line {
-    std::string file;  // columns 0 to 11
-    std::string rest;  // from column 13
-    bool more = false; // the full view cut a longer description: "+" in column 79
+    std::string file;   // columns 0 to 11
+    std::string rest;   // from column 13
+    bool more = false;  // the full view cut a longer description: "+" in column 79
 };
 
 // position: the job's place in the queue, from 1.

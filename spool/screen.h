@@ -42,7 +42,9 @@ void msg_info(vnspool& s, int number);
 
 // The chooser on row 6 with `selection` (1-based) in 74h; the column of device i.
 void device_chooser(vnspool& s, int selection);
-constexpr int device_col(int i) { return 10 + 6 * i; }
+constexpr int device_col(int i) {
+    return 10 + 6 * i;
+}
 // Right and Left in a chooser.
 int next_device(const vnspool& s, int selection);
 int previous_device(const vnspool& s, int selection);
@@ -63,8 +65,8 @@ void quit_program(vnspool& s, int status);
 bool devices_for_screen(vnspool& s);
 
 // The function screens, each returning to the menu.
-void spool_form(vnspool& s, char letter);      // I or S
-void device_screen(vnspool& s, char letter);   // T or A
+void spool_form(vnspool& s, char letter);     // I or S
+void device_screen(vnspool& s, char letter);  // T or A
 void queue_change(vnspool& s);
 void non_spooled_file(vnspool& s);
 void user_spool_files(vnspool& s);

@@ -84,7 +84,13 @@ namespace detail {
 using console::attr_text;
 using console::attr_title;
 constexpr text_item plain(int row, int col, std::string_view text) {
-    return {static_cast<std::int16_t>(row), static_cast<std::int16_t>(col), 0, 0, attr_text, attr_text, text};
+    return {static_cast<std::int16_t>(row),
+            static_cast<std::int16_t>(col),
+            0,
+            0,
+            attr_text,
+            attr_text,
+            text};
 }
 constexpr text_item title(int row, std::string_view text) {
     return {static_cast<std::int16_t>(row), 0, 0, 0, attr_title, attr_text, text};
@@ -108,7 +114,8 @@ inline constexpr std::array<text_item, item::count> texts{{
     detail::plain(13, 24, "F8 = User Spool File Maintenance"),
     detail::plain(14, 24, "F9 = Abort Printing"),
     detail::plain(15, 24, "F10= Set VOVA Initiate Defaults"),
-    detail::plain(24, 0, "F1=INIT F2=TERM F3=HELP F4=QUIT                         F8=USER F9=ABRT F10=SET"),
+    detail::plain(
+        24, 0, "F1=INIT F2=TERM F3=HELP F4=QUIT                         F8=USER F9=ABRT F10=SET"),
     detail::plain(24, 41, "F6=INT  F7=QUE "),
     detail::title(4, "Print Spool Initiate Function"),
     detail::title(4, "Set VOVA Initiate Template"),
@@ -133,7 +140,8 @@ inline constexpr std::array<text_item, item::count> texts{{
     detail::plain(24, 0, "F1=QFIL F2=DQUE F3=HELP F4=QUIT F5=BACK F6=SWCH F7=TEST"),
     detail::plain(5, 0, "Spooled Files at NODE %s"),
     detail::plain(4, 67, "LPT%c"),
-    detail::plain(6, 0, "File         Created Q/LPTn RT USER     Description/Path(Non-spooled file)"),
+    detail::plain(6, 0,
+                  "File         Created Q/LPTn RT USER     Description/Path(Non-spooled file)"),
     detail::plain(23, 0, "'%s' will be queued. Enter a queue location (F5=BACK) "),
     detail::plain(23, 0, "'%s' will be switched. Press a number from '1-3' (F5=BACK) "),
     detail::plain(23, 0, "Test print '%s'. How many bytes? (F5=BACK) "),

@@ -44,16 +44,36 @@ void draw_menu(vnspool& s) {
 void dispatch(vnspool& s, std::uint16_t key) {
     namespace k = console::key;
     switch (key) {
-    case k::f1: spool_form(s, 'I'); break;
-    case k::f2: device_screen(s, 'T'); break;
-    case k::f3: help_show(s, help_topic::general); break;
-    case k::f4: quit_program(s, 0); break;
-    case k::f6: queue_change(s); break;
-    case k::f7: non_spooled_file(s); break;
-    case k::f8: user_spool_files(s); break;
-    case k::f9: device_screen(s, 'A'); break;
-    case k::f10: spool_form(s, 'S'); break;
-    default: refuse_key(s); break;
+        case k::f1:
+            spool_form(s, 'I');
+            break;
+        case k::f2:
+            device_screen(s, 'T');
+            break;
+        case k::f3:
+            help_show(s, help_topic::general);
+            break;
+        case k::f4:
+            quit_program(s, 0);
+            break;
+        case k::f6:
+            queue_change(s);
+            break;
+        case k::f7:
+            non_spooled_file(s);
+            break;
+        case k::f8:
+            user_spool_files(s);
+            break;
+        case k::f9:
+            device_screen(s, 'A');
+            break;
+        case k::f10:
+            spool_form(s, 'S');
+            break;
+        default:
+            refuse_key(s);
+            break;
     }
 }
 

@@ -11,10 +11,10 @@ namespace spool {
 
 namespace {
 
-constexpr std::size_t label_items[] = {item::device_label,    item::file_name_label, item::queue_label,
-                                       item::notice_label,    item::notice_label_2,  item::days_label,
-                                       item::page_label,      item::form_feed_label, item::test_print_label,
-                                       item::text_label};
+constexpr std::size_t label_items[] = {
+    item::device_label,     item::file_name_label, item::queue_label, item::notice_label,
+    item::notice_label_2,   item::days_label,      item::page_label,  item::form_feed_label,
+    item::test_print_label, item::text_label};
 
 void put_field(vnspool& s, int row, int col, std::string_view text) {
     s.con->put_text(row, col, console::attr_title, text);
@@ -24,12 +24,15 @@ void draw_text(vnspool& s, const form_values& f) {
     auto& con = *s.con;
     if (f.hex_mode) {
         put_field(s, text_row, form_col, std::string_view(f.hex.data(), text_bytes));
-        put_field(s, text_row + 1, form_col, std::string_view(f.hex.data() + text_bytes, text_bytes));
+        put_field(s, text_row + 1, form_col,
+                  std::string_view(f.hex.data() + text_bytes, text_bytes));
         return;
     }
     std::string shown(text_bytes, ' ');
     for (int i = 0; i < text_bytes; ++i)
-        if (f.text[static_cast<std::size_t>(i)] != 0) shown[static_cast<std::size_t>(i)] = static_cast<char>(f.text[static_cast<std::size_t>(i)]);
+        if (f.text[static_cast<std::size_t>(i)] != 0)
+            shown[static_cast<std::size_t>(i)] =
+                static_cast<char>(f.text[static_cast<std::size_t>(i)]);
     put_field(s, text_row, form_col, shown);
     con.clear_rect({0, text_row + 1, 79, text_row + 1});
 }
@@ -63,8 +66,10 @@ void place_cursor(vnspool& s, form_values& f) {
         f.row = 8;
         f.col = form_col;
     }
-    if (f.row == device_row) s.con->goto_rc(device_row, device_col(f.device));
-    else s.con->goto_rc(f.row, f.col);
+    if (f.row == device_row)
+        s.con->goto_rc(device_row, device_col(f.device));
+    else
+        s.con->goto_rc(f.row, f.col);
 }
 
 void submit(vnspool& s, char letter, form_values& f) {
@@ -83,8 +88,10 @@ void submit(vnspool& s, char letter, form_values& f) {
     a.text_length = text_bytes;
     std::vector<std::uint8_t> block(request_block::small_size);
     int result = spool_submit(s, a, block);
-    if (result != 0) msg_error(s, result);
-    else msg_info(s, msg::executed);
+    if (result != 0)
+        msg_error(s, result);
+    else
+        msg_info(s, msg::executed);
 }
 
 }  // namespace

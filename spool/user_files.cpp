@@ -30,17 +30,20 @@ struct files_screen {
     std::vector<spool_file_entry> files;
 
     int count() const { return static_cast<int>(files.size()); }
-    int lpt(const vnspool& s) const { return s.devices.available[static_cast<std::size_t>(device - 1)]; }
+    int lpt(const vnspool& s) const {
+        return s.devices.available[static_cast<std::size_t>(device - 1)];
+    }
 };
 
 std::string title(const vnspool& s, const printer_device& d) {
     char buf[100];
     if (s.all_users) {
-        std::snprintf(buf, sizeof buf, std::string(texts[item::files_at_node].text).c_str(), d.node_name.c_str());
+        std::snprintf(buf, sizeof buf, std::string(texts[item::files_at_node].text).c_str(),
+                      d.node_name.c_str());
     } else {
         std::string user(s.user_id.begin(), s.user_id.end());
-        std::snprintf(buf, sizeof buf, std::string(texts[item::user_files_title].text).c_str(), user.c_str(),
-                      d.node_name.c_str());
+        std::snprintf(buf, sizeof buf, std::string(texts[item::user_files_title].text).c_str(),
+                      user.c_str(), d.node_name.c_str());
     }
     return buf;
 }
@@ -58,13 +61,18 @@ void draw_page(vnspool& s, const files_screen& f) {
         int row, col;
         place_of(f, i, row, col);
         std::string line = spool_file_line(f.files[static_cast<std::size_t>(i)], s.all_users);
-        con.put_text(row, col, i == f.sel ? console::attr_title : console::attr_text, line.substr(0, 12));
+        con.put_text(row, col, i == f.sel ? console::attr_title : console::attr_text,
+                     line.substr(0, 12));
         con.put_text(row, col + 12, console::attr_text, line.substr(12));
     }
-    if (f.top > 0) draw(s, item::pgup_mark);
-    else draw_rule(s, 20, 70, 4);
-    if (f.top + page_size < f.count()) draw(s, item::pgdn_mark);
-    else draw_rule(s, 20, 75, 4);
+    if (f.top > 0)
+        draw(s, item::pgup_mark);
+    else
+        draw_rule(s, 20, 70, 4);
+    if (f.top + page_size < f.count())
+        draw(s, item::pgdn_mark);
+    else
+        draw_rule(s, 20, 75, 4);
 }
 
 void full_redraw(vnspool& s, files_screen& f) {
@@ -85,7 +93,8 @@ void full_redraw(vnspool& s, files_screen& f) {
     const std::vector<span> own{{0, 11}, {13, 19}, {22, 28}, {30, 38}};
     const std::vector<span> all{{0, 11}, {13, 18}, {21, 26}, {28, 29}, {31, 38}};
     for (int offset : {0, right_col})
-        for (auto [from, to] : s.all_users ? all : own) draw_rule(s, rule_row, from + offset, to - from + 1);
+        for (auto [from, to] : s.all_users ? all : own)
+            draw_rule(s, rule_row, from + offset, to - from + 1);
     draw_centred(s, item::select_file);
     draw(s, item::user_keys);
     draw(s, s.all_users ? item::to_user_key : item::to_all_key);

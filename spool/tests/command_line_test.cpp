@@ -1,5 +1,7 @@
 // Command-line mode against a stand-in VELNA: the line's fields, the block sent for them,
 // the report and the outcome on standard output with the exit status.
+#include "spool/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "platform/dos/clock.h"
-#include "spool/command_line.h"
 #include "spool/program.h"
 #include "spool/tests/fake_velna.h"
 

@@ -24,10 +24,13 @@ TEST_F(Form, LayoutAndDefaults) {
     run_until_keys_end();
     EXPECT_EQ(row_trimmed(4), centred("Print Spool Initiate Function"));
     EXPECT_EQ(row_trimmed(6), "     Device     LPT1");
-    EXPECT_EQ(row_trimmed(8), "     File Name                           Queue 2   (1=Top, 2=Normal, 3=Not qued)");
-    EXPECT_EQ(row_trimmed(10), "     Notice     4 (0=None, 1=Start of print, 2=1 & Requires response,");
+    EXPECT_EQ(row_trimmed(8),
+              "     File Name                           Queue 2   (1=Top, 2=Normal, 3=Not qued)");
+    EXPECT_EQ(row_trimmed(10),
+              "     Notice     4 (0=None, 1=Start of print, 2=1 & Requires response,");
     EXPECT_EQ(row_trimmed(11), "                   4=Print completion, 5=1&4, 6=2&4)");
-    EXPECT_EQ(row_trimmed(12), "     Days       00(00=Keep until next spooled file, 99=Keep forever)");
+    EXPECT_EQ(row_trimmed(12),
+              "     Days       00(00=Keep until next spooled file, 99=Keep forever)");
     EXPECT_EQ(row_trimmed(14), "     Page       N (Enter 'Y' to print ID page)");
     EXPECT_EQ(row_trimmed(15), "     Form Feed  Y (Enter 'N' for no form feed at end of print)");
     EXPECT_EQ(row_trimmed(16), "     Test Print 0000 bytes");
@@ -66,10 +69,20 @@ TEST_F(Form, CursorRules) {
         {"Down from the chooser: file name", true, {k::down}, 8, 16, 0},
         {"Down through every field in ASCII mode and round", false,
          std::vector<std::uint16_t>(7, k::down), 8, 16, 0},
-        {"Down, rows 14 and 15 one row at a time", false, std::vector<std::uint16_t>(5, k::down), 16, 16, 0},
-        {"Down in HEX: 18 to 19 in the same column", false,
-         {k::up, k::f7, k::right, k::right, k::down}, 19, 18, 0},
-        {"Up from 19 keeps the column", false, {k::f7, k::up, k::right, k::right, k::up}, 18, 18, 0},
+        {"Down, rows 14 and 15 one row at a time", false, std::vector<std::uint16_t>(5, k::down),
+         16, 16, 0},
+        {"Down in HEX: 18 to 19 in the same column",
+         false,
+         {k::up, k::f7, k::right, k::right, k::down},
+         19,
+         18,
+         0},
+        {"Up from 19 keeps the column",
+         false,
+         {k::f7, k::up, k::right, k::right, k::up},
+         18,
+         18,
+         0},
         {"Enter in the name jumps to the queue", false, {key_for_char('a'), k::enter}, 8, 47, 0},
         {"Enter on the queue: notice", false, {k::enter, k::enter}, 10, 16, 0},
         {"14 characters: on the queue", false, {}, 8, 47, 0},
@@ -78,25 +91,49 @@ TEST_F(Form, CursorRules) {
         {"Left from the queue: column 29", false, {k::enter, k::left}, 8, 29, 0},
         {"Left at 16 beeps", false, {k::left}, 8, 16, 1},
         {"Days: Right once, then a beep", false, {k::down, k::down, k::right, k::right}, 12, 17, 1},
-        {"Test count: Right to 19, then a beep", false,
-         {k::up, k::up, k::right, k::right, k::right, k::right}, 16, 19, 1},
+        {"Test count: Right to 19, then a beep",
+         false,
+         {k::up, k::up, k::right, k::right, k::right, k::right},
+         16,
+         19,
+         1},
         {"Page row: Right beeps", false, {k::down, k::down, k::down, k::right}, 14, 16, 1},
-        {"ASCII text: Right at 79 beeps", false,
-         std::vector<std::uint16_t>{k::up, k::left}, 18, 16, 1},
+        {"ASCII text: Right at 79 beeps", false, std::vector<std::uint16_t>{k::up, k::left}, 18, 16,
+         1},
         {"HEX row 19: Left at 16 goes to 18, 79", false, {k::f7, k::up, k::left}, 18, 79, 0},
         {"A character on the notice: the days", false, {k::down, key_for_char('0')}, 12, 16, 0},
-        {"Y on the page, y on the form feed: the test count", false,
-         {k::down, k::down, k::down, key_for_char('y'), key_for_char('n')}, 16, 16, 0},
-        {"Two day digits: the page", false, {k::down, k::down, key_for_char('1'), key_for_char('2')}, 14, 16, 0},
-        {"Four test digits: the text", false,
-         {k::up, k::up, key_for_char('1'), key_for_char('2'), key_for_char('3'), key_for_char('4')}, 18, 16, 0},
-        {"Text in HEX from row 18 column 79 to row 19", false,
-         {k::up, k::f7, k::down, k::left, key_for_char('f')}, 19, 16, 0},
+        {"Y on the page, y on the form feed: the test count",
+         false,
+         {k::down, k::down, k::down, key_for_char('y'), key_for_char('n')},
+         16,
+         16,
+         0},
+        {"Two day digits: the page",
+         false,
+         {k::down, k::down, key_for_char('1'), key_for_char('2')},
+         14,
+         16,
+         0},
+        {"Four test digits: the text",
+         false,
+         {k::up, k::up, key_for_char('1'), key_for_char('2'), key_for_char('3'), key_for_char('4')},
+         18,
+         16,
+         0},
+        {"Text in HEX from row 18 column 79 to row 19",
+         false,
+         {k::up, k::f7, k::down, k::left, key_for_char('f')},
+         19,
+         16,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         restart();
-        if (c.two_devices) two_devices(); else velna.mount_lpt1_at_server1();
+        if (c.two_devices)
+            two_devices();
+        else
+            velna.mount_lpt1_at_server1();
         press({k::f1});
         if (std::string_view(c.what).starts_with("14 characters")) type("ABCDEFGHIJKLMN");
         for (auto key : c.keys) display().push_key(key);
@@ -108,8 +145,8 @@ TEST_F(Form, CursorRules) {
 }
 
 TEST_F(Form, RefusedCharactersBeepAndKeepTheValue) {
-    press({k::f1, k::down, key_for_char('3'), k::up, k::enter, key_for_char('7'), k::down, k::down, k::down,
-           key_for_char('x'), k::down, key_for_char('4')});
+    press({k::f1, k::down, key_for_char('3'), k::up, k::enter, key_for_char('7'), k::down, k::down,
+           k::down, key_for_char('x'), k::down, key_for_char('4')});
     run_until_keys_end();
     EXPECT_EQ(beeps(), 4);
     EXPECT_EQ(row(10)[16], '4');
@@ -152,18 +189,22 @@ TEST_F(Form, BackspaceAndDelInEachField) {
         return keys;
     };
     const edit_case cases[] = {
-        {"name: Backspace, then Del at column 16", cat({t("ABCD"), {k::backspace, k::left, k::left, k::left, k::del}}),
-         8, 16, 14, "BC            ", 16, 0},
+        {"name: Backspace, then Del at column 16",
+         cat({t("ABCD"), {k::backspace, k::left, k::left, k::left, k::del}}), 8, 16, 14,
+         "BC            ", 16, 0},
         {"name: Backspace at 16 beeps", {k::backspace}, 8, 16, 14, "              ", 16, 1},
         {"name: Del at the queue beeps", {k::enter, k::del}, 8, 47, 1, "2", 47, 1},
-        {"days: Backspace at 17", cat({{k::down, k::down}, t("12"), {k::up, k::right, k::backspace}}), 12, 16, 2,
-         "20", 16, 0},
-        {"days: Backspace at 16 beeps", {k::down, k::down, k::backspace}, 12, 16, 2, "00", 16, 1},
-        {"days: Del at 16 twice", cat({{k::down, k::down}, t("12"), {k::up, k::del, k::del}}), 12, 16, 2, "00", 16,
+        {"days: Backspace at 17",
+         cat({{k::down, k::down}, t("12"), {k::up, k::right, k::backspace}}), 12, 16, 2, "20", 16,
          0},
-        {"days: Del at 17", cat({{k::down, k::down}, t("12"), {k::up, k::right, k::del}}), 12, 16, 2, "10", 17, 0},
-        {"count: Backspace and Del", cat({{k::up, k::up}, t("123"), {k::left, k::left, k::backspace, k::del}}), 16,
-         16, 4, "3000", 16, 0},
+        {"days: Backspace at 16 beeps", {k::down, k::down, k::backspace}, 12, 16, 2, "00", 16, 1},
+        {"days: Del at 16 twice", cat({{k::down, k::down}, t("12"), {k::up, k::del, k::del}}), 12,
+         16, 2, "00", 16, 0},
+        {"days: Del at 17", cat({{k::down, k::down}, t("12"), {k::up, k::right, k::del}}), 12, 16,
+         2, "10", 17, 0},
+        {"count: Backspace and Del",
+         cat({{k::up, k::up}, t("123"), {k::left, k::left, k::backspace, k::del}}), 16, 16, 4,
+         "3000", 16, 0},
         {"count: Backspace at 16 beeps", {k::up, k::up, k::backspace}, 16, 16, 4, "0000", 16, 1},
         {"page: Del beeps", {k::down, k::down, k::down, k::del}, 14, 16, 1, "N", 16, 1},
     };
@@ -173,7 +214,9 @@ TEST_F(Form, BackspaceAndDelInEachField) {
         press({k::f1});
         for (auto key : c.keys) display().push_key(key);
         run_until_keys_end();
-        EXPECT_EQ(row(c.row).substr(static_cast<std::size_t>(c.col), static_cast<std::size_t>(c.width)), c.shown);
+        EXPECT_EQ(
+            row(c.row).substr(static_cast<std::size_t>(c.col), static_cast<std::size_t>(c.width)),
+            c.shown);
         EXPECT_EQ(cursor_col(), c.cursor_col);
         EXPECT_EQ(beeps(), c.beeps);
     }
@@ -195,7 +238,7 @@ TEST_F(Form, ASCIITextBackspaceShiftsOnlyUpToTheFirstZeroByte) {
     press({k::f1, k::up});
     type("ABC");
     press({k::right, k::right});
-    type("XY");  // A B C 0 0 X Y
+    type("XY");        // A B C 0 0 X Y
     press({k::home});  // a byte 0, stored at column 21
     press({k::left, k::left, k::left, k::left, k::left, k::left, k::left, k::del});  // on B
     run_until_keys_end();
@@ -358,7 +401,8 @@ TEST_F(DeviceScreen, TerminateAndAbortSendTheirCodeForTheChosenDevice) {
         std::uint16_t key;
         const char* title;
         int code;
-    } cases[] = {{k::f2, "Print Spool Terminate Function", 2}, {k::f9, "Abort Printing Function", 1}};
+    } cases[] = {{k::f2, "Print Spool Terminate Function", 2},
+                 {k::f9, "Abort Printing Function", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         restart();

@@ -1,5 +1,6 @@
 // Help: every topic's title and lines, paged 14 to a page, and the keys that leave it.
 #include "spool/help.h"
+
 #include "spool/tests/screen_fixture.h"
 
 namespace spool::testing {
@@ -53,13 +54,20 @@ TEST_F(Help, EachScreenShowsItsOwnTopic) {
         const char* prompt;
     } cases[] = {
         {{k::f3}, "General Help Information", "Press F3=HELP for more information"},
-        {{k::f1, k::f3}, "How to use Print Spool Initiate Function", "Press F3=HELP for more information"},
-        {{k::f10, k::f3}, "How to use Set VOVA Initiate Template",
+        {{k::f1, k::f3},
+         "How to use Print Spool Initiate Function",
+         "Press F3=HELP for more information"},
+        {{k::f10, k::f3},
+         "How to use Set VOVA Initiate Template",
          "All help information displayed - Consult your manual"},
-        {{k::f2, k::f3}, "How to use Print Spool Terminate Function",
+        {{k::f2, k::f3},
+         "How to use Print Spool Terminate Function",
          "All help information displayed - Consult your manual"},
-        {{k::f9, k::f3}, "Abort Printing Function Help", "All help information displayed - Consult your manual"},
-        {{k::f6, k::f3}, "Interactive Queue Change Function Help",
+        {{k::f9, k::f3},
+         "Abort Printing Function Help",
+         "All help information displayed - Consult your manual"},
+        {{k::f6, k::f3},
+         "Interactive Queue Change Function Help",
          "All help information displayed - Consult your manual"},
     };
     for (const auto& c : cases) {
@@ -86,14 +94,17 @@ TEST(HelpTexts, EveryTopicHasItsLinesAndItsQuotedRules) {
         std::size_t lines;
         std::vector<std::string_view> quoted;
     } topics[] = {
-        {help_topic::general, 23,
+        {help_topic::general,
+         23,
          {"F1 - To initiate spool  you must be  LOGGED-IN to  a superstation who is sharing",
           "F6 - Priority queuing can be accomplished using this function. Also a Non-",
           "F9 - Aborting  acts on the file currently being printed  at the superstation and",
           "F10- This  function is  specified exactly  like initiate  but does not  initiate",
           "'AUTOSP'", "by referencing a Non-mounted LPTn."}},
-        {help_topic::initiate, 27,
-         {"File Name - DOS file name that will be created when spooled print is sent to the", "'PRNT--nn'",
+        {help_topic::initiate,
+         27,
+         {"File Name - DOS file name that will be created when spooled print is sent to the",
+          "'PRNT--nn'",
           "Notice - The  originating node  can be notified via a 'QUILL' message  either at",
           "Days - Approximate  number of days the file will be retained at the superstation",
           "Page - If 'Y' is enter,  an ID page is  printed with  the USER-ID or description",
@@ -102,18 +113,23 @@ TEST(HelpTexts, EveryTopicHasItsLinesAndItsQuotedRules) {
           "Text - This can be descriptive ASCII text (F7-ASCI) and/or printer control info-",
           "      control,  specified in HEX (2char/byte),   is sent to the printer when the"}},
         {help_topic::terminate, 4, {"'AUTOSP'"}},
-        {help_topic::queue_change, 7,
+        {help_topic::queue_change,
+         7,
          {"   01 = first on queue.", "   02 = second on queue, etc.",
           "If your job doesn't appear on this screen, it has already been printed.", " "}},
-        {help_topic::non_spooled, 3,
+        {help_topic::non_spooled,
+         3,
          {"station. Entered path and drive is limited to 35 bytes. Notification, Retention,",
           "and Test printing are not supported in this mode."}},
-        {help_topic::user_files, 2,
+        {help_topic::user_files,
+         2,
          {"Absence of date under the 'Printed' header indicates file has never been printed",
           "(IE. It is currently queued to be printed)."}},
         {help_topic::abort, 2, {"returns the block number the printing stopped on."}},
-        {help_topic::set_template, 5,
-         {"'TEMPLATE'", "of their own.    IE. becomes 'default' text. To clear enter 2 bytes of hex zeros",
+        {help_topic::set_template,
+         5,
+         {"'TEMPLATE'",
+          "of their own.    IE. becomes 'default' text. To clear enter 2 bytes of hex zeros",
           "for text."}},
     };
     for (const auto& t : topics) {

@@ -58,9 +58,11 @@ TEST_F(NonSpooled, WhatIsSentOfThePath) {
         std::string sent;
     } cases[] = {
         {"up to a blank", "C:\\A.TXT B", "C:\\A.TXT"},
-        {"35 characters whole", "C:\\" + std::string(8, 'D') + "\\" + std::string(8, 'E') + "\\" +
-                                   std::string(8, 'F') + "\\ABCDE", "C:\\" + std::string(8, 'D') + "\\" +
-                                   std::string(8, 'E') + "\\" + std::string(8, 'F') + "\\ABCDE"},
+        {"35 characters whole",
+         "C:\\" + std::string(8, 'D') + "\\" + std::string(8, 'E') + "\\" + std::string(8, 'F') +
+             "\\ABCDE",
+         "C:\\" + std::string(8, 'D') + "\\" + std::string(8, 'E') + "\\" + std::string(8, 'F') +
+             "\\ABCDE"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,7 +100,8 @@ TEST_F(NonSpooled, PathKeys) {
         for (auto key : c.keys) display().push_key(key);
         run_until_keys_end();
         if (c.shown) {
-            std::string want = std::string(c.shown) + std::string(35 - std::string(c.shown).size(), ' ');
+            std::string want =
+                std::string(c.shown) + std::string(35 - std::string(c.shown).size(), ' ');
             EXPECT_EQ(row(10).substr(16, 35), want);
         }
         EXPECT_EQ(cursor_col(), c.col);

@@ -6,8 +6,8 @@
 namespace spool::testing {
 namespace {
 
-std::vector<std::uint8_t> job_bytes(const std::string& fcb, std::uint16_t id, const std::string& text = "",
-                                    int printed_day = 0) {
+std::vector<std::uint8_t> job_bytes(const std::string& fcb, std::uint16_t id,
+                                    const std::string& text = "", int printed_day = 0) {
     auto e = spool_file_bytes("ALICE", fcb, 5, 1, 3, printed_day, printed_day ? 2 : 0, 104);
     e[30] = 1;
     e[37] = static_cast<std::uint8_t>(id & 0xFF);
@@ -16,7 +16,8 @@ std::vector<std::uint8_t> job_bytes(const std::string& fcb, std::uint16_t id, co
     return e;
 }
 
-std::vector<std::uint8_t> non_spooled_bytes(const std::string& path, std::uint16_t id, int lpt = 1) {
+std::vector<std::uint8_t> non_spooled_bytes(const std::string& path, std::uint16_t id,
+                                            int lpt = 1) {
     std::vector<std::uint8_t> e(104, 0);
     e[0] = 0xFF;
     e[1] = static_cast<std::uint8_t>(lpt);
@@ -43,7 +44,7 @@ struct QueueChange : spool_screens {
     void jobs(int n) {
         queue.entries.clear();
         for (int i = 0; i < n; ++i) {
-            char name[12];
+            char name[32];
             std::snprintf(name, sizeof name, "JOB%-5dTXT", i + 1);
             queue.entries.push_back(job_bytes(name, static_cast<std::uint16_t>(0x100 + i)));
         }
@@ -59,10 +60,12 @@ TEST_F(QueueChange, TheListOfThreeJobs) {
     jobs(3);
     press({k::f6});
     run_until_keys_end();
-    EXPECT_EQ(row(4).substr(0, 67), (centred("Interactive Queue Change Function") + std::string(80, ' ')).substr(0, 67));
+    EXPECT_EQ(row(4).substr(0, 67),
+              (centred("Interactive Queue Change Function") + std::string(80, ' ')).substr(0, 67));
     EXPECT_EQ(row(4).substr(67, 4), "LPT1");
     EXPECT_EQ(row(5).substr(0, 59), centred("Spooled Files at NODE SERVER1        "));
-    EXPECT_EQ(row_trimmed(6), "File         Created Q/LPTn RT USER     Description/Path(Non-spooled file)");
+    EXPECT_EQ(row_trimmed(6),
+              "File         Created Q/LPTn RT USER     Description/Path(Non-spooled file)");
     for (int c : {0, 11, 13, 19, 21, 26, 28, 29, 31, 38, 40, 79}) EXPECT_EQ(ch(7, c), 0xCD) << c;
     for (int c : {12, 20, 27, 30, 39}) EXPECT_EQ(ch(7, c), ' ') << c;
     EXPECT_EQ(attr(7, 0), 0x14);
@@ -89,15 +92,20 @@ TEST(QueueLine, Columns) {
         std::string file, rest;
         bool more;
     } cases[] = {
-        {"queued fifth", job_bytes("A       TXT", 1, "hello"), 5, true, "A       .TXT", "05 Jan   05/1  03 ALICE    hello", false},
-        {"position 123", job_bytes("A       TXT", 1), 123, true, "A       .TXT", "05 Jan  123/1  03 ALICE    ", false},
-        {"printed on 9 February", job_bytes("A          ", 1, "", 9), 1, true, "A           ", "05 Jan  09 Feb 03 ALICE    ", false},
+        {"queued fifth", job_bytes("A       TXT", 1, "hello"), 5, true, "A       .TXT",
+         "05 Jan   05/1  03 ALICE    hello", false},
+        {"position 123", job_bytes("A       TXT", 1), 123, true, "A       .TXT",
+         "05 Jan  123/1  03 ALICE    ", false},
+        {"printed on 9 February", job_bytes("A          ", 1, "", 9), 1, true, "A           ",
+         "05 Jan  09 Feb 03 ALICE    ", false},
         {"long description cut", job_bytes("A       TXT", 1, long_text), 1, true, "A       .TXT",
          "05 Jan   01/1  03 ALICE    " + std::string(39, 'd'), true},
-        {"description view", job_bytes("A       TXT", 1, long_text), 1, false, "A       .TXT", long_text, false},
+        {"description view", job_bytes("A       TXT", 1, long_text), 1, false, "A       .TXT",
+         long_text, false},
         {"non-spooled", non_spooled_bytes("C:\\DOCS\\LETTER.TXT", 1, 2), 7, true, "LETTER.TXT  ",
          "         07/2              C:\\DOCS\\LETTER.TXT", false},
-        {"non-spooled, description view", non_spooled_bytes("C:LETTER.TXT", 1), 7, false, "LETTER.TXT  ", "C:LETTER.TXT", false},
+        {"non-spooled, description view", non_spooled_bytes("C:LETTER.TXT", 1), 7, false,
+         "LETTER.TXT  ", "C:LETTER.TXT", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,7 +151,8 @@ TEST_F(QueueChange, RequeueTheSecondJobToTheTop) {
     EXPECT_EQ(b[13], 1);
     EXPECT_EQ(b[15], 1);
     EXPECT_EQ(u16_at(b, 16), 3);
-    EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 18, b.begin() + 21), (std::vector<std::uint8_t>{3, 0x01, 0x01}));
+    EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 18, b.begin() + 21),
+              (std::vector<std::uint8_t>{3, 0x01, 0x01}));
     EXPECT_EQ(row_trimmed(23), centred("'JOB2    .TXT' has been queued. Queue location is 1"));
     EXPECT_EQ(fetches, 2);  // the list is fetched again, the first entry selected
     EXPECT_EQ(attr(8, 0), 0x74);
@@ -182,11 +191,29 @@ TEST_F(QueueChange, DequeueSwitchAndTestPrint) {
         int flags;
         const char* message;
     } cases[] = {
-        {"dequeue", k::f2, nullptr, {3, 0x01, 0x01}, 0, "'JOB2    .TXT' has been removed from print queue"},
-        {"switch", k::f6, "3", {3, 0x01, 0x01, 1, 3, 0}, 2, "'JOB2    .TXT' has been switched on LPT3"},
-        {"test print", k::f7, "300", {3, 0x01, 0x01, 2, 0x2C, 0x01}, 2,
+        {"dequeue",
+         k::f2,
+         nullptr,
+         {3, 0x01, 0x01},
+         0,
+         "'JOB2    .TXT' has been removed from print queue"},
+        {"switch",
+         k::f6,
+         "3",
+         {3, 0x01, 0x01, 1, 3, 0},
+         2,
+         "'JOB2    .TXT' has been switched on LPT3"},
+        {"test print",
+         k::f7,
+         "300",
+         {3, 0x01, 0x01, 2, 0x2C, 0x01},
+         2,
          "'JOB2    .TXT' queued for printing. Test print 300 bytes"},
-        {"test print past 16 bits", k::f7, "70000", {3, 0x01, 0x01, 2, 0x70, 0x11}, 2,
+        {"test print past 16 bits",
+         k::f7,
+         "70000",
+         {3, 0x01, 0x01, 2, 0x70, 0x11},
+         2,
          "'JOB2    .TXT' queued for printing. Test print 4464 bytes"},
     };
     for (const auto& c : cases) {
@@ -203,7 +230,9 @@ TEST_F(QueueChange, DequeueSwitchAndTestPrint) {
         auto b = only_request();
         EXPECT_EQ(b[13], c.flags);
         EXPECT_EQ(u16_at(b, 16), c.text.size());
-        EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 18, b.begin() + 18 + static_cast<long>(c.text.size())), c.text);
+        EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 18,
+                                            b.begin() + 18 + static_cast<long>(c.text.size())),
+                  c.text);
         EXPECT_EQ(row_trimmed(23), centred(c.message));
         EXPECT_EQ(beeps(), 0);
     }
@@ -318,7 +347,8 @@ TEST_F(QueueChange, DescriptionView) {
 }
 
 TEST_F(QueueChange, AnEmptyQueueRefusesEveryJobKeyButHelpAndBackWork) {
-    press({k::f6, k::f1, k::f2, k::f6, k::f7, k::pgup, k::pgdn, k::up, k::down, k::right, k::left, k::f8});
+    press({k::f6, k::f1, k::f2, k::f6, k::f7, k::pgup, k::pgdn, k::up, k::down, k::right, k::left,
+           k::f8});
     run_until_keys_end();
     EXPECT_EQ(beeps(), 11);
     EXPECT_TRUE(requests().empty());

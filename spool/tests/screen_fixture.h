@@ -35,7 +35,7 @@ inline std::chrono::system_clock::time_point jan_5_1989_10am() {
 }
 
 class typing_display : public platform::headless_display {
-public:
+  public:
     std::optional<std::uint16_t> wait_key(const platform::video& screen, int timeout_ms) override {
         waits.push_back(screen);
         return headless_display::wait_key(screen, timeout_ms);
@@ -48,7 +48,7 @@ public:
 };
 
 class spool_screens : public ::testing::Test {
-protected:
+  protected:
     spool_screens() {
         velna.mount_lpt1_at_server1();
         restart();
@@ -91,7 +91,8 @@ protected:
     }
     std::string row(int r) const {
         std::string out(platform::screen_cols, ' ');
-        for (int c = 0; c < platform::screen_cols; ++c) out[c] = static_cast<char>(screen().at(r, c).ch);
+        for (int c = 0; c < platform::screen_cols; ++c)
+            out[c] = static_cast<char>(screen().at(r, c).ch);
         return out;
     }
     std::string row_trimmed(int r) const {
@@ -102,7 +103,8 @@ protected:
     // The row with its leading blanks removed too.
     std::string text_of(int r) const {
         std::string out = row_trimmed(r);
-        out.erase(0, out.find_first_not_of(' ') == std::string::npos ? out.size() : out.find_first_not_of(' '));
+        out.erase(0, out.find_first_not_of(' ') == std::string::npos ? out.size()
+                                                                     : out.find_first_not_of(' '));
         return out;
     }
     std::uint8_t attr(int r, int c) const { return screen().at(r, c).attr; }

@@ -16,10 +16,14 @@ TEST_F(Shell, FrameAndMenu) {
     EXPECT_NE(row(1).find("Edition F"), std::string::npos);  // the edition letter VELNA gave
     EXPECT_EQ(row_trimmed(4), centred("VELNA Print Spool Maintenance Program"));
     EXPECT_EQ(attr(4, 40), 0x74);
-    const char* menu[] = {"F1 = Initiate Print Spooler",    "F2 = Terminate Print Spooler",
-                          "F3 = Help",                      "F4 = Quit",
-                          "F6 = Interactive Queue Change",  "F7 = Queue Non-spooled File",
-                          "F8 = User Spool File Maintenance", "F9 = Abort Printing",
+    const char* menu[] = {"F1 = Initiate Print Spooler",
+                          "F2 = Terminate Print Spooler",
+                          "F3 = Help",
+                          "F4 = Quit",
+                          "F6 = Interactive Queue Change",
+                          "F7 = Queue Non-spooled File",
+                          "F8 = User Spool File Maintenance",
+                          "F9 = Abort Printing",
                           "F10= Set VOVA Initiate Defaults"};
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(row_trimmed(7 + i), std::string(24, ' ') + menu[i]);
@@ -121,7 +125,8 @@ TEST(ComposeMessage, InsertsTwoTextsOfAtMostThirtyCharacters) {
     EXPECT_EQ(compose_message(0x105, "REPORT  .PRN", "x"), "'REPORT  .PRN' has been deleted");
     EXPECT_EQ(compose_message(0x10A, "A.TXT", "2"), "'A.TXT' has been switched on LPT2");
     EXPECT_EQ(compose_message(0x102, "ignored", "ignored"), "Your request has been executed");
-    EXPECT_EQ(compose_message(0x103, std::string(40, 'x'), ""), "Device " + std::string(30, 'x') + " not shared");
+    EXPECT_EQ(compose_message(0x103, std::string(40, 'x'), ""),
+              "Device " + std::string(30, 'x') + " not shared");
     EXPECT_EQ(compose_message(0x23, "x", "y"), "DEVICE NOT MOUNTED");
     EXPECT_EQ(compose_message(0x50, "", ""), "UNKNOWN INTERNAL SYSTEM ERROR");
     // Both insertions at their longest stay within the 80 columns of the line.

@@ -28,7 +28,7 @@ struct UserFiles : spool_screens {
     void files(int n, const std::string& owner = "OPERATOR") {
         stored.entries.clear();
         for (int i = 0; i < n; ++i) {
-            char name[12];
+            char name[32];
             std::snprintf(name, sizeof name, "F%-7dPRN", i + 1);
             stored.entries.push_back(spool_file_bytes(owner, name, 5, 1, 3, 0, 0));
         }
@@ -46,11 +46,14 @@ TEST_F(UserFiles, OwnFilesLayout) {
     press({k::f8});
     run_until_keys_end();
     EXPECT_EQ(row(4).substr(0, 67),
-              (centred("Spooled Files for OPERATOR at NODE SERVER1        ") + std::string(80, ' ')).substr(0, 67));
+              (centred("Spooled Files for OPERATOR at NODE SERVER1        ") + std::string(80, ' '))
+                  .substr(0, 67));
     EXPECT_EQ(attr(4, 40), 0x74);
     EXPECT_EQ(row(4).substr(67, 4), "LPT1");
-    EXPECT_EQ(row_trimmed(6), "   File      Created  Printed Retention     File      Created  Printed Retention");
-    for (int c : {0, 11, 13, 19, 22, 28, 30, 38, 41, 52, 54, 60, 63, 69, 71, 79}) EXPECT_EQ(ch(7, c), 0xCD) << c;
+    EXPECT_EQ(row_trimmed(6),
+              "   File      Created  Printed Retention     File      Created  Printed Retention");
+    for (int c : {0, 11, 13, 19, 22, 28, 30, 38, 41, 52, 54, 60, 63, 69, 71, 79})
+        EXPECT_EQ(ch(7, c), 0xCD) << c;
     for (int c : {12, 20, 21, 29, 39, 40, 53}) EXPECT_EQ(ch(7, c), ' ') << c;
     EXPECT_EQ(row_trimmed(8), "REPORT  .PRN  05 Jan   06 Jan     99");
     EXPECT_EQ(row_trimmed(9), "QUEUED        05 Jan              00");
@@ -70,7 +73,8 @@ TEST_F(UserFiles, PrintAgainFromATypedBlock) {
     } cases[] = {
         {"", 0, "'F2      .PRN' has been queued for printing. Starting block number is 0"},
         {"2", 2, "'F2      .PRN' has been queued for printing. Starting block number is 2"},
-        {"70000", 4464, "'F2      .PRN' has been queued for printing. Starting block number is 4464"},
+        {"70000", 4464,
+         "'F2      .PRN' has been queued for printing. Starting block number is 4464"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.digits);
@@ -99,7 +103,8 @@ TEST_F(UserFiles, ThePromptAndF5) {
     files(1);
     press({k::f8, k::f1});
     run_until_keys_end();
-    EXPECT_EQ(row(23).substr(0, 70), "Print file 'F1      .PRN'. Specify the starting block number (F5=BACK)");
+    EXPECT_EQ(row(23).substr(0, 70),
+              "Print file 'F1      .PRN'. Specify the starting block number (F5=BACK)");
     EXPECT_EQ(cursor_row(), 23);
     EXPECT_EQ(cursor_col(), 70);
     restart();
@@ -134,9 +139,13 @@ TEST_F(UserFiles, F7ShowsEveryUsersFilesAndBack) {
     stored.entries = {spool_file_bytes("BOB", "REPORT  PRN", 5, 1, 3, 0, 0)};
     press({k::f8, k::f7});
     run_until_keys_end();
-    EXPECT_EQ(row(4).substr(0, 60), (centred("Spooled Files at NODE SERVER1        ") + std::string(80, ' ')).substr(0, 60));
-    EXPECT_EQ(row_trimmed(6), "   File      CREAT   PRINT  RT USER         File      CREAT   PRINT  RT USER");
-    for (int c : {0, 11, 13, 18, 21, 26, 28, 29, 31, 38, 41, 72, 79}) EXPECT_EQ(ch(7, c), 0xCD) << c;
+    EXPECT_EQ(
+        row(4).substr(0, 60),
+        (centred("Spooled Files at NODE SERVER1        ") + std::string(80, ' ')).substr(0, 60));
+    EXPECT_EQ(row_trimmed(6),
+              "   File      CREAT   PRINT  RT USER         File      CREAT   PRINT  RT USER");
+    for (int c : {0, 11, 13, 18, 21, 26, 28, 29, 31, 38, 41, 72, 79})
+        EXPECT_EQ(ch(7, c), 0xCD) << c;
     for (int c : {12, 19, 20, 27, 30, 39, 40}) EXPECT_EQ(ch(7, c), ' ') << c;
     EXPECT_EQ(row_trimmed(8), "REPORT  .PRN 05 Jan         03 BOB");
     EXPECT_EQ(row(24).substr(42, 7), "F7=USER");
@@ -196,7 +205,11 @@ TEST_F(UserFiles, ColumnsAndPages) {
         {"Down past the last: the first", 2, {k::down, k::down}, 8, 0, 0},
         {"24 entries: PgDn beeps", 24, {k::pgdn}, 8, 0, 1},
         {"PgDn, PgUp", 25, {k::pgdn, k::pgup}, 8, 0, 0},
-        {"empty: F1 F2 and the arrows beep", 0, {k::f1, k::f2, k::up, k::down, k::right, k::left, k::pgdn}, -1, -1,
+        {"empty: F1 F2 and the arrows beep",
+         0,
+         {k::f1, k::f2, k::up, k::down, k::right, k::left, k::pgdn},
+         -1,
+         -1,
          7},
     };
     for (const auto& c : cases) {
@@ -207,7 +220,9 @@ TEST_F(UserFiles, ColumnsAndPages) {
         press({k::f8});
         for (auto key : c.keys) display().push_key(key);
         run_until_keys_end();
-        if (c.row >= 0) EXPECT_EQ(attr(c.row, c.col), 0x74);
+        if (c.row >= 0) {
+            EXPECT_EQ(attr(c.row, c.col), 0x74);
+        }
         EXPECT_EQ(beeps(), c.beeps);
         EXPECT_TRUE(requests().empty());
     }

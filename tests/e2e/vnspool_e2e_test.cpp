@@ -41,7 +41,8 @@ struct VnspoolInTmux : ::testing::Test {
     void start_with_file_printer() { start("file:" + out()); }
     // Prints nothing until the gate file exists, so that jobs stay queued.
     void start_with_held_printer() {
-        start("command:while [ ! -e '" + net.dir().path("gate") + "' ]; do sleep 0.01; done; cat >> '" + out() + "'");
+        start("command:while [ ! -e '" + net.dir().path("gate") +
+              "' ]; do sleep 0.01; done; cat >> '" + out() + "'");
     }
     void open_gate() { net.dir().write("gate", ""); }
     std::string out() const { return net.dir().path("lpt1.out"); }
@@ -63,8 +64,8 @@ struct VnspoolInTmux : ::testing::Test {
     velna::testing::run_result tool(const std::string& name, std::vector<std::string> args,
                                     const std::string& node = "WS1") {
         args.insert(args.begin(), bin_dir() + "/" + name);
-        return velna::testing::run_program(
-            args, {{"VELNA_SOCKET", net.socket(node)}, {"VN_CLOCK", net.dir().path(node + ".clock")}});
+        return velna::testing::run_program(args, {{"VELNA_SOCKET", net.socket(node)},
+                                                  {"VN_CLOCK", net.dir().path(node + ".clock")}});
     }
     // Bytes printed on a node's LPT1 as any program prints them.
     void print(const std::string& bytes, const std::string& node = "WS1") {
@@ -74,7 +75,8 @@ struct VnspoolInTmux : ::testing::Test {
         ASSERT_EQ(r.status, 0) << r.err;
     }
     // One spool file of a node's user: initiated with a name, printed, terminated.
-    void spool_file(const std::string& name, const std::string& bytes, const std::string& node = "WS1") {
+    void spool_file(const std::string& name, const std::string& bytes,
+                    const std::string& node = "WS1") {
         ASSERT_EQ(tool("vnspool", {"LPT1,I," + name}, node).out, "Your request has been executed");
         print(bytes, node);
         ASSERT_EQ(tool("vnspool", {"LPT1,T"}, node).out, "Your request has been executed");
@@ -107,7 +109,8 @@ TEST_F(VnspoolInTmux, MenuInitiateAndTerminateThenQuit) {
     start_with_file_printer();
     tmux_pane pane({bin_dir() + "/vnspool"}, env());
     ASSERT_TRUE(pane.wait_for("Please Enter Selection")) << pane.capture();
-    EXPECT_NE(row(pane, 4).find("VELNA Print Spool Maintenance Program"), std::string::npos) << pane.capture();
+    EXPECT_NE(row(pane, 4).find("VELNA Print Spool Maintenance Program"), std::string::npos)
+        << pane.capture();
     EXPECT_EQ(row(pane, 7).substr(24), "F1 = Initiate Print Spooler");
     EXPECT_EQ(row(pane, 24).substr(0, 31), "F1=INIT F2=TERM F3=HELP F4=QUIT");
 
@@ -191,7 +194,8 @@ TEST_F(VnspoolInTmux, RequeueAJobWhileThePrinterIsHeld) {
     ASSERT_TRUE(pane.wait_for("SECOND  .PRN")) << pane.capture();
     // The three waiting jobs, in queue order, behind whatever the printer holds.
     std::string screen = pane.capture();
-    auto second = screen.find("SECOND  .PRN"), third = screen.find("THIRD   .PRN"), fourth = screen.find("FOURTH  .PRN");
+    auto second = screen.find("SECOND  .PRN"), third = screen.find("THIRD   .PRN"),
+         fourth = screen.find("FOURTH  .PRN");
     ASSERT_LT(second, third);
     ASSERT_LT(third, fourth) << screen;
     int second_row = -1;
@@ -203,9 +207,11 @@ TEST_F(VnspoolInTmux, RequeueAJobWhileThePrinterIsHeld) {
     ASSERT_TRUE(pane.wait_for("'THIRD   .PRN' will be queued")) << pane.capture();
     pane.send_text("1");
     pane.send_keys({"Enter"});
-    ASSERT_TRUE(pane.wait_for("'THIRD   .PRN' has been queued. Queue location is 1")) << pane.capture();
-    ASSERT_TRUE(pane.wait_until([](const std::string& s) { return s.find("THIRD") < s.find("SECOND"); }))
+    ASSERT_TRUE(pane.wait_for("'THIRD   .PRN' has been queued. Queue location is 1"))
         << pane.capture();
+    ASSERT_TRUE(pane.wait_until([](const std::string& s) {
+        return s.find("THIRD") < s.find("SECOND");
+    })) << pane.capture();
 
     // F2 removes the job selected now, the first of the list.
     std::string top = row(pane, 8).substr(0, 12);
@@ -217,7 +223,8 @@ TEST_F(VnspoolInTmux, RequeueAJobWhileThePrinterIsHeld) {
     open_gate();
     std::string printed = printed_at_least(1);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (printed.find("fourth|") == std::string::npos && std::chrono::steady_clock::now() < until) {
+    while (printed.find("fourth|") == std::string::npos &&
+           std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         printed = printed_at_least(printed.size() + 1);
     }
@@ -245,7 +252,8 @@ TEST_F(VnspoolInTmux, NoColourDrawsInMonochrome) {
     ASSERT_TRUE(pane.wait_for("Please Enter Selection")) << pane.capture();
     std::string styled = pane.capture(true);
     // No colour at all; the title stands out in reverse video.
-    EXPECT_FALSE(std::regex_search(styled, std::regex("\x1b\\[([0-9]+;)*[34][0-7](;[0-9]+)*m"))) << styled;
+    EXPECT_FALSE(std::regex_search(styled, std::regex("\x1b\\[([0-9]+;)*[34][0-7](;[0-9]+)*m")))
+        << styled;
     auto title = styled.find("VELNA Print Spool Maintenance Program");
     ASSERT_NE(title, std::string::npos);
     EXPECT_NE(styled.rfind("\x1b[7m", title), std::string::npos) << styled;
@@ -276,12 +284,15 @@ TEST_F(VnspoolInTmux, NonSpooledFilesFromTheShares) {
     pane.send_text("C:\\..\\secret.txt");
     // The typed path stands, and the last message went with the first key.
     ASSERT_TRUE(pane.wait_until([](const std::string& s) {
-        return s.find("C:\\..\\secret.txt") != std::string::npos && s.find("FILE NOT FOUND") == std::string::npos;
+        return s.find("C:\\..\\secret.txt") != std::string::npos &&
+               s.find("FILE NOT FOUND") == std::string::npos;
     })) << pane.capture();
     pane.send_keys({"Enter"});
-    ASSERT_TRUE(pane.wait_until([&](const std::string&) { return row(pane, 23).find_first_not_of(' ') != std::string::npos; }))
+    ASSERT_TRUE(pane.wait_until([&](const std::string&) {
+        return row(pane, 23).find_first_not_of(' ') != std::string::npos;
+    })) << pane.capture();
+    EXPECT_EQ(row(pane, 23).find("Your request has been executed"), std::string::npos)
         << pane.capture();
-    EXPECT_EQ(row(pane, 23).find("Your request has been executed"), std::string::npos) << pane.capture();
     pane.send_keys({"F6"});
     ASSERT_TRUE(pane.wait_for("Please Enter Selection")) << pane.capture();
     pane.send_keys({"F4"});
@@ -307,7 +318,8 @@ TEST_F(VnspoolInTmux, PrintAgainFromABlockThenDeleteTheUsersFile) {
     pane.send_keys({"F1"});
     ASSERT_TRUE(pane.wait_for("Specify the starting block number")) << pane.capture();
     pane.send_keys({"Enter"});
-    ASSERT_TRUE(pane.wait_for("'AGAIN   .PRN' has been queued for printing. Starting block number is 0"))
+    ASSERT_TRUE(
+        pane.wait_for("'AGAIN   .PRN' has been queued for printing. Starting block number is 0"))
         << pane.capture();
     ASSERT_EQ(printed_at_least(data.size() + 1), data + "\f");
     std::filesystem::remove(out());
@@ -342,7 +354,8 @@ TEST_F(VnspoolInTmux, TheOperatorAtTheSuperstationSeesEveryUsersFiles) {
     ASSERT_TRUE(pane.wait_for("F7=USER")) << pane.capture();
     ASSERT_TRUE(pane.wait_for("ALICE   .PRN")) << pane.capture();
     EXPECT_NE(pane.capture().find(" ALICE"), std::string::npos);
-    EXPECT_NE(row(pane, 4).find("Spooled Files at NODE SERVER1"), std::string::npos) << pane.capture();
+    EXPECT_NE(row(pane, 4).find("Spooled Files at NODE SERVER1"), std::string::npos)
+        << pane.capture();
     // Select Alice's file and delete it as hers.
     int alice = -1;
     for (int r = 8; r < 20; ++r)
