@@ -1,4 +1,7 @@
 // VNSPOOL's screen set-up, main menu and dispatch.
+#include <string>
+#include <vector>
+
 #include "console/keys.h"
 #include "spool/help.h"
 #include "spool/messages.h"

@@ -108,6 +108,20 @@ TEST_F(Shell, FunctionScreensEndWithStatusOne) {
     EXPECT_TRUE(requests().empty());
 }
 
+TEST_F(Shell, F4AtANumberPromptEndsAtOnce) {
+    velna.engine = [](std::vector<std::uint8_t>& b) {
+        if (b[0] != 8) return 0;
+        list_engine queue;
+        queue.entries = {spool_file_bytes("ALICE", "A       TXT", 5, 1, 3, 0, 0, 104)};
+        return queue(b);
+    };
+    press({k::f6, k::f1, key_for_char('1'), k::f4});
+    EXPECT_EQ(run(), 1);
+    EXPECT_TRUE(requests().empty());
+    EXPECT_EQ(row(23).substr(0, 20), "'A       .TXT' will ");  // the prompt stays as it was
+    EXPECT_EQ(row_trimmed(24), "");
+}
+
 TEST_F(Shell, MonochromeTitlesAndFieldsIn70hTheRestIn07h) {
     restart(7);
     press({k::f1});
