@@ -137,6 +137,11 @@ TEST_F(queue_test, AQueueHoldsAtMost254Jobs) {
     // Still open: nothing was lost, and it queues once there is room.
     EXPECT_EQ(code_of(send({.code = 0})), 0x18);
     EXPECT_EQ(waiting(ws1).size(), 253u);
+    // A port closed meanwhile keeps its file, stored for printing later.
+    origin other{"WS9", "LATE", 1};
+    print(other, "late");
+    EXPECT_EQ(code_of(eng->capture_close(other)), 0x2A);
+    EXPECT_EQ(files(other).size(), 1u);
     open_gate();
     ASSERT_TRUE(eventually([&] { return eng->queue(1).empty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(send({.code = 2}), 0);

@@ -154,3 +154,36 @@ TEST_F(spool_test, TwoNodesOnOnePrinterPrintTwoWholeFiles) {
 
 }  // namespace
 }  // namespace velna::spool::testing
+
+namespace velna::spool::testing {
+namespace {
+
+TEST_F(spool_test, ConcurrentProgramsEachPrintWholeFiles) {
+    start();
+    constexpr int programs = 4, jobs = 15;
+    std::vector<std::thread> threads;
+    for (int p = 0; p < programs; ++p) {
+        threads.emplace_back([&, p] {
+            origin o{"WS" + std::to_string(p), "U" + std::to_string(p), 1};
+            std::string line(100, static_cast<char>('a' + p));
+            for (int j = 0; j < jobs; ++j) {
+                for (int k = 0; k < 5; ++k) eng->capture_write(o, to_bytes(line));
+                eng->capture_close(o);
+                bytes b = block_of({.code = 5, .room = 1500});
+                eng->request(o, b);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    std::size_t want = static_cast<std::size_t>(programs * jobs) * 501;
+    ASSERT_TRUE(eventually([&] { return printed().size() >= want; })) << printed().size();
+    std::string out = printed();
+    ASSERT_EQ(out.size(), want);
+    for (std::size_t at = 0; at < out.size(); at += 501) {
+        EXPECT_EQ(out.substr(at, 500), std::string(500, out[at])) << at;
+        EXPECT_EQ(out[at + 500], '\x0C');
+    }
+}
+
+}  // namespace
+}  // namespace velna::spool::testing
