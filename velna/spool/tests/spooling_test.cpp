@@ -58,7 +58,7 @@ TEST_F(spool_test, RefusalsCarryTheirCodes) {
     struct row {
         const char* what;
         origin o;
-        request_spec r;
+        request_args r;
         std::uint16_t code;
     } rows[] = {
         {"second initiate", ws1, {.code = 0, .name = "B.TXT"}, 0x18},
