@@ -47,6 +47,17 @@ TEST_F(queue_test, ListShowsWaitingJobsInOrderWithoutThePrintingOne) {
     EXPECT_TRUE(printed_is("A\x0C" "B\x0C" "C\x0C" "D\x0C"));
 }
 
+TEST_F(queue_test, TopOfQueueGoesFirst) {
+    four_jobs();
+    spool(ws1, {.name = "URGENT", .flags = 0x84, .days = 0xFF}, "u");
+    auto list = waiting(ws1);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(entry_name(list[0]), "URGENT     ");
+    EXPECT_EQ(entry_name(list[1]), "B          ");
+    open_gate();
+    EXPECT_TRUE(printed_is("A\x0C" "u\x0C" "B\x0C" "C\x0C" "D\x0C"));
+}
+
 TEST_F(queue_test, ManyJobsListAcrossContinuationsAndEndWithAnEmptyReply) {
     gate_printer(1, "lpt1.out");
     start();
