@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
           libtomlplusplus-dev libsodium-dev libsqlite3-dev tmux attr)
+# CUPS: the library the printers use, and a private print server for the tests.
+packages+=(libcups2-dev cups-daemon cups-client)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
