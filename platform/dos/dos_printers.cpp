@@ -1,6 +1,7 @@
 // Where a printer port's output goes: appended to a file, sent to a CUPS queue, or piped to a
 // command.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -55,6 +56,12 @@ public:
             done += static_cast<std::size_t>(n);
         }
         return static_cast<long>(done);
+    }
+    // The command is stopped rather than waited for: what it was given is not to be printed.
+    int cancel() override {
+        if (pid_ > 0) ::kill(pid_, SIGTERM);
+        close();
+        return 0;
     }
     int close() override {
         if (pid_ <= 0) return 0;
