@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "cli/startup_hints.h"
 #include "network/net_error_text.h"
 #include "platform/dos/dos.h"
 #include "platform/link/velna_link.h"
@@ -81,7 +82,7 @@ int ask(const vw::console_request& q, std::ostream& out, std::ostream& err) {
     std::string socket = platform::velna_socket_path();
     platform::velna_link link(socket);
     if (link.int2a_ah() == 0) {
-        err << "velna: no velnad answers at " << socket << "\n";
+        err << "velna: no velnad answers at " << cli::velna_socket_hint() << "\n";
         return 1;
     }
     auto a = link.console(q);
