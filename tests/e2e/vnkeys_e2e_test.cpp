@@ -50,6 +50,25 @@ TEST_F(VnkeysInTmux, FunctionKeysEscDigitAndShiftTabThenF4Ends) {
     EXPECT_EQ(pane.wait_exit(), 0) << pane.capture();
 }
 
+// tmux sends the held keys in xterm's form, as most terminals do.
+TEST_F(VnkeysInTmux, ShiftCtrlAltWithFunctionKeysAndCtrlWithCursorKeys) {
+    tmux_pane pane({program_}, {{"TERM", "screen"}});
+    ASSERT_TRUE(pane.wait_for("PRESS ANY KEY")) << pane.capture();
+    const struct {
+        const char* key;
+        const char* shows;
+    } cases[] = {
+        {"S-F1", "5400       Shift-F1"}, {"C-F5", "6200       Ctrl-F5"},    {"M-F2", "6900       Alt-F2"},
+        {"C-Left", "7300       Ctrl-Left arrow"}, {"C-NPage", "7600       Ctrl-PgDn"}, {"C-Home", "7700       Ctrl-Home"},
+    };
+    for (const auto& c : cases) {
+        pane.send_keys({c.key});
+        EXPECT_TRUE(pane.wait_for(c.shows)) << c.key << "\n" << pane.capture();
+    }
+    pane.send_keys({"F4"});
+    EXPECT_EQ(pane.wait_exit(), 0) << pane.capture();
+}
+
 TEST_F(VnkeysInTmux, ColoursUnlessNoColor) {
     tmux_pane colour({program_}, {{"TERM", "screen"}});
     tmux_pane mono({program_}, {{"TERM", "screen"}, {"NO_COLOR", "1"}});
