@@ -10,6 +10,9 @@ struct program_info {
     std::string_view summary;   // one sentence
     std::string_view details;   // further lines for --help (options, environment); may be empty
     int man_section = 1;        // where its manual page is
+    // Its arguments are DOS-style words ("vndate -X" names a node): only "--" starts an option.
+    // Otherwise any first argument that starts with '-' is one.
+    bool takes_arguments = false;
 };
 
 }  // namespace cli

@@ -56,7 +56,8 @@ std::optional<int> standard_options(int argc, const char* const* argv, const pro
         std::cout.flush();
         return std::cout ? 0 : 1;
     }
-    if (arg.size() > 2 && arg.substr(0, 2) == "--") {
+    bool option = info.takes_arguments ? arg.size() > 2 && arg.substr(0, 2) == "--" : arg.size() > 1 && arg[0] == '-';
+    if (option) {
         for (auto own : own_options)
             if (arg == own || (arg.size() > own.size() && arg.substr(0, own.size()) == own && arg[own.size()] == '='))
                 return std::nullopt;

@@ -11,7 +11,8 @@ namespace {
 constexpr cli::program_info vndate_info{
     "vndate", "NODE-ID",
     "Sets this node's DOS date and time from the clock of the superstation NODE-ID.",
-    "Environment: VELNA_SOCKET (this node's velnad), VN_CLOCK (this node's clock file).\n"};
+    "Environment: VELNA_SOCKET (this node's velnad), VN_CLOCK (this node's clock file).\n",
+    1, true};
 
 }  // namespace
 

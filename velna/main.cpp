@@ -18,7 +18,7 @@ constexpr cli::program_info velnad_info{
     "  --new-key FILE     write a new LAN key to FILE (mode 0600); copy it to every node\n"
     "  --log-level LEVEL  error, warning, notice, info (the default) or debug\n"
     "Under systemd each log line opens with its journal priority, elsewhere with the time.\n",
-    8};
+    8, true};
 
 struct velnad_args {
     std::string profile, new_key, log_level;

@@ -14,7 +14,7 @@ constexpr cli::program_info vncalmas_info{
     "vncalmas", "[d]",
     "Sets up the calendar's yearly master file: work days, working hours, slots, holidays, retention.",
     "d is the drive whose CALENDAR directory holds the calendar (default: the current drive).\n"
-    "Environment: VN_DRIVE_A .. VN_DRIVE_Z, VN_CLOCK, NO_COLOR, ESCDELAY.\n"};
+    "Environment: VN_DRIVE_A .. VN_DRIVE_Z, VN_CLOCK, NO_COLOR, ESCDELAY.\n", 1, true};
 
 }  // namespace
 

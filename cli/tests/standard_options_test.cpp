@@ -30,6 +30,19 @@ TEST(StandardOptions, HelpVersionAndUnknownOptionInEveryBinary) {
     }
 }
 
+// A program without arguments takes "-x" as an option; one whose words are DOS arguments
+// hands it to the program.
+TEST(StandardOptions, SingleDashIsAnOptionOnlyWhereTheProgramTakesNoArguments) {
+    for (const char* name : {"vnsecu", "vnkeys"}) {
+        auto r = run_program({bin_path(name), "-x"});
+        EXPECT_EQ(r.status, 2) << name;
+        EXPECT_NE(r.err.find("unknown option -x"), std::string::npos) << name << ": " << r.err;
+    }
+    auto date = run_program({bin_path("vndate"), "-x"}, {{"VELNA_SOCKET", "/nonexistent/velna.sock"}});
+    EXPECT_EQ(date.status, 255);
+    EXPECT_EQ(date.out, "\r\n VELNA IS NOT LOADED\r\n");
+}
+
 TEST(StandardOptions, VelnadTakesItsOwnOptionsInAnyOrder) {
     velna::testing::scratch_dir dir;
     auto made = run_program({bin_path("velnad"), "--log-level", "debug", "--new-key", dir.path("k.key")});
