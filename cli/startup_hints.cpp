@@ -1,5 +1,8 @@
 #include "cli/startup_hints.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -29,10 +32,20 @@ std::string directory_state(const std::string& path) {
 
 }  // namespace
 
+// What is at the socket's path, as far as a look without connecting can tell.
+std::string socket_state(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "nothing is there";
+    if (!S_ISSOCK(st.st_mode)) return "it is no socket";
+    if (st.st_uid != ::geteuid())
+        return "the socket belongs to user id " + std::to_string(st.st_uid) + ", and only a velnad of your own user is used";
+    return "its velnad does not answer";
+}
+
 std::string velna_socket_hint() {
     std::string path = platform::velna_socket_path();
-    if (env("VELNA_SOCKET")) return path + " (from VELNA_SOCKET)";
-    return path + " (the default; VELNA_SOCKET is unset)";
+    std::string origin = env("VELNA_SOCKET") ? " (from VELNA_SOCKET)" : " (the default; VELNA_SOCKET is unset)";
+    return path + origin + ": " + socket_state(path);
 }
 
 std::string drive_hint(char letter) {

@@ -6,7 +6,8 @@
 
 namespace cli {
 
-// "/run/user/1000/velna.sock (from VELNA_SOCKET)" or "... (the default; VELNA_SOCKET is unset)".
+// "/run/user/1000/velna.sock (from VELNA_SOCKET): nothing is there", or "... (the default;
+// VELNA_SOCKET is unset): ...", with what is at the path.
 std::string velna_socket_hint();
 
 // Where drive letter's files are on this host, and which variable says so; or that none does.

@@ -74,7 +74,11 @@ TEST(StartupHints, NameWhatWasTriedOnThisHost) {
 
     auto tool = run_program({bin_path("velna"), "status"}, {{"VELNA_SOCKET", dir.path("none.sock")}});
     EXPECT_EQ(tool.status, 1);
-    EXPECT_NE(tool.err.find(dir.path("none.sock") + " (from VELNA_SOCKET)"), std::string::npos) << tool.err;
+    EXPECT_NE(tool.err.find(dir.path("none.sock") + " (from VELNA_SOCKET): nothing is there"), std::string::npos)
+        << tool.err;
+    dir.write("plain", "");
+    auto not_socket = run_program({bin_path("velna"), "status"}, {{"VELNA_SOCKET", dir.path("plain")}});
+    EXPECT_NE(not_socket.err.find("it is no socket"), std::string::npos) << not_socket.err;
 }
 
 }  // namespace
