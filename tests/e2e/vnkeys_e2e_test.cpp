@@ -90,5 +90,20 @@ TEST_F(VnkeysInTmux, SmallTerminalGetsANoticeUntilEnlarged) {
     EXPECT_EQ(pane.wait_exit(), 1) << "ended at the notice";
 }
 
+// A terminal that cannot place its cursor, or a locale that is not UTF-8, in a real pane.
+TEST_F(VnkeysInTmux, DumbTerminalIsRefusedAndAsciiLocaleStillDrawsFrames) {
+    tmux_pane dumb({"env", "TERM=dumb", program_});  // tmux sets TERM itself
+    EXPECT_EQ(dumb.wait_exit(), 1);
+    // The line is longer than the pane; its end is on screen.
+    EXPECT_NE(dumb.capture().find("run it in a terminal that can"), std::string::npos) << dumb.capture();
+
+    tmux_pane ascii({program_}, {{"TERM", "screen"}, {"LANG", "C"}, {"LC_ALL", "C"}});
+    ASSERT_TRUE(ascii.wait_for("PRESS ANY KEY")) << ascii.capture();
+    // tmux keeps the cells in the line-drawing set: shifted in (SO), then the set's letters.
+    EXPECT_NE(ascii.capture(true).find("\x0eqqqqqqqq"), std::string::npos) << ascii.capture(true);
+    ascii.send_keys({"F4"});
+    EXPECT_EQ(ascii.wait_exit(), 0);
+}
+
 }  // namespace
 }  // namespace vn_e2e
