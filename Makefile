@@ -3,22 +3,29 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test demo bench clean install deb
+.PHONY: all deps build configure test demo demo-stop bench clean install deb
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
 
-demo: build
+# The demo builds only the programs it runs, not the tests.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target programs
 	@scripts/demo.sh $(BUILD)
+
+demo-stop:
+	@scripts/demo.sh $(BUILD) stop
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
@@ -31,8 +38,7 @@ install: deps
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The Debian package in $(BUILD)/package/.
-deb: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+deb: configure
 	cmake --build $(BUILD) -j $(JOBS) --target programs
 	cpack --config $(BUILD)/CPackConfig.cmake -G DEB -B $(BUILD)/package
 

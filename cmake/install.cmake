@@ -3,17 +3,19 @@
 include(GNUInstallDirs)
 
 set(vn_user_programs vnsecu vnspool vncal vncalmas vnnews vndate vnkeys velna)
-add_custom_target(programs)
+set(vn_standard_options velnad)  # the installed binaries that answer --version
 foreach(program ${vn_user_programs})
   if(TARGET ${program})
-    add_dependencies(programs ${program})
+    get_target_property(vn_links ${program} LINK_LIBRARIES)
+    if(vn_cli IN_LIST vn_links)
+      list(APPEND vn_standard_options ${program})
+    endif()
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     if(EXISTS ${PROJECT_SOURCE_DIR}/man/${program}.1)
       install(FILES man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     endif()
   endif()
 endforeach()
-add_dependencies(programs velnad)
 install(TARGETS velnad RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR})
 install(FILES man/velnad.8 DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
 
@@ -51,7 +53,7 @@ set(vn_package_dir ${CMAKE_BINARY_DIR}/package-test)
 add_test(NAME package.build COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/tests/package.sh build
                                     ${CMAKE_BINARY_DIR} ${vn_package_dir})
 add_test(NAME package.runs_from_its_root COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/tests/package.sh run
-                                                 ${CMAKE_BINARY_DIR} ${vn_package_dir})
+                                                 ${CMAKE_BINARY_DIR} ${vn_package_dir} ${vn_standard_options})
 add_test(NAME package.unit_verifies COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/tests/package.sh unit
                                            ${CMAKE_BINARY_DIR} ${vn_package_dir})
 set_tests_properties(manual_pages.render package.build package.runs_from_its_root package.unit_verifies

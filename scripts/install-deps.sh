@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need; only the missing ones.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libtomlplusplus-dev libsodium-dev tmux attr)
+          libtomlplusplus-dev libsodium-dev libsqlite3-dev tmux attr)
 # a private Samba server and its client, for the attribute tests shared with Windows clients
 packages+=(samba smbclient)
 missing=()

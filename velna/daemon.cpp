@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,7 +17,9 @@
 #include <memory>
 #include <thread>
 
+#include "platform/link/velna_frame.h"
 #include "velna/address.h"
+#include "velna/functions.h"
 #include "velna/listeners.h"
 #include "velna/log.h"
 #include "velna/node.h"
@@ -26,16 +29,26 @@ namespace velna {
 
 namespace {
 
-// Programs and peers each have their own share, so connections from the network, which
-// hold a slot before they prove anything, can never lock this node's programs out.
-constexpr std::size_t max_local_connections = 32;
-constexpr std::size_t max_peer_connections = 32;
+// Programs and peers each have their own share, so connections from the network can never
+// lock this node's programs out. A connection from the network holds an unproven slot until
+// it proves the LAN key: one address holds only a few of those, and when strangers fill them
+// all the oldest gives way, so a real peer always gets through. An idle program costs only
+// its thread, so the node takes many.
+constexpr std::size_t max_local_connections = 1024;
+constexpr std::size_t max_proven_peers = 32;
+constexpr std::size_t max_unproven_peers = 32;
+constexpr std::size_t max_unproven_per_host = 4;
 
 struct connection {
     int fd = -1;
     bool local = false;
+    std::string host;  // a peer's address without its port
+    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
     std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> proven = std::make_shared<std::atomic<bool>>(false);
     std::thread worker;
+
+    bool unproven_peer() const { return !local && !done->load() && !proven->load(); }
 };
 
 // The node's running state: its listeners and the connections being served.
@@ -62,6 +75,46 @@ void reap(daemon_state& d, bool all) {
     }
 }
 
+// A program that finds the node full is told so, with the installation answer, rather than
+// taking the node for absent.
+void answer_busy(const node_state& node, int fd) {
+    namespace vw = platform::velna_wire;
+    platform::write_frame(fd, vw::msg_busy, vw::encode(installation(node)),
+                          platform::deadline_in(std::chrono::milliseconds(100)));
+}
+
+// Whether a peer connection from host may take a slot; the oldest unproven one gives way
+// when strangers hold them all.
+bool admit_peer(daemon_state& d, const std::string& host, const std::string& remote) {
+    std::size_t proven = 0, unproven = 0, from_host = 0;
+    connection* oldest = nullptr;
+    for (auto& c : d.connections) {
+        if (c.local || c.done->load()) continue;
+        if (c.proven->load()) {
+            ++proven;
+            continue;
+        }
+        ++unproven;
+        if (c.host == host) ++from_host;
+        if (!oldest || c.since < oldest->since) oldest = &c;
+    }
+    const std::string& me = d.node.prof.node_id;
+    if (from_host >= max_unproven_per_host) {
+        d.node.refusals->line(me, "too many unproven connections from " + host + "; " + remote + " refused");
+        return false;
+    }
+    if (proven >= max_proven_peers) {
+        d.node.refusals->line(me, "too many peer connections; " + remote + " refused");
+        return false;
+    }
+    if (unproven >= max_unproven_peers && oldest) {
+        d.node.refusals->line(me, "too many unproven connections; the oldest, from " + oldest->host +
+                                      ", gives way to " + remote);
+        ::shutdown(oldest->fd, SHUT_RDWR);
+    }
+    return true;
+}
+
 uid_t caller_uid(int fd) {
     ucred cred{};
     socklen_t len = sizeof cred;
@@ -85,29 +138,38 @@ void accept_one(daemon_state& d, bool local) {
     if (local) {
         uid_t uid = caller_uid(fd);
         if (uid != ::geteuid()) {
-            log_line(me, "local caller of user id " + std::to_string(uid) + " refused");
+            d.node.refusals->line(me, "local caller of user id " + std::to_string(uid) + " refused");
             ::close(fd);
             return;
         }
     }
     std::string remote = local ? "local" : format_address(peer);
-    auto of_kind = std::count_if(d.connections.begin(), d.connections.end(),
-                                 [local](const connection& c) { return c.local == local; });
-    if (static_cast<std::size_t>(of_kind) >= (local ? max_local_connections : max_peer_connections)) {
-        log_line(me, "too many connections; " + remote + " refused");
+    std::string host = remote.substr(0, remote.rfind(':'));
+    if (local) {
+        auto programs = std::count_if(d.connections.begin(), d.connections.end(),
+                                      [](const connection& c) { return c.local && !c.done->load(); });
+        if (static_cast<std::size_t>(programs) >= max_local_connections) {
+            d.node.refusals->line(me, "too many programs connected; one more told the node is busy");
+            answer_busy(d.node, fd);
+            ::close(fd);
+            return;
+        }
+    } else if (!admit_peer(d, host, remote)) {
         ::close(fd);
         return;
     }
     connection& c = d.connections.emplace_back();
     c.fd = fd;
     c.local = local;
+    c.host = host;
     auto done = c.done;
+    auto proven = c.proven;
     const node_state& node = d.node;
-    c.worker = std::thread([&node, fd, local, remote, done] {
+    c.worker = std::thread([&node, fd, local, remote, done, proven] {
         if (local)
             serve_local(node, fd);
         else
-            serve_peer(node, fd, remote);
+            serve_peer(node, fd, remote, *proven);
         // The other end learns at once; the descriptor itself stays ours until it is reaped.
         ::shutdown(fd, SHUT_RDWR);
         done->store(true);
@@ -146,6 +208,13 @@ int run_node(const std::string& profile_path) {
     if (!d.node.clock.check(error)) {
         std::cerr << "velnad: " << profile_path << ": node.clock: " << error << "\n";
         return 2;
+    }
+
+    // Every program and peer holds a descriptor: take all the process may have.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
     }
 
     // Signals are taken through a descriptor; every thread started later inherits the mask.

@@ -5,6 +5,7 @@
 
 #include "platform/dos/clock.h"
 #include "velna/key.h"
+#include "velna/log_limit.h"
 #include "velna/profile.h"
 #include "velna/spool/engine.h"
 
@@ -15,6 +16,8 @@ struct node_state {
     lan_key key;               // meaningful only when prof.key_file is set
     platform::dos_clock clock;  // the node's own clock, as VN_CLOCK
     std::unique_ptr<spool::engine> spool;  // a superstation with a spool directory
+    // For what strangers can make us log; it keeps its own lock.
+    std::unique_ptr<log_limiter> refusals = std::make_unique<log_limiter>();
 
     explicit node_state(profile p) : prof(std::move(p)), clock(prof.clock) {}
 };

@@ -49,7 +49,7 @@ bool answer_peer(const node_state& node, const std::string& asker, const platfor
         if (!peer_wire::decode(f.payload, d)) return false;
         std::string user = peer_wire::id_of(d.port.user);
         printing.emplace(user, d.port.lpt);
-        out = peer_wire::encode_error(print_here(node, {asker, user, d.port.lpt}, d.bytes));
+        out = peer_wire::encode_word(print_here(node, {asker, user, d.port.lpt}, d.bytes));
         return true;
     }
     case peer_wire::msg_print_close: {
@@ -57,15 +57,13 @@ bool answer_peer(const node_state& node, const std::string& asker, const platfor
         if (!peer_wire::decode(f.payload, p)) return false;
         std::string user = peer_wire::id_of(p.user);
         printing.erase({user, p.lpt});
-        out = peer_wire::encode_error(print_close_here(node, {asker, user, p.lpt}));
+        out = peer_wire::encode_word(print_close_here(node, {asker, user, p.lpt}));
         return true;
     }
     case peer_wire::msg_console: {
         peer_wire::console_request q;
-        if (!peer_wire::decode(f.payload, q) || q.op < 1 || q.op > 5 || q.lpt > 3) return false;
-        platform::velna_wire::console_request lq{static_cast<platform::velna_wire::console_op>(q.op), q.lpt, q.job};
-        auto a = console_here(node, asker, lq);
-        out = peer_wire::encode(peer_wire::console_answer{a.error, a.text});
+        if (!peer_wire::decode(f.payload, q)) return false;
+        out = peer_wire::encode(console_here(node, asker, q));
         return true;
     }
     default: return false;
@@ -74,13 +72,22 @@ bool answer_peer(const node_state& node, const std::string& asker, const platfor
 
 }  // namespace
 
-void serve_peer(const node_state& node, int fd, const std::string& remote) {
+void serve_peer(const node_state& node, int fd, const std::string& remote, std::atomic<bool>& proven) {
     const std::string& me = node.prof.node_id;
     auto wait = std::chrono::milliseconds(node.prof.peer_timeout_ms);
-    auto drop = [&](const std::string& why) { log_line(me, "peer " + remote + ": " + why + ", dropped"); };
+    // Until it proves the key the caller is a stranger, and anyone can make strangers.
+    auto drop = [&](const std::string& why) {
+        std::string line = "peer " + remote + ": " + why + ", dropped";
+        if (proven.load())
+            log_line(me, line);
+        else
+            node.refusals->line(me, line);
+    };
+    // One deadline for the whole handshake: a stranger cannot hold a slot by trickling.
+    auto handshake = platform::deadline_in(wait);
 
     platform::velna_frame f;
-    if (auto s = platform::read_frame(fd, f, platform::deadline_in(wait)); s != platform::frame_status::ok)
+    if (auto s = platform::read_frame(fd, f, handshake); s != platform::frame_status::ok)
         return drop(describe(s));
     peer_wire::hello h;
     if (f.type != peer_wire::msg_hello) return drop("no greeting");
@@ -89,16 +96,16 @@ void serve_peer(const node_state& node, int fd, const std::string& remote) {
     case peer_wire::decoded::ok: break;
     case peer_wire::decoded::other_version:
         // Say which version we speak, so the asker can report it, then part.
-        platform::write_frame(fd, peer_wire::msg_challenge, peer_wire::encode(c), platform::deadline_in(wait));
+        platform::write_frame(fd, peer_wire::msg_challenge, peer_wire::encode(c), handshake);
         return drop("speaks protocol version " + std::to_string(h.version));
     case peer_wire::decoded::malformed: return drop("malformed greeting");
     }
     c.answerer_nonce = peer_wire::fresh_nonce();
     c.answerer_mac = peer_wire::answerer_mac(node.key, h, c.answerer_nonce, c.answerer);
-    if (!platform::write_frame(fd, peer_wire::msg_challenge, peer_wire::encode(c), platform::deadline_in(wait)))
+    if (!platform::write_frame(fd, peer_wire::msg_challenge, peer_wire::encode(c), handshake))
         return drop("write failed");
 
-    if (auto s = platform::read_frame(fd, f, platform::deadline_in(wait)); s != platform::frame_status::ok)
+    if (auto s = platform::read_frame(fd, f, handshake); s != platform::frame_status::ok)
         return drop(describe(s));
     peer_wire::mac proof{};
     std::string claimed = peer_wire::id_of(h.asker);
@@ -107,6 +114,7 @@ void serve_peer(const node_state& node, int fd, const std::string& remote) {
         return drop("(says it is " + claimed + ") failed the key proof");
 
     peer_channel channel = peer_channel::for_answerer(fd, node.key, h, c.answerer_nonce);
+    proven.store(true);
     // Ports this peer printed on and has not closed: a lost connection closes them here, so
     // what arrived is spooled.
     std::set<std::pair<std::string, int>> printing;
@@ -114,8 +122,8 @@ void serve_peer(const node_state& node, int fd, const std::string& remote) {
         for (const auto& [user, lpt] : printing) print_close_here(node, {claimed, user, lpt});
     };
     for (;;) {
-        // A proven peer may pause between requests (a program printing slowly); only a frame
-        // once begun has to arrive in time.
+        // A proven peer may pause between requests as long as it likes (a program printing
+        // slowly); keepalive notices one that has vanished.
         auto s = channel.receive(f, platform::no_deadline());
         if (s == platform::frame_status::closed) return close_all();
         if (s != platform::frame_status::ok) {

@@ -1,6 +1,7 @@
 // One connection each, run on its own thread until the other end goes or breaks the protocol.
 // The caller owns fd and closes it after the thread ends.
 #pragma once
+#include <atomic>
 #include <string>
 
 #include "velna/node.h"
@@ -9,7 +10,8 @@ namespace velna {
 
 // A program of this node on the local socket (its user id already checked).
 void serve_local(const node_state& node, int fd);
-// Another node over TCP; remote names it in the log.
-void serve_peer(const node_state& node, int fd, const std::string& remote);
+// Another node over TCP; remote names it in the log. proven is set once it has proven the key;
+// until then the whole handshake must end within the peer timeout.
+void serve_peer(const node_state& node, int fd, const std::string& remote, std::atomic<bool>& proven);
 
 }  // namespace velna

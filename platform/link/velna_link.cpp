@@ -104,10 +104,28 @@ bool velna_link::ensure_connected() {
     std::vector<std::uint8_t> answer;
     bool timed_out = false;
     std::uint16_t their_version = 0;
-    if (!exchange(velna_wire::msg_hello, velna_wire::encode_hello(velna_wire::version), answer,
-                  timed_out, velna_local_wait) ||
+    busy_ = false;
+    // A full node answers busy without waiting for the greeting and is gone already: its
+    // answer may be there even when the greeting could not be sent.
+    bool greeted = write_frame(fd_, velna_wire::msg_hello, velna_wire::encode_hello(velna_wire::version),
+                               deadline_in(velna_local_wait));
+    velna_frame greeting;
+    frame_status s = read_frame(fd_, greeting, deadline_in(velna_local_wait));
+    if (!greeted && s == frame_status::ok && greeting.type != velna_wire::msg_busy) s = frame_status::error;
+    if (s == frame_status::ok && greeting.type == velna_wire::msg_busy) {
+        // VELNA is loaded, only full: the installation checks say so, calls say busy.
+        velna_wire::install_answer a;
+        if (velna_wire::decode(greeting.payload, a)) {
+            install_ = a;
+            busy_ = true;
+        }
+        drop();
+        return false;
+    }
+    answer = std::move(greeting.payload);
+    if (s != frame_status::ok || greeting.type != (velna_wire::msg_hello | velna_wire::answer_bit) ||
         !velna_wire::decode_hello(answer, their_version) || their_version != velna_wire::version) {
-        silent_ = silent_ || timed_out;
+        silent_ = silent_ || s == frame_status::timeout;
         drop();
         return false;
     }
@@ -124,18 +142,22 @@ bool velna_link::ensure_connected() {
     return true;
 }
 
+// A busy node gives its installation answer without a connection to keep.
 std::uint8_t velna_link::int2a_ah() {
-    if (!install_ && !ensure_connected()) return 0;
+    if (!install_) ensure_connected();
+    if (!install_) return 0;
     return install_->int2a_ah;
 }
 
 std::uint16_t velna_link::int2f_bx() {
-    if (!install_ && !ensure_connected()) return 0;
+    if (!install_) ensure_connected();
+    if (!install_) return 0;
     return install_->int2f_bx;
 }
 
 std::array<std::uint8_t, 10> velna_link::before_entry(std::uint8_t vector) {
-    if (!install_ && !ensure_connected()) return {};
+    if (!install_) ensure_connected();
+    if (!install_) return {};
     if (install_->vector != vector) return {};
     return install_->before_entry;
 }
@@ -151,7 +173,10 @@ velna_wire::call_answer velna_link::call(const velna_wire::registers& regs,
         failed.regs.ax = 0x16FF;  // 16h INVALID PARAMETER: a buffer the function cannot take
         return failed;
     }
-    if (!ensure_connected()) return failed;
+    if (!ensure_connected()) {
+        if (busy_) failed.regs.ax = link_busy_word;
+        return failed;
+    }
     velna_wire::call_request req{regs, {in.begin(), in.end()}};
     std::vector<std::uint8_t> answer;
     bool timed_out = false;

@@ -24,6 +24,7 @@ inline constexpr std::chrono::milliseconds velna_local_wait{5000};
 // What a call answers when the daemon cannot be reached or breaks the protocol.
 inline constexpr std::uint16_t link_failed_word = 0x02FF;   // 02h NETWORK(HWDR) ERROR
 inline constexpr std::uint16_t link_timeout_word = 0x01FF;  // 01h TIME OUT ON RESPONSE
+inline constexpr std::uint16_t link_busy_word = 0x3FFF;     // 3Fh NETWORK BUSY: the node is full
 
 class velna_link {
 public:
@@ -73,6 +74,7 @@ private:
     int fd_ = -1;
     std::optional<velna_wire::install_answer> install_;
     bool silent_ = false;  // took the connection, never answered the installation checks
+    bool busy_ = false;    // the node said it serves no more programs just now
 };
 
 }  // namespace platform

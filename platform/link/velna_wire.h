@@ -26,6 +26,9 @@ inline constexpr std::uint8_t msg_print_close = 0x07;  // empty; answer the erro
 // The operator's console: op, LPT, job (console_op); answer the error word and a text.
 inline constexpr std::uint8_t msg_console = 0x08;
 inline constexpr std::uint8_t answer_bit = 0x80;
+// In place of the greeting's answer: the node is there but serves no more programs just now.
+// Its payload is the installation answer.
+inline constexpr std::uint8_t msg_busy = 0xFF;
 
 inline constexpr std::size_t node_id_size = 15;
 inline constexpr std::size_t node_field_size = 16;      // node ID, then a 0 byte
@@ -37,7 +40,7 @@ inline constexpr std::size_t redirect_local_size = 16;
 inline constexpr std::size_t redirect_network_size = 128;
 
 // Bytes of one print data message: what fits a frame, and a peer's sealed frame after it.
-inline constexpr std::size_t print_chunk = 1536;
+inline constexpr std::size_t print_chunk = 32 * 1024;
 
 enum class console_op : std::uint8_t { queue = 1, notices = 2, answer = 3, release = 4, status = 5 };
 
