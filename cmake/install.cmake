@@ -42,7 +42,8 @@ find_program(VN_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VN_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libncursesw6, libtinfo6, libsodium23")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "libc6, libgcc-s1, libstdc++6, libncursesw6, libtinfo6, libsodium23, libtomlplusplus3, libsqlite3-0")
 endif()
 include(CPack)
 
