@@ -36,6 +36,13 @@ int sync_data(const std::string& path) {
     if (fd < 0) return errno;
     int err = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
+    if (err) return err;
+    // The new name in its folder must reach the disk too.
+    std::string dir = path.substr(0, path.find_last_of('/'));
+    int dfd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return errno;
+    err = ::fsync(dfd) == 0 ? 0 : errno;
+    ::close(dfd);
     return err;
 }
 
