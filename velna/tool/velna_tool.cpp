@@ -22,7 +22,8 @@ constexpr const char* usage_text =
     "       velna notices              start and completion notices for this node\n"
     "       velna answer JOB [LPTn]    answer a job that waits for a response before printing\n"
     "       velna release JOB [LPTn]   release a job held after a test print\n"
-    "       velna status               this node's VELNA: node, user, printers, peers\n";
+    "       velna status               this node's VELNA: node, user, printers, peers\n"
+    "       velna --help | --version   this text, or the version\n";
 
 bool lpt_arg(const std::string& s, int& lpt) {
     if (s.size() != 4 || (s.compare(0, 3, "LPT") != 0 && s.compare(0, 3, "lpt") != 0)) return false;
