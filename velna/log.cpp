@@ -55,6 +55,9 @@ std::string utc_now() {
 
 }  // namespace
 
+// Not through settings(): main asks before it has set the level that settings() reads once.
+bool logging_to_journal() { return stderr_is_journal(); }
+
 std::optional<log_level> parse_log_level(std::string_view name) {
     if (name == "error" || name == "err") return log_level::error;
     if (name == "warning" || name == "warn") return log_level::warning;

@@ -24,6 +24,9 @@ void log_at(log_level level, std::string_view node_id, std::string_view text);
 // A refused caller or peer, a failed peer request: warning.
 void log_warning(std::string_view node_id, std::string_view text);
 
+// Standard error is the journal's stream (JOURNAL_STREAM names it).
+bool logging_to_journal();
+
 // The line as written, for the tests: journal says whether a priority prefix replaces the time.
 std::string format_log_line(log_level level, bool journal, std::string_view node_id, std::string_view text);
 

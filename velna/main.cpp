@@ -6,6 +6,7 @@
 
 #include "cli/standard_options.h"
 #include "velna/daemon.h"
+#include "velna/journal_errors.h"
 #include "velna/key.h"
 #include "velna/log.h"
 
@@ -48,6 +49,7 @@ bool parse(int argc, char** argv, velnad_args& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    velna::journal_errors errors_as_errors;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h" || arg == "--version") {

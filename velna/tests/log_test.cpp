@@ -59,3 +59,26 @@ TEST_F(VelnaLogRun, JournalPrioritiesUnderSystemdTimesElsewhereAndTheLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A refused profile under systemd: the refusal reaches the journal as an error.
+TEST(VelnaLogRefusal, StartUpRefusalsAreErrorsInTheJournal) {
+    velna::testing::scratch_dir dir;
+    dir.write("bad.toml", "[node]\nid = 7\n");
+    dir.write("err.log", "");
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.path("err.log").c_str(), &st), 0);
+    std::string stream = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    // The shell opens the same file again as velnad's standard error: the inode systemd would name.
+    auto r = velna::testing::run_program(
+        {"/bin/sh", "-c", "exec \"$0\" --profile \"$1\" 2>>\"$2\"", velna::testing::bin_path("velnad"),
+         dir.path("bad.toml"), dir.path("err.log")},
+        {{"JOURNAL_STREAM", stream}});
+    EXPECT_EQ(r.status, 2);
+    std::string log = dir.read("err.log");
+    EXPECT_EQ(log.rfind("<3>velnad: ", 0), 0u) << log;
+    EXPECT_EQ(log.find("\n<3>\n"), std::string::npos) << log;
+}
+
+}  // namespace
