@@ -113,6 +113,10 @@ std::uint16_t tilde_key(int n) {
         case 6: return pgdn;
         case 11: case 12: case 13: case 14: case 15: return f_key(n - 10);
         case 17: case 18: case 19: case 20: case 21: return f_key(n - 11);
+        // The Linux console sends Shift-F1 to Shift-F8 as its F13 to F20.
+        case 25: case 26: return word(0x54 + n - 25, 0);
+        case 28: case 29: return word(0x56 + n - 28, 0);
+        case 31: case 32: case 33: case 34: return word(0x58 + n - 31, 0);
         default: return 0;  // F11, F12 and the rest: not keys the BIOS service returns
     }
 }
