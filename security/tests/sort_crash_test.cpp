@@ -25,9 +25,10 @@ protected:
         return out;
     }
 
-    // Forks a sort of C:\SEC.DAT on its own DOS services and kills it after delay; true when it
-    // was killed before it finished.
-    bool sort_killed_after(std::chrono::microseconds delay, bool unnamed) {
+    // Forks a sort of C:\SEC.DAT on its own DOS services and kills it after delay from the start
+    // of its sort; true when it was killed before it finished. ran: how long the sort had.
+    bool sort_killed_after(std::chrono::microseconds delay, bool unnamed,
+                           std::chrono::microseconds* ran = nullptr) {
         int ready[2];
         if (pipe(ready) != 0) return false;
         pid_t child = fork();
@@ -46,11 +47,14 @@ protected:
         close(ready[1]);
         char c;
         // The child's exit closes its end, which ends the read and the poll early.
+        auto t0 = std::chrono::steady_clock::now();
         if (read(ready[0], &c, 1) == 1) {
+            t0 = std::chrono::steady_clock::now();
             pollfd done{ready[0], POLLIN, 0};
             timespec wait{static_cast<time_t>(delay.count() / 1000000), static_cast<long>(delay.count() % 1000000) * 1000};
             ppoll(&done, 1, &wait, nullptr);
         }
+        if (ran) *ran = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
         close(ready[0]);
         kill(child, SIGKILL);
         int status = 0;
@@ -67,9 +71,8 @@ TEST_F(sort_crash, a_killed_sort_leaves_the_old_or_the_sorted_file_and_nothing_b
 
     // How long a whole sort takes here, so the kills fall all over it.
     write_file("SEC.DAT", unsorted);
-    auto t0 = std::chrono::steady_clock::now();
-    ASSERT_FALSE(sort_killed_after(std::chrono::seconds(10), true)) << "an unkilled sort ends by itself";
-    auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+    std::chrono::microseconds whole{};
+    ASSERT_FALSE(sort_killed_after(std::chrono::seconds(10), true, &whole)) << "an unkilled sort ends by itself";
     ASSERT_EQ(on_disk(), sorted);
 
     int killed = 0, old_seen = 0, new_seen = 0;
