@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; only the missing ones.
+# `install-deps.sh fuzz` adds what make fuzz needs.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
           libtomlplusplus-dev libsodium-dev tmux attr)
+# ip and unshare for the test of a LAN across two network namespaces
+packages+=(iproute2 util-linux)
+# clang and its libFuzzer runtime, for make fuzz only
+[ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
