@@ -49,13 +49,19 @@ int open_named(int dir_fd, std::string& leaf) {
     return -EEXIST;
 }
 
-// Gives the unnamed file a name in dir, so it can be renamed over the target.
+// Gives the unnamed file the name leaf in dir; 0 or -errno (EEXIST when the name is taken).
+int link_as(int fd, int dir_fd, const std::string& leaf) {
+    if (linkat(AT_FDCWD, fd_path(fd).c_str(), dir_fd, leaf.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno == ENOENT && linkat(fd, "", dir_fd, leaf.c_str(), AT_EMPTY_PATH) == 0) return 0;  // no /proc
+    return -errno;
+}
+
+// Gives the unnamed file a name of its own in dir, so it can be renamed over the target.
 int link_unnamed(int fd, int dir_fd, std::string& leaf) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         leaf = replacement_name(attempt);
-        if (linkat(AT_FDCWD, fd_path(fd).c_str(), dir_fd, leaf.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-        if (errno == ENOENT && linkat(fd, "", dir_fd, leaf.c_str(), AT_EMPTY_PATH) == 0) return 0;  // no /proc
-        if (errno != EEXIST) return -errno;
+        int e = link_as(fd, dir_fd, leaf);
+        if (e != -EEXIST) return e;
     }
     return -EEXIST;
 }
@@ -115,6 +121,14 @@ int dos_services::install_replacement(int handle, std::string_view target) {
     int dfd = impl_->replacement_dir(*f);
     if (dfd < 0) return fail(-dos_error::path_not_found);
     unique_fd dir(dfd);
+    if (f->replacement_leaf.empty() && !r.exists) {
+        // Nothing to replace: the file gets its own name at once, with no moment in between.
+        if (link_as(f->fd.get(), r.parent.get(), r.leaf) == 0) {
+            f->replacement = false;
+            fsync(r.parent.get());
+            return 0;
+        }
+    }
     if (f->replacement_leaf.empty()) {
         if (int e = link_unnamed(f->fd.get(), dfd, f->replacement_leaf); e < 0) {
             f->replacement_leaf.clear();
