@@ -2,22 +2,29 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo bench sanitize fuzz clean
+.PHONY: all deps build configure test demo demo-stop bench sanitize fuzz clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
 
-demo: build
+# The demo builds only the programs it runs, not the tests.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target programs
 	@scripts/demo.sh $(BUILD)
+
+demo-stop:
+	@scripts/demo.sh $(BUILD) stop
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

@@ -1,25 +1,39 @@
 #!/usr/bin/env bash
-# A ready demo: a drive tree, a clock and a printer file per node, two VELNA nodes on loopback
-# when velnad is built, then the key checker. Everything lives under BUILD/demo.
+# A LAN to try: two VELNA nodes on loopback (SERVER1, a superstation with a shared drive, a
+# printer and a spooler; WS1, a workstation whose LPT1 prints at SERVER1), each with its drive
+# tree and clock, in a tmux session with a window per node whose shell has that node's
+# environment, and a window following both daemons' logs. Everything lives under BUILD/demo.
+#   demo.sh BUILD        set up, start the nodes, open the session
+#   demo.sh BUILD stop   end the session and the nodes
 set -euo pipefail
 build=${1:-build}
-bin="$build/bin"
+action=${2:-start}
+bin="$(cd "$build" && pwd)/bin"
 demo="$(cd "$build" && pwd)/demo"
-mkdir -p "$demo/c/calendar" "$demo/c/news" "$demo/server1/c" "$demo/run"
+tmux_socket=velna-demo
+session=velna-demo
+
+stop() {
+    tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+    if [ -f "$demo/run/pids" ]; then
+        while read -r pid; do kill "$pid" 2>/dev/null || true; done <"$demo/run/pids"
+        rm -f "$demo/run/pids"
+    fi
+}
+
+if [ "$action" = stop ]; then
+    stop
+    echo "Demo stopped."
+    exit 0
+fi
+stop
+
+mkdir -p "$demo/ws1/c/calendar" "$demo/ws1/c/MAIL" "$demo/server1/c/calendar" "$demo/server1/c/MAIL" \
+         "$demo/server1/spool" "$demo/run"
 chmod 700 "$demo/run"
+[ -f "$demo/lan.key" ] || "$bin/velnad" --new-key "$demo/lan.key"
 
-export VN_DRIVE_C="$demo/c"
-export VN_CLOCK="$demo/ws1.clock"
-export VN_LPT1="file:$demo/lpt1.out"
-export VELNA_SOCKET="$demo/run/ws1.sock"
-
-pids=()
-stop_nodes() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap stop_nodes EXIT
-
-if [ -x "$bin/velnad" ]; then
-    [ -f "$demo/lan.key" ] || "$bin/velnad" --new-key "$demo/lan.key"
-    cat > "$demo/server1.toml" <<TOML
+cat >"$demo/server1.toml" <<TOML
 [node]
 id = "SERVER1"
 user = "OPERATOR"
@@ -28,6 +42,7 @@ socket = "$demo/run/server1.sock"
 listen = "127.0.0.1:7101"
 key_file = "$demo/lan.key"
 clock = "$demo/server1.clock"
+spool_dir = "$demo/server1/spool"
 
 [shares]
 C = "$demo/server1/c"
@@ -38,7 +53,7 @@ LPT1 = "file:$demo/server1-lpt1.out"
 [peers]
 WS1 = "127.0.0.1:7102"
 TOML
-    cat > "$demo/ws1.toml" <<TOML
+cat >"$demo/ws1.toml" <<TOML
 [node]
 id = "WS1"
 user = "ALICE"
@@ -54,16 +69,59 @@ SERVER1 = "127.0.0.1:7101"
 [mounts]
 LPT1 = "SERVER1"
 TOML
-    "$bin/velnad" --profile "$demo/server1.toml" >"$demo/server1.log" 2>&1 & pids+=($!)
-    "$bin/velnad" --profile "$demo/ws1.toml" >"$demo/ws1.log" 2>&1 & pids+=($!)
-fi
 
-cat <<MSG
-Demo tree: $demo
-In another shell, for the same node:
-  export VN_DRIVE_C=$VN_DRIVE_C VN_CLOCK=$VN_CLOCK VN_LPT1=$VN_LPT1 VELNA_SOCKET=$VELNA_SOCKET
-  $bin/vnsecu    $bin/vncalmas C    $bin/vndate SERVER1
-Starting vnkeys: press keys to see their BIOS words, F4 ends it (and the demo nodes).
-MSG
-read -r -t 3 -p "Press Enter to start (or wait 3 seconds)... " _ || true
-"$bin/vnkeys"
+: >"$demo/run/pids"
+for node in server1 ws1; do
+    "$bin/velnad" --profile "$demo/$node.toml" >>"$demo/$node.log" 2>&1 &
+    echo $! >>"$demo/run/pids"
+done
+for node in server1 ws1; do
+    for _ in $(seq 50); do [ -S "$demo/run/$node.sock" ] && break; sleep 0.1; done
+done
+
+# Each node's shell: its environment, its prompt, and the hints, which stay on screen.
+node_shell() {
+    local node=$1 id=$2 hints=$3
+    cat >"$demo/run/$node.rc" <<RC
+[ -f ~/.bashrc ] && . ~/.bashrc
+export PATH="$bin:\$PATH"
+export VN_DRIVE_C="$demo/$node/c" VN_CLOCK="$demo/$node.clock" VELNA_SOCKET="$demo/run/$node.sock"
+export VN_LPT1="file:$demo/$node-local-lpt1.out"
+PS1="[$id] \\w\\$ "
+cat <<'HINTS'
+$hints
+HINTS
+RC
+    echo "bash --rcfile $demo/run/$node.rc -i"
+}
+
+ws1_hints="WS1, user ALICE: its LPT1 prints at SERVER1 through the spooler.
+  vnspool LPT1,I,report.prn,4,00,Y,Y  start a spool file with an ID page
+  velna print /etc/hostname           print a file on LPT1, as programs do
+  vnspool LPT1,T                      close it: queued, printed at SERVER1
+  vnspool LPT1,R                      your spool files at SERVER1
+  vnsecu       F7 prints a report: it reaches SERVER1's printer too
+  vncal C   vncalmas C   vnnews C   vndate SERVER1   vnkeys   velna status
+SERVER1's printer: $demo/server1-lpt1.out
+Ctrl-b n: next window (SERVER1, logs). make demo-stop ends the demo."
+server1_hints="SERVER1, user OPERATOR: the superstation; shares C:, prints on LPT1.
+  velna queue      the print queue, the job being printed first
+  velna notices    velna status
+  vnspool LPT1,R   the operator's own spool files
+Its printer writes to $demo/server1-lpt1.out
+make demo-stop ends the demo."
+
+tmux -L "$tmux_socket" -f /dev/null new-session -d -s "$session" -n WS1 -x 80 -y 26 \
+    "$(node_shell ws1 WS1 "$ws1_hints")"
+tmux -L "$tmux_socket" new-window -t "$session" -n SERVER1 "$(node_shell server1 SERVER1 "$server1_hints")"
+tmux -L "$tmux_socket" new-window -t "$session" -n logs "tail -F $demo/server1.log $demo/ws1.log"
+# The programs need all 25 rows: no status line; the window list is one key away.
+tmux -L "$tmux_socket" set-option -t "$session" status off
+tmux -L "$tmux_socket" set-hook -t "$session" session-closed "run-shell '$0 $build stop'"
+tmux -L "$tmux_socket" select-window -t "$session:WS1"
+
+if [ -t 0 ] && [ -t 1 ]; then
+    exec tmux -L "$tmux_socket" attach -t "$session"
+fi
+echo "Demo running. Attach with: tmux -L $tmux_socket attach -t $session"
+echo "End it with: make demo-stop"

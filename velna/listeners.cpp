@@ -54,7 +54,7 @@ int listen_local(const std::string& path, std::string& error) {
     int r = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
     int bind_errno = errno;
     ::umask(old);
-    if (r != 0 || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 16) != 0) {
+    if (r != 0 || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         error = path + ": " + std::strerror(r != 0 ? bind_errno : errno);
         ::close(fd);
         return -1;
@@ -69,7 +69,7 @@ int listen_tcp(const std::string& address, std::string& error) {
     if (fd < 0) return error = std::string("socket: ") + std::strerror(errno), -1;
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         error = "node.listen: " + address + ": " + std::strerror(errno);
         ::close(fd);
         return -1;

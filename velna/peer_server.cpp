@@ -49,7 +49,7 @@ bool answer_peer(const node_state& node, const std::string& asker, const platfor
         if (!peer_wire::decode(f.payload, d)) return false;
         std::string user = peer_wire::id_of(d.port.user);
         printing.emplace(user, d.port.lpt);
-        out = peer_wire::encode_error(print_here(node, {asker, user, d.port.lpt}, d.bytes));
+        out = peer_wire::encode_word(print_here(node, {asker, user, d.port.lpt}, d.bytes));
         return true;
     }
     case peer_wire::msg_print_close: {
@@ -57,15 +57,13 @@ bool answer_peer(const node_state& node, const std::string& asker, const platfor
         if (!peer_wire::decode(f.payload, p)) return false;
         std::string user = peer_wire::id_of(p.user);
         printing.erase({user, p.lpt});
-        out = peer_wire::encode_error(print_close_here(node, {asker, user, p.lpt}));
+        out = peer_wire::encode_word(print_close_here(node, {asker, user, p.lpt}));
         return true;
     }
     case peer_wire::msg_console: {
         peer_wire::console_request q;
-        if (!peer_wire::decode(f.payload, q) || q.op < 1 || q.op > 5 || q.lpt > 3) return false;
-        platform::velna_wire::console_request lq{static_cast<platform::velna_wire::console_op>(q.op), q.lpt, q.job};
-        auto a = console_here(node, asker, lq);
-        out = peer_wire::encode(peer_wire::console_answer{a.error, a.text});
+        if (!peer_wire::decode(f.payload, q)) return false;
+        out = peer_wire::encode(console_here(node, asker, q));
         return true;
     }
     default: return false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/link/velna_wire.h"
 #include "velna/key.h"
 #include "velna/status_block.h"
 
@@ -75,17 +76,10 @@ struct print_data {
     std::vector<std::uint8_t> bytes;
 };
 
-// The operator's console of a superstation, asked for by another node.
-struct console_request {
-    std::uint8_t op = 0;  // console_op
-    std::uint8_t lpt = 0;
-    std::uint16_t job = 0;
-};
-
-struct console_answer {
-    std::uint16_t error = 0;
-    std::string text;
-};
+// The operator's console of a superstation, asked for by another node: the same messages as
+// a program's (velna_wire.h), as are the answers that are only an error word.
+using platform::velna_wire::console_answer;
+using platform::velna_wire::console_request;
 
 node_name name_of(const std::string& id);
 user_name user_of(const std::string& user);
@@ -119,11 +113,9 @@ std::vector<std::uint8_t> encode(const print_data& d);
 bool decode(std::span<const std::uint8_t> p, print_data& d);
 std::vector<std::uint8_t> encode(const port_of& p);
 bool decode(std::span<const std::uint8_t> p, port_of& out);
-std::vector<std::uint8_t> encode(const console_request& r);
-bool decode(std::span<const std::uint8_t> p, console_request& r);
-std::vector<std::uint8_t> encode(const console_answer& a);
-bool decode(std::span<const std::uint8_t> p, console_answer& a);
-std::vector<std::uint8_t> encode_error(std::uint16_t word);
-bool decode_error(std::span<const std::uint8_t> p, std::uint16_t& word);
+using platform::velna_wire::decode;
+using platform::velna_wire::decode_word;
+using platform::velna_wire::encode;
+using platform::velna_wire::encode_word;
 
 }  // namespace velna::peer_wire

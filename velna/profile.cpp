@@ -155,6 +155,8 @@ bool read_printers(const toml::table& t, reader& rd, profile& p) {
             known = known || (s.starts_with(kind) && s.size() > kind.size());
         if (!known) return rd.error = key + ": must be file:PATH, cups:QUEUE or command:CMD", false;
         if (p.printers.count(*n)) return rd.error = key + ": port given twice", false;
+        // A printer file, like every path of a profile, is relative to the profile's folder.
+        if (s.starts_with("file:")) s = "file:" + rd.path_of(s.substr(5));
         p.printers[*n] = s;
     }
     return true;

@@ -43,12 +43,11 @@ vw::console_answer ask_console(const node_state& node, const print_route& route,
     peer_connection peer;
     if ((a.error = peer.open(node, route.node))) return a;
     std::vector<std::uint8_t> payload;
-    peer_wire::console_request pq{static_cast<std::uint8_t>(q.op), q.lpt, q.job};
-    if ((a.error = peer.exchange(peer_wire::msg_console, peer_wire::encode(pq), payload))) return a;
-    peer_wire::console_answer pa;
-    if (!peer_wire::decode(payload, pa)) return a.error = peer.broke("malformed console answer"), a;
-    a.error = pa.error;
-    a.text = std::move(pa.text);
+    if ((a.error = peer.exchange(peer_wire::msg_console, peer_wire::encode(q), payload))) return a;
+    if (!peer_wire::decode(payload, a)) {
+        a = {};
+        a.error = peer.broke("malformed console answer");
+    }
     return a;
 }
 
@@ -120,7 +119,7 @@ std::uint16_t port_capture::write(std::span<const std::uint8_t> bytes) {
         peer_wire::print_data d{port_at(node_, route_.lpt), {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)}};
         std::uint16_t word = 0;
         if (std::uint16_t e = peer_.exchange(peer_wire::msg_print_data, peer_wire::encode(d), answer)) return e;
-        if (!peer_wire::decode_error(answer, word)) return peer_.broke("malformed print answer");
+        if (!peer_wire::decode_word(answer, word)) return peer_.broke("malformed print answer");
         if (word) return word;
         bytes = bytes.subspan(n);
     }
@@ -137,7 +136,7 @@ std::uint16_t port_capture::close() {
     std::uint16_t word = 0;
     if (std::uint16_t e = peer_.exchange(peer_wire::msg_print_close, peer_wire::encode(port_at(node_, route_.lpt)), answer))
         return e;
-    if (!peer_wire::decode_error(answer, word)) return peer_.broke("malformed print answer");
+    if (!peer_wire::decode_word(answer, word)) return peer_.broke("malformed print answer");
     peer_.close();
     return word;
 }

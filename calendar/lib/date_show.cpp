@@ -36,7 +36,8 @@ std::string show_date_long(const date8& date, const console::console_config& con
     int month = read_digits(date.data() + 4, 2);
     int day = read_digits(date.data() + 6, 2);
     std::string_view month_name = month >= 1 && month <= 12 ? month_names[month - 1] : "";
-    std::string out(weekday_names[static_cast<std::size_t>(weekday(date))]);
+    const int day_of_week = weekday(date);
+    std::string out(day_of_week >= 0 ? weekday_names[static_cast<std::size_t>(day_of_week)] : "");
     std::string day_text = std::to_string(day);
     if (config.date_order_us == 'a') {
         out += month_name;

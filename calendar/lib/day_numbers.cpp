@@ -51,7 +51,17 @@ date8 date_add_days(std::int32_t n, const date8& date) { return date_of_day(day_
 
 std::int32_t days_between(const date8& a, const date8& b) { return day_number(b) - day_number(a); }
 
-int weekday(const date8& date) { return static_cast<int>((day_number(date) + 3) % 7); }
+bool is_date(const date8& date) {
+    for (char c : date)
+        if (c < '0' || c > '9') return false;
+    const std::int32_t n = day_number(date);
+    return n >= 0 && date_of_day(n) == date;
+}
+
+int weekday(const date8& date) {
+    if (!is_date(date)) return -1;
+    return static_cast<int>((day_number(date) + 3) % 7);
+}
 
 date8 today(const platform::dos_clock& clock) {
     platform::dos_date d = clock.date();

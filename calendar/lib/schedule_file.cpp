@@ -29,7 +29,10 @@ int schedule_open_or_create(cal_files& cf, std::string_view dir, const date8& da
                             std::string_view user, int mode) {
     const std::string path = schedule_path(dir, user, date);
     if (!schedule_exists(cf, dir, date, user)) {
-        int handle = cf.files.dos_create(path, 0);
+        // Create new, never create: a file that another node made since the search is opened
+        // as it stands, not emptied; of two creators only one writes the blank records.
+        int handle = cf.files.dos_create_new(path, 0);
+        if (handle == -platform::dos_error::file_exists) return schedule_open(cf, path, mode);
         if (handle < 0) return err_io;
         cf.schedule_handle = handle;
         const schedule_record blank;

@@ -5,7 +5,9 @@
 namespace cal {
 
 bool is_workday(const date8& date, const master_record& master) {
-    if (master.workdays[static_cast<std::size_t>(weekday(date))] != 'X') return false;
+    const int day = weekday(date);
+    if (day < 0) return false;  // not a date: never a work day
+    if (master.workdays[static_cast<std::size_t>(day)] != 'X') return false;
     std::size_t i = 0;
     auto cmp = date <=> master.holidays[i];
     while (cmp > 0 && i + 1 < holiday_count) cmp = date <=> master.holidays[++i];

@@ -9,7 +9,9 @@
 
 namespace platform {
 
-inline constexpr std::size_t velna_frame_cap = 2048;  // body bytes, type byte included
+// Body bytes, type byte included: room for a chunk of print data and its seal, so printing a
+// large file takes few round trips.
+inline constexpr std::size_t velna_frame_cap = 33 * 1024;
 
 struct velna_frame {
     std::uint8_t type = 0;

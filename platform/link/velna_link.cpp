@@ -105,13 +105,13 @@ bool velna_link::ensure_connected() {
     bool timed_out = false;
     std::uint16_t their_version = 0;
     busy_ = false;
-    if (!write_frame(fd_, velna_wire::msg_hello, velna_wire::encode_hello(velna_wire::version),
-                     deadline_in(velna_local_wait))) {
-        drop();
-        return false;
-    }
+    // A full node answers busy without waiting for the greeting and is gone already: its
+    // answer may be there even when the greeting could not be sent.
+    bool greeted = write_frame(fd_, velna_wire::msg_hello, velna_wire::encode_hello(velna_wire::version),
+                               deadline_in(velna_local_wait));
     velna_frame greeting;
     frame_status s = read_frame(fd_, greeting, deadline_in(velna_local_wait));
+    if (!greeted && s == frame_status::ok && greeting.type != velna_wire::msg_busy) s = frame_status::error;
     if (s == frame_status::ok && greeting.type == velna_wire::msg_busy) {
         // VELNA is loaded, only full: the installation checks say so, calls say busy.
         velna_wire::install_answer a;
@@ -142,18 +142,22 @@ bool velna_link::ensure_connected() {
     return true;
 }
 
+// A busy node gives its installation answer without a connection to keep.
 std::uint8_t velna_link::int2a_ah() {
-    if (!install_ && !ensure_connected()) return 0;
+    if (!install_) ensure_connected();
+    if (!install_) return 0;
     return install_->int2a_ah;
 }
 
 std::uint16_t velna_link::int2f_bx() {
-    if (!install_ && !ensure_connected()) return 0;
+    if (!install_) ensure_connected();
+    if (!install_) return 0;
     return install_->int2f_bx;
 }
 
 std::array<std::uint8_t, 10> velna_link::before_entry(std::uint8_t vector) {
-    if (!install_ && !ensure_connected()) return {};
+    if (!install_) ensure_connected();
+    if (!install_) return {};
     if (install_->vector != vector) return {};
     return install_->before_entry;
 }

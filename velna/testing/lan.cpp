@@ -204,4 +204,17 @@ int lan::stop(const std::string& id) {
     return st;
 }
 
+void lan::kill(const std::string& id) {
+    auto it = running_.find(id);
+    if (it == running_.end()) return;
+    ::kill(it->second, SIGKILL);
+    wait_status(it->second);
+    running_.erase(it);
+}
+
+pid_t lan::pid(const std::string& id) const {
+    auto it = running_.find(id);
+    return it == running_.end() ? -1 : it->second;
+}
+
 }  // namespace velna::testing

@@ -76,6 +76,10 @@ public:
     void start(const std::string& id, const node_options& o);
     // SIGTERM; the exit status.
     int stop(const std::string& id);
+    // SIGKILL, as a crash would; the node counts as stopped.
+    void kill(const std::string& id);
+    // The running velnad of id, or -1.
+    pid_t pid(const std::string& id) const;
 
 private:
     scratch_dir dir_;

@@ -58,7 +58,8 @@ TEST(VelnaProfile, AcceptedProfileIsNormalised) {
     std::filesystem::create_directory(dir.root() / "a");
     std::filesystem::create_directory(dir.root() / "c");
     dir.write("p.toml", std::string(good_node) +
-                            "peer_timeout_ms = 500\n[shares]\nc = \"c\"\nA = \"a\"\n"
+                            "peer_timeout_ms = 500\nspool_dir = \"spool\"\n[shares]\nc = \"c\"\nA = \"a\"\n"
+                            "[printers]\nLPT1 = \"file:lpt1.out\"\nLPT2 = \"cups:lab\"\n"
                             "[peers]\nws1 = \"127.0.0.1:7102\"\n[mounts]\nlpt2 = \"ws1:LPT3\"\n");
     velna::profile p;
     std::string error;
@@ -67,6 +68,9 @@ TEST(VelnaProfile, AcceptedProfileIsNormalised) {
     EXPECT_EQ(p.socket, dir.path("s.sock"));
     EXPECT_EQ(p.clock, dir.path("s.clock"));
     EXPECT_EQ(p.peer_timeout_ms, 500);
+    EXPECT_EQ(p.spool_dir, dir.path("spool"));
+    EXPECT_EQ(p.printers[1], "file:" + dir.path("lpt1.out")) << "printer files are profile paths";
+    EXPECT_EQ(p.printers[2], "cups:lab");
     EXPECT_EQ(velna::share_mask(p), 0x0005);  // A: and C:
     ASSERT_EQ(p.mounts.count(2), 1u);
     EXPECT_EQ(p.mounts[2].node, "WS1");

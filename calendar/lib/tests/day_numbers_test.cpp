@@ -1,4 +1,6 @@
 #include "calendar/lib/day_numbers.h"
+#include "calendar/lib/date_show.h"
+#include "calendar/lib/work_periods.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,26 @@ TEST(CalendarToday, FromTheDosClock) {
     platform::dos_clock clock("", [] { return std::chrono::system_clock::from_time_t(568476309); });
     EXPECT_EQ(s(today(clock)), "19880106");
     EXPECT_EQ(as_string(now_hhmm(clock)), "1405");
+}
+
+}  // namespace
+}  // namespace cal
+
+namespace cal {
+namespace {
+
+// A text that is no date (a corrupt or foreign file's name or stamp) has no weekday, is no work
+// day and gives a long date without a weekday name; nothing indexes a table with it.
+TEST(CalendarDayNumber, NotADateHasNoWeekday) {
+    for (const char* text : {"19881340", "1988xx01", "00000101", "99999999", "--------", "19880230"})
+        EXPECT_EQ(weekday(to_date8(text)), -1) << text;
+    EXPECT_TRUE(is_date(to_date8("19880229")));
+    EXPECT_FALSE(is_date(to_date8("19870229")));
+    master_record m;
+    set_master_defaults(m);
+    m.workdays.fill('X');
+    EXPECT_FALSE(is_workday(to_date8("1988AB01"), m));
+    EXPECT_EQ(show_date_long(to_date8("19881340"), console::console_config{}).substr(0, 3), "40,");
 }
 
 }  // namespace

@@ -63,7 +63,9 @@ TEST(VelnaWire, AnswersOfTheWrongSizeAreRefused) {
 TEST(VelnaWire, FramesBeyondTheCapAreRefusedUnread) {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    const std::uint8_t huge[] = {0x01, 0x08, 0x00, 0x00, 0x03};  // 2049 bytes announced
+    constexpr std::uint32_t past = platform::velna_frame_cap + 1;  // one byte past the cap announced
+    const std::uint8_t huge[] = {static_cast<std::uint8_t>(past), static_cast<std::uint8_t>(past >> 8),
+                                 static_cast<std::uint8_t>(past >> 16), 0x00, 0x03};
     ASSERT_EQ(::write(sv[0], huge, sizeof huge), static_cast<ssize_t>(sizeof huge));
     platform::velna_frame f;
     EXPECT_EQ(platform::read_frame(sv[1], f, platform::deadline_in(std::chrono::seconds(2))),

@@ -1,0 +1,151 @@
+// Start-up against real VELNA nodes, and the purge of old schedule files at the end of a run.
+#include "velna/testing/lan.h"
+#include "vncal_fixture.h"
+
+namespace vncal::testing {
+namespace {
+
+using velna::testing::lan;
+using velna::testing::node_options;
+
+network::net_state state_at(const std::string& socket) {
+    return network::net_state{platform::velna_link(socket), network::unbound_vector};
+}
+
+// Everything in the calendar tree, to show that a failed start touches nothing.
+std::string listing(const std::filesystem::path& root) {
+    std::string out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        out += e.path().string() + (e.is_regular_file() ? ":" + std::to_string(e.file_size()) : "") + "\n";
+    return out;
+}
+
+TEST_F(VncalTest, StartUpChecksInTheirOrder) {
+    platform::dos_services dos{config(), june_15_1988_10am};
+    std::ostringstream msg;
+    start_info info;
+
+    velna::testing::scratch_dir nowhere;
+    auto none = state_at(nowhere.path("nobody.sock"));
+    EXPECT_EQ(check_start({"c", "d"}, dos, none, msg, info), status_no_velna);
+    EXPECT_EQ(msg.str(), "VELNA Software is Not Loaded\n");
+
+    lan net;
+    node_options clerk;
+    clerk.user = "clerk";
+    net.start("WS1", clerk);
+    node_options rdr;
+    rdr.node_extra = "edition = \"redirector\"";
+    net.start("WS2", rdr);
+    node_options stranger;
+    stranger.user = "nobody";
+    net.start("WS3", stranger);
+
+    auto redirector = state_at(net.socket("WS2"));
+    msg.str("");
+    EXPECT_EQ(check_start({}, dos, redirector, msg, info), status_no_velna);
+    EXPECT_EQ(msg.str(), "VNCAL Not Supported with VNRDR\n");
+
+    auto ws1 = state_at(net.socket("WS1"));
+    msg.str("");
+    EXPECT_EQ(check_start({"c", "d"}, dos, ws1, msg, info), status_usage);
+    EXPECT_EQ(msg.str(), "Syntax is 'VNCAL [d]'\n\td is drive where the CALENDAR directory is located\n");
+
+    tree.drive('Y');
+    const std::string before = listing(tree.root());
+    platform::dos_services dos_y{config(), june_15_1988_10am};
+    msg.str("");
+    EXPECT_EQ(check_start({"y"}, dos_y, ws1, msg, info), status_no_directory);
+    EXPECT_EQ(msg.str(), "Could not locate directory: y:\\calendar\n");
+
+    auto ws3 = state_at(net.socket("WS3"));
+    msg.str("");
+    EXPECT_EQ(check_start({}, dos, ws3, msg, info), status_no_user);
+    EXPECT_EQ(msg.str(), "Could not locate directory: C:\\calendar\\nobody\n");
+    EXPECT_EQ(listing(tree.root()), before) << "a failed start touches no file";
+
+    std::filesystem::remove(tree.drive('C') / "calendar" / "YEAR1988.MAS");
+    msg.str("");
+    EXPECT_EQ(check_start({"cxyz"}, dos, ws1, msg, info), status_no_master);
+    EXPECT_EQ(msg.str(), "No master file, Use vncalmas to create c:\\calendar\\YEAR1988.MAS\n");
+
+    tree.write_file("drive_C/calendar/YEAR1988.MAS", "short");
+    msg.str("");
+    EXPECT_EQ(check_start({}, dos, ws1, msg, info), status_no_master);
+    EXPECT_EQ(msg.str(), "No master file, Use vncalmas to create \n");
+
+    write_master(1988, master88);
+    msg.str("");
+    EXPECT_EQ(check_start({}, dos, ws1, msg, info), 0) << msg.str();
+    EXPECT_EQ(msg.str(), "");
+    EXPECT_EQ(info.cal_dir, "C:\\calendar");
+    EXPECT_EQ(info.me, "\\CLERK");
+    EXPECT_EQ(info.master, master88);
+
+    std::filesystem::create_directories(tree.drive('C') / "calendar" / "NOBODY");
+    EXPECT_EQ(check_start({}, dos, ws3, msg, info), 0) << msg.str();
+    EXPECT_EQ(info.me, "\\NOBODY");
+}
+
+TEST_F(VncalTest, PurgeDeletesOnlyTheOwnOldFiles) {
+    // Today 15 June 1988, retention 30: the cutoff is 16 May; files up to 15 May go.
+    for (const char* d : {"19880101", "19880515", "19880516", "19880615", "19880701"})
+        write_day("CLERK", d, {});
+    write_day("BOB", "19880101", {});
+    tree.write_file("drive_C/calendar/CLERK/1988AB01.ACT", "x");
+    tree.write_file("drive_C/calendar/CLERK/NOTES.ACT", "x");
+    tree.write_file("drive_C/calendar/CLERK/19880101.TXT", "x");
+    auto n = make_node();
+    n->press({key::f4});
+    EXPECT_EQ(n->run(master88), 0);
+    EXPECT_FALSE(has_day("CLERK", "19880101"));
+    EXPECT_FALSE(has_day("CLERK", "19880515"));
+    for (const char* d : {"19880516", "19880615", "19880701"}) EXPECT_TRUE(has_day("CLERK", d)) << d;
+    EXPECT_TRUE(has_day("BOB", "19880101"));
+    EXPECT_TRUE(tree.exists("drive_C/calendar/CLERK/1988AB01.ACT"));
+    EXPECT_TRUE(tree.exists("drive_C/calendar/CLERK/NOTES.ACT"));
+    EXPECT_TRUE(tree.exists("drive_C/calendar/CLERK/19880101.TXT"));
+}
+
+TEST_F(VncalTest, NegativeRetentionNeverDeletesTodayOrLater) {
+    cal::master_record m = master88;
+    m.retention_days = -10;
+    for (const char* d : {"19880614", "19880615", "19880620"}) write_day("CLERK", d, {});
+    auto n = make_node();
+    n->press({key::f6});  // F6 on the menu ends the run as F4 does
+    EXPECT_EQ(n->run(m), 0);
+    EXPECT_FALSE(has_day("CLERK", "19880614"));
+    EXPECT_TRUE(has_day("CLERK", "19880615"));
+    EXPECT_TRUE(has_day("CLERK", "19880620"));
+}
+
+TEST_F(VncalTest, PurgeSkipsAFileAnotherNodeHolds) {
+    write_day("CLERK", "19880101", {});
+    write_day("CLERK", "19880102", {});
+    platform::dos_services other{config()};
+    int held = other.open("C:\\calendar\\CLERK\\19880101.ACT", 0);
+    ASSERT_GT(held, 0);
+    auto n = make_node();
+    n->press({key::f4});
+    EXPECT_EQ(n->run(master88), 0) << n->out.str();
+    other.close(held);
+    EXPECT_TRUE(has_day("CLERK", "19880101"));
+    EXPECT_FALSE(has_day("CLERK", "19880102"));
+}
+
+// The retention of the year last shown counts.
+TEST_F(VncalTest, PurgeUsesTheMasterOfTheYearLastShown) {
+    cal::master_record m89 = master88;
+    m89.retention_days = 400;
+    write_master(1989, m89);
+    write_day("CLERK", "19880101", {});
+    auto n = make_node();
+    n->press({key::f3, key::home, key::tab, key::f10, key::shift_tab});
+    n->type("1/3/89");
+    n->press({key::f3, key::f4});
+    EXPECT_EQ(n->run(master88), 0);
+    EXPECT_TRUE(has_day("CLERK", "19880101"));
+}
+
+}  // namespace
+}  // namespace vncal::testing

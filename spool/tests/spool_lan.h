@@ -1,0 +1,89 @@
+// Two real nodes on loopback for spooling: SERVER1, a superstation with a file printer on LPT1
+// and a shared drive C:, and WS1 (user ALICE) whose LPT1 prints there. Both clocks stand at
+// Thursday 5 January 1989.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "velna/testing/lan.h"
+
+namespace spool_test {
+
+using velna::testing::env_changes;
+using velna::testing::node_options;
+using velna::testing::run_result;
+
+struct spool_lan : ::testing::Test {
+    velna::testing::lan net;
+    node_options server, ws;
+
+    void SetUp() override {
+        for (const char* id : {"SERVER1", "WS1"}) set_clock(id);
+        std::filesystem::create_directories(net.dir().path("server1-c"));
+        server.superstation = true;
+        server.peers = {"WS1"};
+        server.node_extra = "spool_dir = \"server1-spool\"";
+        server.tables = "[printers]\nLPT1 = \"file:lpt1.out\"\n[shares]\nC = \"server1-c\"\n";
+        ws.user = "ALICE";
+        ws.peers = {"SERVER1"};
+        ws.tables = "[mounts]\nLPT1 = \"SERVER1\"\n";
+        net.start("SERVER1", server);
+        net.start("WS1", ws);
+    }
+
+    void set_clock(const std::string& id) {
+        using namespace std::chrono;
+        auto target = sys_days(year(1989) / January / 5) + hours(10);
+        auto offset = duration_cast<seconds>(target - system_clock::now()).count();
+        net.dir().write(id + ".clock", std::to_string(offset) + "\n");
+    }
+
+    env_changes env_of(const std::string& node) {
+        return {{"VELNA_SOCKET", net.socket(node)}, {"VN_CLOCK", net.clock(node)},
+                {"VN_LPT1", "file:" + net.dir().path(node + "-local-lpt1.out")}};
+    }
+
+    run_result vnspool(const std::string& node, std::vector<std::string> args) {
+        args.insert(args.begin(), velna::testing::bin_path("vnspool"));
+        return velna::testing::run_program(args, env_of(node));
+    }
+
+    run_result velna(const std::string& node, std::vector<std::string> args) {
+        args.insert(args.begin(), velna::testing::bin_path("velna"));
+        return velna::testing::run_program(args, env_of(node));
+    }
+
+    // Prints bytes on WS1's LPT1 as a program would.
+    void print_at(const std::string& node, const std::string& bytes, const std::string& port = "LPT1") {
+        std::string name = "print-" + std::to_string(prints_++) + ".txt";
+        net.dir().write(name, bytes);
+        auto r = velna(node, {"print", net.dir().path(name), port});
+        ASSERT_EQ(r.status, 0) << r.err << "\n" << net.log(node);
+    }
+
+    void executed(const run_result& r, const std::string& what) {
+        EXPECT_EQ(r.out, "Your request has been executed") << what << "\n" << net.log("SERVER1");
+        EXPECT_EQ(r.status, 0) << what;
+    }
+
+    std::string printed() const { return net.dir().read("lpt1.out"); }
+
+    // The printer's output once it holds at least n bytes (or after a bounded wait).
+    std::string printed_at_least(std::size_t n) const {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::string out = printed();
+        while (out.size() < n && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            out = printed();
+        }
+        return out;
+    }
+
+    int prints_ = 0;
+};
+
+}  // namespace spool_test

@@ -1,0 +1,102 @@
+// The operator's console: a printer's queue with the printing job first, answers to
+// "requires response" starts, releases after test prints, and the notices of one node.
+#include "velna/error_words.h"
+#include "velna/spool/engine_impl.h"
+#include "velna/spool/names.h"
+
+namespace velna::spool {
+
+std::vector<job_view> spool_engine::queue(int lpt) {
+    std::vector<job_view> out;
+    if (!store_) return out;
+    lock lk(mu_);
+    try {
+        printer_state* p = printer(lpt);
+        std::vector<job_view> waiting;
+        for (const auto& j : store_->jobs_on(lpt)) {
+            job_view v;
+            v.id = j.id;
+            v.lpt = j.lpt;
+            v.state = j.state;
+            v.size = static_cast<std::uint32_t>(j.size);
+            if (j.file_id) {
+                if (auto f = store_->file(j.file_id)) {
+                    v.owner = f->owner;
+                    v.origin_node = f->origin_node;
+                    v.name = fcb_to_text(f->name);
+                }
+            } else {
+                v.name = j.path;
+            }
+            if (j.state == job_state::printing || (p && p->current == j.id)) {
+                v.state = job_state::printing;
+                out.insert(out.begin(), v);
+            } else {
+                v.position = static_cast<int>(waiting.size()) + 1;
+                waiting.push_back(v);
+            }
+        }
+        out.insert(out.end(), waiting.begin(), waiting.end());
+    } catch (const std::exception&) {
+    }
+    return out;
+}
+
+std::uint16_t spool_engine::answer(std::uint16_t id) {
+    if (!store_) return error_word(0x22);
+    lock lk(mu_);
+    try {
+        auto j = store_->find_job(id);
+        if (!j) return error_word(0x13);
+        if (j->state != job_state::answer) return error_word(0x16);
+        sql_transaction t(store_->db());
+        j->answered = true;
+        j->state = job_state::waiting;
+        store_->save_job(*j);
+        store_->mark_answered(id);
+        t.commit();
+        changed_.notify_all();
+        return 0;
+    } catch (...) {
+        return error_word(0x22);
+    }
+}
+
+std::uint16_t spool_engine::release(std::uint16_t id) {
+    if (!store_) return error_word(0x22);
+    lock lk(mu_);
+    try {
+        auto j = store_->find_job(id);
+        if (!j) return error_word(0x13);
+        if (j->state != job_state::held) return error_word(0x16);
+        j->state = job_state::waiting;
+        store_->save_job(*j);
+        changed_.notify_all();
+        return 0;
+    } catch (...) {
+        return error_word(0x22);
+    }
+}
+
+std::vector<notice> spool_engine::notices(const std::string& origin_node) {
+    std::vector<notice> out;
+    if (!store_) return out;
+    lock lk(mu_);
+    try {
+        for (const auto& n : store_->notices_for(origin_node)) {
+            notice v;
+            v.job = n.job;
+            v.kind = n.kind;
+            v.user = n.user;
+            v.name = n.name;
+            v.lpt = n.lpt;
+            v.when = n.when;
+            v.answered = n.answered;
+            out.push_back(v);
+        }
+    } catch (const std::exception&) {
+    }
+    return out;
+}
+
+}  // namespace velna::spool

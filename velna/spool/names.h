@@ -1,0 +1,21 @@
+// Spool file names: the 11-byte directory-entry form of requests, how it is shown, the
+// default PRNT--nn names, and the host names of the data files.
+#pragma once
+#include <string>
+
+namespace velna::spool {
+
+// An 11-character name a DOS directory could hold: a name part without inner blanks,
+// characters DOS allows, blank padding.
+bool valid_fcb_name(const std::string& fcb);
+// "NAME    .EXT", or a blank for the dot when there is no extension.
+std::string fcb_to_text(const std::string& fcb);
+// "NAME.EXT", or "NAME".
+std::string fcb_to_host(const std::string& fcb);
+// "PRNT--nn" in directory-entry form, nn from 1 to 99.
+std::string default_name(int nn);
+inline constexpr int default_name_count = 99;
+// A user ID as a directory name: safe characters kept, anything else as %XX.
+std::string user_directory(const std::string& user);
+
+}  // namespace velna::spool

@@ -1,0 +1,90 @@
+// Queueing a file that lies on one of the superstation's shares. The path goes through the
+// DOS layer with the shares as its drives, so `..`, links and host paths stay inside them;
+// the file is only ever opened for reading.
+#include <algorithm>
+#include <cctype>
+
+#include "platform/dos/dos.h"
+#include "velna/error_words.h"
+#include "velna/spool/engine_impl.h"
+
+namespace velna::spool {
+
+namespace {
+
+constexpr std::size_t component_limit = 12;
+
+bool device_name(std::string base) {
+    for (auto& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (base == "PRN" || base == "NUL" || base == "CON" || base == "AUX" || base == "CLOCK$")
+        return true;
+    return base.size() == 4 && (base.starts_with("LPT") || base.starts_with("COM")) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
+// 0, or the code a path is refused with before anything is opened.
+std::uint8_t check_path(const std::string& path) {
+    if (path.empty()) return 0x16;
+    if (path.find_first_of("*?") != std::string::npos) return 0x27;
+    std::string last;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '\\' || path[i] == '/' || path[i] == ':') {
+            if (i - start > component_limit) return 0x16;
+            last = path.substr(start, i - start);
+            start = i + 1;
+        }
+    }
+    if (last.empty()) return 0x27;
+    if (device_name(last.substr(0, last.find('.')))) return 0x27;
+    return 0;
+}
+
+std::uint8_t code_of(int dos_error) {
+    switch (-dos_error) {
+        case platform::dos_error::file_not_found: return 0x27;
+        case platform::dos_error::path_not_found:
+        case platform::dos_error::invalid_drive: return 0x2E;
+        case platform::dos_error::sharing_violation: return 0x1A;
+        default: return 0x27;
+    }
+}
+
+}  // namespace
+
+platform::dos_config share_drives(const std::map<char, std::string>& shares,
+                                  const std::string& clock) {
+    platform::dos_config cfg;
+    for (const auto& [letter, dir] : shares)
+        cfg.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] = dir;
+    // A path without a drive means the first share.
+    cfg.cwd = cfg.drives.empty() ? std::string("/nonexistent") : cfg.drives.begin()->second;
+    cfg.clock = clock;
+    return cfg;
+}
+
+std::uint16_t spool_engine::queue_plain_file(const origin& o, const request_fields& r) {
+    if (!printer(o.lpt)) return error_word(0x23);
+    std::string path(r.text.begin(), r.text.end());
+    path = path.substr(0, path.find('\0'));
+    if (std::uint8_t code = check_path(path)) return error_word(code);
+    if (cfg_.shares.empty()) return error_word(0x2E);
+    platform::dos_services dos(share_drives(cfg_.shares, cfg_.clock));
+    int h = dos.open(path, 0);
+    if (h < 0) return error_word(code_of(h));
+    long size = dos.seek(h, 0, 2);
+    dos.close(h);
+    if (size < 0) return error_word(0x27);
+    if (queue_full(o.lpt)) return error_word(0x2A);
+    job j;
+    j.lpt = o.lpt;
+    j.path = path;
+    j.size = static_cast<std::uint64_t>(size);
+    sql_transaction t(store_->db());
+    enqueue(j, false);
+    t.commit();
+    changed_.notify_all();
+    return 0;
+}
+
+}  // namespace velna::spool

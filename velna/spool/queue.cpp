@@ -1,0 +1,82 @@
+// The print queue of each printer: order, positions that re-rank at once, and the changes of
+// one queued job (move, dequeue, switch printer, test print).
+#include "velna/error_words.h"
+#include "velna/spool/engine_impl.h"
+
+namespace velna::spool {
+
+bool spool_engine::queue_full(int lpt) { return store_->jobs_on(lpt).size() >= queue_limit; }
+
+void spool_engine::enqueue(job& j, bool top) {
+    auto jobs = store_->jobs_on(j.lpt);
+    if (jobs.empty()) {
+        j.rank = 1;
+    } else {
+        j.rank = top ? jobs.front().rank - 1 : jobs.back().rank + 1;
+    }
+    store_->insert_job(j);
+}
+
+std::vector<job> spool_engine::waiting_jobs(int lpt) {
+    std::vector<job> out;
+    printer_state* p = printer(lpt);
+    for (auto& j : store_->jobs_on(lpt)) {
+        if (j.state == job_state::printing || (p && p->current == j.id)) continue;
+        out.push_back(j);
+    }
+    return out;
+}
+
+std::uint16_t spool_engine::change_job(const origin& o, const request_fields& r) {
+    if (r.text.size() < 3) return error_word(0x16);
+    std::uint16_t id = read_u16(r.text, 1);
+    auto found = store_->find_job(id);
+    if (!found || found->lpt != o.lpt) return error_word(0x27);
+    job j = *found;
+    printer_state* p = printer(j.lpt);
+    if (j.state == job_state::printing || (p && p->current == j.id)) return error_word(0x2F);
+    std::uint8_t what = r.text.size() >= 6 ? r.text[3] : 0;
+
+    if (what == 1) {
+        int lpt = r.text[4];
+        if (lpt < 1 || lpt > 3) return error_word(0x16);
+        if (!printer(lpt)) return error_word(0x23);
+        if (lpt == j.lpt) return 0;
+        if (queue_full(lpt)) return error_word(0x2A);
+        auto jobs = store_->jobs_on(lpt);
+        j.lpt = lpt;
+        j.rank = jobs.empty() ? 1 : jobs.back().rank + 1;
+        store_->save_job(j);
+        changed_.notify_all();
+        return 0;
+    }
+    if (what == 2) {
+        if (j.file_id == 0) return error_word(0x16);
+        j.test_count = read_u16(r.text, 4);
+        j.state = job_state::test;
+        store_->save_job(j);
+        changed_.notify_all();
+        return 0;
+    }
+    // Dequeue: a spooled file stays stored; a non-spooled one is simply forgotten.
+    if (r.flags == 0) {
+        store_->delete_job(j.id);
+        purge();
+        return 0;
+    }
+    auto jobs = waiting_jobs(j.lpt);
+    std::erase_if(jobs, [&](const job& x) { return x.id == j.id; });
+    std::size_t at = std::min<std::size_t>(r.flags - 1u, jobs.size());
+    jobs.insert(jobs.begin() + static_cast<std::ptrdiff_t>(at), j);
+    sql_transaction t(store_->db());
+    int rank = 1;
+    for (auto& x : jobs) {
+        x.rank = rank++;
+        store_->save_job(x);
+    }
+    t.commit();
+    changed_.notify_all();
+    return 0;
+}
+
+}  // namespace velna::spool

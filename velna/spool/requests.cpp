@@ -1,0 +1,80 @@
+// Function 8Eh at the superstation: one request block in, its answer written back.
+#include "velna/error_words.h"
+#include "velna/spool/engine_impl.h"
+#include "velna/spool/names.h"
+
+namespace velna::spool {
+
+namespace {
+
+constexpr auto abort_wait = std::chrono::seconds(10);
+
+bool valid_origin(const origin& o) {
+    return !o.node.empty() && !o.user.empty() && o.user.size() <= 8 && o.lpt >= 1 && o.lpt <= 3;
+}
+
+}  // namespace
+
+std::uint16_t spool_engine::request(const origin& o, std::vector<std::uint8_t>& block) {
+    if (!store_) return error_word(0x22);
+    if (!valid_origin(o)) return error_word(0x16);
+    lock lk(mu_);
+    try {
+        purge();
+        return dispatch(o, block, lk);
+    } catch (const sql_error&) {
+        return error_word(0x22);
+    } catch (...) {
+        return error_word(0x29);
+    }
+}
+
+std::uint16_t spool_engine::dispatch(const origin& o, std::vector<std::uint8_t>& block, lock& lk) {
+    request_fields r;
+    if (!parse_request(block, r)) return error_word(0x16);
+    switch (r.code) {
+        case 0: return initiate(o, r);
+        case 1: return abort_printing(o, block, lk);
+        case 2: return terminate(o);
+        case 3: return delete_file(o, r);
+        case 4: return print_file(o, r);
+        case 5: return list_files(o, r, block);
+        case 6: return set_template(o, r);
+        case 7: return change_job(o, r);
+        case 8: return list_queue(o, r, block);
+        case 9: return queue_plain_file(o, r);
+        default: return error_word(0x16);
+    }
+}
+
+std::uint16_t spool_engine::abort_printing(const origin& o, std::vector<std::uint8_t>& block,
+                                           lock& lk) {
+    printer_state* p = printer(o.lpt);
+    if (!p) return error_word(0x23);
+    std::uint16_t id = p->current;
+    if (id == 0) return error_word(0x13);
+    // Out of the queue first: a restart must not print it again.
+    store_->delete_job(id);
+    p->abort = true;
+    bool left = changed_.wait_for(lk, abort_wait, [&] { return p->current != id; });
+    std::uint32_t reached = left && p->last_job == id ? p->last_block : p->block.load();
+    write_u16(block, 13, static_cast<std::uint16_t>(reached));
+    purge();
+    return 0;
+}
+
+std::uint16_t spool_engine::set_template(const origin& o, const request_fields& r) {
+    if (!printer(o.lpt)) return error_word(0x23);
+    if (!r.name.empty() && !valid_fcb_name(r.name)) return error_word(0x16);
+    if (r.length > text_size || r.text.size() < r.length) return error_word(0x16);
+    spool_template t;
+    t.flags = r.flags;
+    t.days = r.days;
+    t.name = r.name;
+    t.text.assign(r.text.begin(), r.text.end());
+    t.test_count = r.counted ? r.test_count : 0;
+    store_->put_template(o.node, o.user, o.lpt, t);
+    return 0;
+}
+
+}  // namespace velna::spool

@@ -1,0 +1,151 @@
+// Spool files: opened by an initiate or by printing, terminated into the queue, printed again
+// from a block, deleted.
+#include <algorithm>
+#include <cerrno>
+
+#include "velna/error_words.h"
+#include "velna/spool/data_files.h"
+#include "velna/spool/engine_impl.h"
+#include "velna/spool/names.h"
+
+namespace velna::spool {
+
+namespace {
+
+bool stored_and_idle(store& st, const spool_file& f) { return !f.open && !st.job_of_file(f.id); }
+
+}  // namespace
+
+std::string spool_engine::data_path(const spool_file& f) const {
+    return cfg_.spool_dir + "/" + user_directory(f.owner) + "/" + fcb_to_host(f.name);
+}
+
+void spool_engine::remove_spool_file(const spool_file& f) {
+    store_->delete_file(f.id);
+    remove_data(data_path(f));
+}
+
+std::uint16_t spool_engine::open_spool_file(const origin& o, spool_file f, bool named) {
+    if (named) {
+        if (auto old = store_->file_named(o.user, f.name)) {
+            // The same name again replaces a stored file, never one still in use.
+            if (!stored_and_idle(*store_, *old)) return error_word(0x2F);
+            remove_spool_file(*old);
+        }
+    } else {
+        auto taken = store_->names_of(o.user);
+        f.name.clear();
+        for (int nn = 1; nn <= default_name_count && f.name.empty(); ++nn) {
+            std::string candidate = default_name(nn);
+            if (std::find(taken.begin(), taken.end(), candidate) == taken.end()) f.name = candidate;
+        }
+        if (f.name.empty()) return error_word(0x28);
+    }
+    f.owner = o.user;
+    f.origin_node = o.node;
+    f.lpt = o.lpt;
+    f.open = true;
+    f.created = now_text();
+    f.size = 0;
+    f.superseded = false;
+    if (make_directory(cfg_.spool_dir + "/" + user_directory(o.user)) != 0) return error_word(0x22);
+    // Whatever a crash left under this name belongs to no spool file.
+    remove_data(data_path(f));
+    f.id = store_->insert_file(f);
+    if (int e = append_data(data_path(f), {}); e != 0) {
+        store_->delete_file(f.id);
+        return error_word(e == ENOSPC ? 0x3D : 0x22);
+    }
+    return 0;
+}
+
+std::uint16_t spool_engine::close_spool_file(spool_file f, bool keep_open_when_full) {
+    std::string path = data_path(f);
+    f.size = data_size(path);
+    if (f.size == 0) {
+        remove_spool_file(f);
+        return 0;
+    }
+    bool queued = !(f.flags & spool_flags::not_queued);
+    bool full = queued && (!printer(f.lpt) || queue_full(f.lpt));
+    if (full && keep_open_when_full) return error_word(printer(f.lpt) ? 0x2A : 0x23);
+    if (sync_data(path) != 0) return error_word(0x22);
+    sql_transaction t(store_->db());
+    f.open = false;
+    store_->save_file(f);
+    // Files kept "until the next spooled file" of this owner have had their time.
+    store_->db().exec("UPDATE spool_file SET superseded=1 WHERE owner=? AND open=0 AND days=0 AND id<>?",
+                      {f.owner, f.id});
+    if (queued && !full) {
+        job j;
+        j.lpt = f.lpt;
+        j.file_id = f.id;
+        j.size = f.size;
+        j.test_count = f.test_count;
+        j.state = f.test_count > 0 ? job_state::test : job_state::waiting;
+        enqueue(j, (f.flags & spool_flags::top_of_queue) != 0);
+    }
+    t.commit();
+    changed_.notify_all();
+    purge();
+    if (full) return error_word(printer(f.lpt) ? 0x2A : 0x23);
+    return 0;
+}
+
+std::uint16_t spool_engine::initiate(const origin& o, const request_fields& r) {
+    if (!printer(o.lpt)) return error_word(0x23);
+    if (store_->open_file(o.node, o.user, o.lpt)) return error_word(0x18);
+    bool named = !r.name.empty();
+    if (named && !valid_fcb_name(r.name)) return error_word(0x16);
+    if (r.length > text_size || r.text.size() < r.length) return error_word(0x16);
+    spool_file f;
+    f.name = r.name;
+    f.flags = r.flags;
+    f.days = r.days;
+    f.text.assign(r.text.begin(), r.text.end());
+    f.test_count = r.counted ? r.test_count : 0;
+    return open_spool_file(o, f, named);
+}
+
+std::uint16_t spool_engine::terminate(const origin& o) {
+    auto f = store_->open_file(o.node, o.user, o.lpt);
+    if (!f) return 0;
+    return close_spool_file(*f, true);
+}
+
+std::uint16_t spool_engine::delete_file(const origin& o, const request_fields& r) {
+    std::string owner = owner_of(r, o.user);
+    if (r.name.empty()) return error_word(0x27);
+    auto f = store_->file_named(owner, r.name);
+    if (!f) return error_word(0x27);
+    if (f->open) return error_word(0x24);
+    if (store_->job_of_file(f->id)) return error_word(0x2F);
+    remove_spool_file(*f);
+    return 0;
+}
+
+std::uint16_t spool_engine::print_file(const origin& o, const request_fields& r) {
+    std::string owner = owner_of(r, o.user);
+    if (r.name.empty()) return error_word(0x27);
+    auto f = store_->file_named(owner, r.name);
+    if (!f) return error_word(0x27);
+    if (f->open) return error_word(0x24);
+    if (store_->job_of_file(f->id)) return error_word(0x2F);
+    // Bytes 13 and 14 are the start block here.
+    std::uint16_t start = static_cast<std::uint16_t>(r.flags | (r.days << 8));
+    if (static_cast<std::uint64_t>(start) * block_size >= f->size) return error_word(0x16);
+    if (!printer(o.lpt)) return error_word(0x23);
+    if (queue_full(o.lpt)) return error_word(0x2A);
+    job j;
+    j.lpt = o.lpt;
+    j.file_id = f->id;
+    j.size = f->size;
+    j.start_block = start;
+    sql_transaction t(store_->db());
+    enqueue(j, false);
+    t.commit();
+    changed_.notify_all();
+    return 0;
+}
+
+}  // namespace velna::spool

@@ -1,0 +1,122 @@
+#include "velna/spool/sql.h"
+
+#include <sqlite3.h>
+
+namespace velna::spool {
+
+std::int64_t sql_row::integer(int col) const { return sqlite3_column_int64(st_, col); }
+
+std::string sql_row::text(int col) const {
+    const unsigned char* p = sqlite3_column_text(st_, col);
+    int n = sqlite3_column_bytes(st_, col);
+    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+}
+
+std::vector<std::uint8_t> sql_row::blob(int col) const {
+    const void* p = sqlite3_column_blob(st_, col);
+    int n = sqlite3_column_bytes(st_, col);
+    if (!p || n <= 0) return {};
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    return std::vector<std::uint8_t>(b, b + n);
+}
+
+bool sql_row::is_null(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
+
+sql_db::sql_db(const std::string& path) : path_(path) {
+    int rc = sqlite3_open_v2(path.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw sql_error(path + ": " + msg);
+    }
+    // SQLite falls back to reading only; every later change would then fail.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw sql_error(path + ": cannot be written");
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_extended_result_codes(db_, 1);
+}
+
+sql_db::~sql_db() { sqlite3_close(db_); }
+
+void sql_db::fail(const std::string& what) const {
+    throw sql_error(path_ + ": " + what + ": " + sqlite3_errmsg(db_));
+}
+
+sqlite3_stmt* sql_db::prepare(const std::string& sql, const std::vector<sql_value>& args) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK)
+        fail("prepare");
+    int i = 1;
+    for (const auto& a : args) {
+        int rc = SQLITE_OK;
+        if (std::holds_alternative<std::nullptr_t>(a)) {
+            rc = sqlite3_bind_null(st, i);
+        } else if (auto* n = std::get_if<std::int64_t>(&a)) {
+            rc = sqlite3_bind_int64(st, i, *n);
+        } else if (auto* s = std::get_if<std::string>(&a)) {
+            rc = sqlite3_bind_text(st, i, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+        } else {
+            const auto& b = std::get<std::vector<std::uint8_t>>(a);
+            rc = sqlite3_bind_blob(st, i, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            fail("bind");
+        }
+        ++i;
+    }
+    return st;
+}
+
+void sql_db::query(const std::string& sql, const std::vector<sql_value>& args,
+                   const std::function<void(const sql_row&)>& each) {
+    sqlite3_stmt* st = prepare(sql, args);
+    for (;;) {
+        int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            if (each) each(sql_row(st));
+            continue;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) fail("step");
+        return;
+    }
+}
+
+void sql_db::exec(const std::string& sql, const std::vector<sql_value>& args) { query(sql, args, {}); }
+
+std::int64_t sql_db::scalar(const std::string& sql, const std::vector<sql_value>& args,
+                            std::int64_t fallback) {
+    std::int64_t v = fallback;
+    bool seen = false;
+    query(sql, args, [&](const sql_row& r) {
+        if (!seen && !r.is_null(0)) v = r.integer(0);
+        seen = true;
+    });
+    return v;
+}
+
+std::int64_t sql_db::last_id() const { return sqlite3_last_insert_rowid(db_); }
+
+sql_transaction::sql_transaction(sql_db& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+
+sql_transaction::~sql_transaction() {
+    if (done_) return;
+    try {
+        db_.exec("ROLLBACK");
+    } catch (...) {
+    }
+}
+
+void sql_transaction::commit() {
+    db_.exec("COMMIT");
+    done_ = true;
+}
+
+}  // namespace velna::spool

@@ -1,0 +1,72 @@
+// A small SQLite connection: statements with bound parameters only, rows read by column.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace velna::spool {
+
+using sql_value = std::variant<std::nullptr_t, std::int64_t, std::string, std::vector<std::uint8_t>>;
+
+class sql_row {
+public:
+    explicit sql_row(sqlite3_stmt* st) : st_(st) {}
+    std::int64_t integer(int col) const;
+    std::string text(int col) const;
+    std::vector<std::uint8_t> blob(int col) const;
+    bool is_null(int col) const;
+
+private:
+    sqlite3_stmt* st_;
+};
+
+class sql_error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class sql_db {
+public:
+    // Opens an existing database or makes a new one; throws sql_error naming the path.
+    explicit sql_db(const std::string& path);
+    ~sql_db();
+    sql_db(const sql_db&) = delete;
+    sql_db& operator=(const sql_db&) = delete;
+
+    void exec(const std::string& sql, const std::vector<sql_value>& args = {});
+    void query(const std::string& sql, const std::vector<sql_value>& args,
+               const std::function<void(const sql_row&)>& each);
+    // The first column of the first row, or fallback when there is none.
+    std::int64_t scalar(const std::string& sql, const std::vector<sql_value>& args,
+                        std::int64_t fallback);
+    std::int64_t last_id() const;
+
+private:
+    sqlite3_stmt* prepare(const std::string& sql, const std::vector<sql_value>& args);
+    [[noreturn]] void fail(const std::string& what) const;
+
+    sqlite3* db_ = nullptr;
+    std::string path_;
+};
+
+// One transaction: committed by commit(), rolled back when left without it.
+class sql_transaction {
+public:
+    explicit sql_transaction(sql_db& db);
+    ~sql_transaction();
+    sql_transaction(const sql_transaction&) = delete;
+    sql_transaction& operator=(const sql_transaction&) = delete;
+    void commit();
+
+private:
+    sql_db& db_;
+    bool done_ = false;
+};
+
+}  // namespace velna::spool

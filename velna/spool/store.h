@@ -1,0 +1,60 @@
+// The engine's state in SQLite: spool files, jobs, templates and notices. Every call is one
+// statement (and so one transaction) unless the caller holds a sql_transaction around several.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "velna/spool/records.h"
+#include "velna/spool/sql.h"
+
+namespace velna::spool {
+
+class store {
+public:
+    // The database file in dir; nullptr and a message naming it when it cannot be read.
+    static std::unique_ptr<store> open(const std::string& dir, std::string& error);
+
+    sql_db& db() { return db_; }
+
+    std::int64_t insert_file(const spool_file& f);
+    void save_file(const spool_file& f);
+    void delete_file(std::int64_t id);
+    std::optional<spool_file> file(std::int64_t id);
+    std::optional<spool_file> open_file(const std::string& node, const std::string& user, int lpt);
+    std::optional<spool_file> file_named(const std::string& owner, const std::string& name);
+    // Terminated files, oldest first; owner "" for every user.
+    std::vector<spool_file> stored_files(const std::string& owner);
+    std::vector<spool_file> open_files();
+    // Terminated files out of every queue that some rule of retention may let go.
+    std::vector<spool_file> purge_candidates();
+    std::vector<std::string> names_of(const std::string& owner);
+
+    // Gives j an id unused by any job.
+    void insert_job(job& j);
+    void save_job(const job& j);
+    void delete_job(std::uint16_t id);
+    std::optional<job> find_job(std::uint16_t id);
+    std::optional<job> job_of_file(std::int64_t file_id);
+    // The jobs of one printer in print order (the printing one included).
+    std::vector<job> jobs_on(int lpt);
+    std::vector<job> all_jobs();
+
+    std::optional<spool_template> find_template(const std::string& node, const std::string& user,
+                                                int lpt);
+    void put_template(const std::string& node, const std::string& user, int lpt,
+                      const spool_template& t);
+
+    void add_notice(const stored_notice& n);
+    std::vector<stored_notice> notices_for(const std::string& node);
+    void mark_answered(std::uint16_t job);
+
+private:
+    explicit store(const std::string& path) : db_(path) {}
+    void create_or_check();
+
+    sql_db db_;
+};
+
+}  // namespace velna::spool

@@ -1,0 +1,116 @@
+// The workers: abort within a block, a failing printer retried, notices and answers.
+#include <cstdlib>
+#include <future>
+
+#include "platform/dos/testing/private_cupsd.h"
+#include "spool_fixture.h"
+
+namespace velna::spool::testing {
+namespace {
+
+TEST_F(spool_test, AbortStopsThePrintingJobAndAnswersTheBlockReached) {
+    gate_printer(1, "lpt1.out");
+    start();
+    std::string big(4 << 20, 'x');
+    spool(ws1, {.name = "BIG", .days = 0xFF}, big);
+    spool(ws1, {.name = "NEXT", .days = 0xFF}, "next");
+    ASSERT_TRUE(eventually([&] { return eng->queue(1)[0].state == "printing"; }));
+    auto reply = std::async(std::launch::async, [&] {
+        bytes b;
+        std::uint16_t w = send({.code = 1, .flags = 0x34}, &b);
+        return std::make_pair(w, b);
+    });
+    // The sink only drains once the gate opens; the worker then stops at its next block.
+    open_gate();
+    auto [word, b] = reply.get();
+    ASSERT_EQ(word, 0);
+    int block = b[13] | (b[14] << 8);
+    EXPECT_LT(block, (4 << 20) / 512);
+    ASSERT_TRUE(eventually([&] { return eng->queue(1).empty(); }));
+    std::string out = printed();
+    ASSERT_GE(out.size(), 5u);
+    EXPECT_EQ(out.substr(out.size() - 5), "next\x0C");
+    EXPECT_LT(out.size(), big.size());
+    EXPECT_LE(out.size() - 5, (static_cast<std::size_t>(block) + 1) * 512);
+    // The file stays stored, and can be printed again.
+    EXPECT_EQ(files(ws1).size(), 2u);
+}
+
+// On a CUPS queue the aborted job is cancelled in CUPS, so no part of it is printed.
+TEST_F(spool_test, AbortedJobOnACupsQueueIsCancelledThere) {
+    platform::testing::private_cupsd cupsd;
+    if (!cupsd.available()) GTEST_SKIP() << "no private print server: " << cupsd.why();
+    ::setenv("CUPS_SERVER", cupsd.server().c_str(), 1);
+    cfg.printers[1] = "cups:" + cupsd.queue();
+    start();
+    spool(ws1, {.name = "BIG", .days = 0xFF}, std::string(64 << 20, 'x'));
+    ASSERT_TRUE(eventually([&] {
+        auto q = eng->queue(1);
+        return !q.empty() && q[0].state == "printing";
+    }));
+    EXPECT_EQ(send({.code = 1, .flags = 0x34}), 0);
+    ASSERT_TRUE(eventually([&] { return eng->queue(1).empty(); }));
+    EXPECT_TRUE(eventually([&] { return cupsd.jobs("completed").find(cupsd.queue() + "-1") != std::string::npos; }))
+        << cupsd.jobs();
+    EXPECT_EQ(cupsd.printed(), "");
+}
+
+TEST_F(spool_test, AbortWithNothingPrintingIsRefused) {
+    start();
+    EXPECT_EQ(code_of(send({.code = 1})), 0x13);
+}
+
+TEST_F(spool_test, FailingPrinterKeepsTheJobAndRetries) {
+    // Fails until the test lets it succeed; every attempt is counted.
+    std::string ok = tree.path("ok").string(), tries = tree.path("tries").string();
+    cfg.printers[1] = "command:echo t >> '" + tries + "'; [ -e '" + ok + "' ] || exit 1; cat >> '" +
+                      tree.path("lpt1.out").string() + "'";
+    start();
+    spool(ws1, {.name = "A", .days = 0xFF}, "a");
+    spool(ws1, {.name = "B", .days = 0xFF}, "b");
+    ASSERT_TRUE(eventually([&] { return tree.read_file("tries").size() >= 4; }));
+    auto q = eng->queue(1);
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0].name, "A           ");
+    tree.write_file("ok", "");
+    EXPECT_TRUE(printed_is("a\x0C" "b\x0C"));
+}
+
+TEST_F(spool_test, NoticesAtStartAndCompletionReachTheOriginNode) {
+    start();
+    spool(ws1, {.name = "N.TXT", .flags = 0x05, .days = 0xFF}, "n");
+    ASSERT_TRUE(eventually([&] { return eng->notices("WS1").size() == 2; }));
+    auto n = eng->notices("WS1");
+    EXPECT_EQ(n[0].kind, 1);
+    EXPECT_EQ(n[1].kind, 4);
+    EXPECT_EQ(n[1].user, "CLERK");
+    EXPECT_EQ(n[1].name, "N       .TXT");
+    EXPECT_EQ(n[1].lpt, 1);
+    EXPECT_EQ(n[1].when.substr(0, 10), "1989-01-05");
+    EXPECT_TRUE(eng->notices("WS2").empty());
+}
+
+TEST_F(spool_test, RequiredAnswerHoldsTheJobUntilAnswered) {
+    start();
+    spool(ws1, {.name = "ASK", .flags = 0x06, .days = 0xFF}, "ask");
+    spool(ws1, {.name = "OTHER", .flags = 0x00, .days = 0xFF}, "other");
+    // The held job lets the next one print.
+    EXPECT_TRUE(printed_is("other\x0C"));
+    auto q = eng->queue(1);
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].state, "answer");
+    auto n = eng->notices("WS1");
+    ASSERT_EQ(n.size(), 1u);
+    EXPECT_EQ(n[0].kind, 2);
+    EXPECT_FALSE(n[0].answered);
+    EXPECT_EQ(code_of(eng->release(q[0].id)), 0x16);
+    ASSERT_EQ(eng->answer(q[0].id), 0);
+    EXPECT_TRUE(printed_is("other\x0C" "ask\x0C"));
+    ASSERT_TRUE(eventually([&] { return eng->notices("WS1").size() == 2; }));
+    n = eng->notices("WS1");
+    EXPECT_TRUE(n[0].answered);
+    EXPECT_EQ(n[1].kind, 4);
+}
+
+}  // namespace
+}  // namespace velna::spool::testing

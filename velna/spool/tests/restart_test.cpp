@@ -1,0 +1,117 @@
+// State across a restart and a kill -9: queues, open and stored files, templates, notices;
+// a job cut off at the printer prints again whole, once; a damaged database is never emptied.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "spool_fixture.h"
+
+namespace velna::spool::testing {
+namespace {
+
+TEST_F(spool_test, RestartKeepsQueueOpenFilesTemplatesAndIds) {
+    cfg.printers[1] = "command:cat > /dev/null; exit 1";
+    start();
+    spool(ws1, {.name = "A", .days = 0xFF}, "a");
+    spool(ws1, {.name = "B", .days = 0xFF}, "b");
+    spool(ws1, {.name = "C", .days = 0xFF}, "c");
+    ASSERT_EQ(send(ws2, {.code = 0, .name = "OPEN", .flags = 0x24}), 0);
+    print(ws2, "part one ");
+    bytes text = to_bytes("T:");
+    text.resize(64, 0);
+    ASSERT_EQ(send(boss, {.code = 6, .flags = 0x20, .text = text}), 0);
+    std::vector<std::uint16_t> before;
+    for (auto& j : eng->queue(1)) before.push_back(j.id);
+    ASSERT_EQ(before.size(), 3u);
+    eng->stop();
+    eng.reset();
+    gate_printer(1, "lpt1.out");
+    start();
+    std::vector<std::uint16_t> after;
+    for (auto& j : eng->queue(1)) after.push_back(j.id);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(code_of(send(ws2, {.code = 0})), 0x18);
+    print(ws2, "part two");
+    ASSERT_EQ(send(ws2, {.code = 2}), 0);
+    print(boss, "boss");
+    ASSERT_EQ(eng->capture_close(boss), 0);
+    open_gate();
+    EXPECT_TRUE(printed_is("a\x0C" "b\x0C" "c\x0C" "part one part two" "T:boss")) << printed();
+}
+
+TEST_F(spool_test, KilledMidPrintPrintsTheJobAgainWholeOnce) {
+    std::string started = tree.path("started").string(), ended = tree.path("ended").string();
+    cfg.printers[1] = "command:touch '" + started + "'; while [ ! -e '" + gate() +
+                      "' ]; do sleep 0.01; done; cat > /dev/null; touch '" + ended + "'";
+    std::string data(100000, 'k');
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string error;
+        auto e = engine::open(cfg, error);
+        if (!e) _exit(2);
+        bytes b = block_of({.code = 0, .name = "KILL.TXT", .flags = 0x04, .days = 0xFF});
+        e->request(ws1, b);
+        e->capture_write(ws1, to_bytes(data));
+        bytes t = block_of({.code = 2});
+        e->request(ws1, t);
+        for (;;) pause();
+    }
+    ASSERT_TRUE(eventually([&] { return tree.exists("started"); }));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    open_gate();  // lets the orphaned command end
+    ASSERT_TRUE(eventually([&] { return tree.exists("ended"); }));
+    cfg.printers[1] = "file:" + tree.path("lpt1.out").string();
+    start();
+    EXPECT_TRUE(printed_is(data + "\x0C"));
+    ASSERT_TRUE(eventually([&] { return eng->queue(1).empty(); }));
+    // Printed and recorded: nothing is left to print again.
+    restart();
+    EXPECT_TRUE(eng->queue(1).empty());
+    EXPECT_EQ(files(ws1)[0][31], 5);
+}
+
+TEST_F(spool_test, KilledWhileCapturingQueuesWhatArrived) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Nothing is queued here: the printer would only show a job queued too early.
+        cfg.printers[1] = "file:" + tree.path("early.out").string();
+        std::string error;
+        auto e = engine::open(cfg, error);
+        if (!e) _exit(2);
+        e->capture_write(ws1, to_bytes("arrived"));
+        tree.write_file("written", "");
+        for (;;) pause();
+    }
+    ASSERT_TRUE(eventually([&] { return tree.exists("written"); }));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_FALSE(tree.exists("early.out"));
+    start();
+    EXPECT_TRUE(printed_is("arrived\x0C"));
+}
+
+TEST_F(spool_test, ASecondEngineOnOneSpoolDirectoryIsRefused) {
+    start();
+    std::string error;
+    EXPECT_FALSE(engine::open(cfg, error));
+    EXPECT_NE(error.find(cfg.spool_dir), std::string::npos) << error;
+    restart();
+}
+
+TEST_F(spool_test, DamagedDatabaseStopsTheOpenAndIsLeftAlone) {
+    std::filesystem::create_directories(cfg.spool_dir);
+    std::string junk(4096, 'j');
+    tree.write_file("spool/spool.db", junk);
+    std::string error;
+    EXPECT_FALSE(engine::open(cfg, error));
+    EXPECT_NE(error.find(tree.path("spool/spool.db").string()), std::string::npos) << error;
+    EXPECT_EQ(tree.read_file("spool/spool.db"), junk);
+}
+
+}  // namespace
+}  // namespace velna::spool::testing
