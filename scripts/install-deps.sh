@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; only the missing ones.
+# `install-deps.sh fuzz` adds what make fuzz needs.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
           libtomlplusplus-dev libsodium-dev libsqlite3-dev tmux attr)
+# CUPS: the library the printers use, and a private print server for the tests.
+packages+=(libcups2-dev cups-daemon cups-client)
+# a private Samba server and its client, for the attribute tests shared with Windows clients
+packages+=(samba smbclient)
+# dpkg-shlibdeps, which gives the Debian package the dependencies of its binaries
+packages+=(dpkg-dev)
+# ip for the test of a LAN across two network namespaces
+packages+=(iproute2)
+# clang and its libFuzzer runtime, for make fuzz only
+if [ "${1:-}" = fuzz ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,6 +4,7 @@
 #include "security/field_editor.h"
 #include "security/screen_texts.h"
 #include "security/sort.h"
+#include "security/torn_tail.h"
 
 namespace security {
 namespace {
@@ -110,7 +111,13 @@ std::int16_t open_security_file(vnsecu& p, int mode) {
         return p.state;
     }
     sec_header h;
-    if (!verify_security_file(p, handle, p.password_buf, h)) {
+    bool usable = verify_security_file(p, handle, p.password_buf, h);
+    // Records added behind a damaged end would be lost in it, or read as other records.
+    if (usable && !appends_are_read(p.files, handle)) {
+        refuse(p, texts::invalid_format);
+        usable = false;
+    }
+    if (!usable) {
         p.files.dos_close(handle);
         p.open_handle = 0;
         return p.state;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "security/record_walk.h"
 #include "security/security_file.h"
 
 namespace security {
@@ -23,28 +24,6 @@ key_range key_of(std::uint8_t k) { return k == kind::password ? key_range{1, 8} 
 void zero_behind_nul(std::uint8_t* text, std::size_t width) {
     std::uint8_t* nul = std::find(text, text + width, std::uint8_t{0});
     std::fill(nul, text + width, std::uint8_t{0});
-}
-
-// Calls visit(offset) for every complete record in the order a reader meets them.
-template <typename Visit>
-void walk_records(std::span<const std::uint8_t> image, Visit visit) {
-    std::size_t pos = header_size;
-    while (pos < image.size()) {
-        std::size_t n = std::min(block_size, image.size() - pos);
-        std::size_t off = 0;
-        while (off < n) {
-            std::size_t len = record_length(image[pos + off]);
-            if (len == 0) {
-                off = n;  // nothing this program writes: the rest of the block is unreadable
-                break;
-            }
-            if (off + len > n) break;  // the next block starts with this record
-            visit(pos + off);
-            off += len;
-        }
-        if (off == 0) return;  // a record cut short at the end of the file
-        pos += off;
-    }
 }
 
 void put_u32(std::uint8_t* at, std::uint32_t v) {

@@ -55,7 +55,8 @@ vw::console_answer ask_console(const node_state& node, const print_route& route,
 std::vector<print_route> superstations(const node_state& node) {
     std::vector<print_route> out;
     if (node.spool) out.push_back({true, node.prof.node_id, 0});
-    for (const auto& [lpt, m] : node.prof.mounts) {
+    for (const auto& entry : node.prof.mounts) {
+        const mount& m = entry.second;  // a plain name: clang 14 lambdas cannot capture bindings
         bool seen = std::any_of(out.begin(), out.end(), [&](const print_route& r) { return r.node == m.node; });
         if (!seen) out.push_back({m.node == node.prof.node_id, m.node, 0});
     }

@@ -83,10 +83,15 @@ int master_create(cal_files& cf, std::string_view dir, const date8& date, master
     if (!from_template) set_master_defaults(rec);
     rec.holidays.fill(no_date);  // holidays never carry over to the next year
 
-    int handle = cf.files.dos_create(master_path(dir, date), 0);
+    // Written whole beside its place and only then named: a year is never there half-made,
+    // which every later start would take for a damaged year.
+    const std::string path = master_path(dir, date);
+    platform::dos_services& dos = cf.files.services();
+    int handle = dos.create_replacement(path);
     if (handle < 0) return err_io;
     cf.master_handle = handle;
     int result = master_write(cf, rec);
+    if (result == 0 && dos.install_replacement(handle, path) < 0) result = err_io;
     int closed = master_close(cf);
     return result != 0 ? result : closed;
 }

@@ -59,6 +59,9 @@ struct dos_config {
     std::string clock;                   // as VN_CLOCK
     std::map<int, std::string> printers; // 1..3 to "file:PATH", "cups:QUEUE", "command:CMD"
     std::string velna_socket;            // the node's velnad, asked whether it captures a port
+    // Replacements start as unnamed files where the file system has them (nothing to leave
+    // behind if the writer dies); false takes the named way every file system has.
+    bool unnamed_replacements = true;
 };
 
 class dos_services {

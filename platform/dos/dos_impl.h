@@ -102,6 +102,8 @@ int device_of(std::string_view leaf);
 
 using platform::open_printer;
 using platform::printer_sink;
+// A job on a CUPS queue (the CUPS_SERVER of the environment, else the system's).
+std::unique_ptr<printer_sink> open_cups_queue(const std::string& queue, int& error);
 // The port as the node's VELNA takes it, or nullptr when it does not (or none answers).
 std::unique_ptr<printer_sink> open_captured_port(const std::string& socket, int lpt);
 
@@ -138,6 +140,13 @@ private:
 // Whether another holder (another process or instance) has the file open; for remove.
 bool held_elsewhere(int fd);
 
+// ---- replacements a killed writer left (dos_leftovers.cpp)
+
+// A name no directory search shows (not 8.3) that says which process on which host made it.
+std::string replacement_name(unsigned attempt);
+// Removes the replacement files in the directory that no live writer holds.
+void remove_dead_replacements(int dir_fd);
+
 // ---- attributes (dos_attributes.cpp)
 
 // The DOS attribute byte of an open (or O_PATH) descriptor.
@@ -164,10 +173,12 @@ struct open_file {
     share_key key;
     int device = 0;
     std::unique_ptr<printer_sink> sink;
-    // A replacement not yet installed: removed again when closed.
+    // A replacement not yet installed: removed again when closed. Its directory, and its name
+    // there; none while it is an unnamed file, which vanishes by itself.
     bool replacement = false;
     char replacement_drive = 0;
-    std::string replacement_rel;
+    std::string replacement_dir_rel;
+    std::string replacement_leaf;
 };
 
 }  // namespace platform::dos_detail
@@ -176,12 +187,16 @@ namespace platform {
 
 struct dos_services::impl {
     explicit impl(const dos_config& config)
-        : drives(config), printers(config.printers), velna_socket(config.velna_socket) {}
+        : drives(config),
+          printers(config.printers),
+          velna_socket(config.velna_socket),
+          unnamed_replacements(config.unnamed_replacements) {}
     dos_detail::drive_table drives;
     dos_detail::share_registry shares;
     std::map<int, dos_detail::open_file> handles;
     std::map<int, std::string> printers;
     std::string velna_socket;
+    bool unnamed_replacements;
 
     // The lowest free handle number for f, or -4.
     int add_handle(dos_detail::open_file f);
@@ -189,8 +204,8 @@ struct dos_services::impl {
     // Releases everything f holds; 0 or -DOS error from a printer.
     int close_file(dos_detail::open_file& f);
     int open_device(int device, int mode);
-    // The directory holding f's replacement file (a descriptor or -1) and its name there.
-    int replacement_dir(const dos_detail::open_file& f, std::string& leaf) const;
+    // The directory holding f's replacement file: a descriptor, or -1.
+    int replacement_dir(const dos_detail::open_file& f) const;
     // Removes a replacement file that was not installed; the handle stays open on it.
     void discard_replacement(dos_detail::open_file& f);
 };

@@ -1,13 +1,14 @@
 // A file replaced whole: written beside the target under its own write lock, then flushed,
 // given the target's attributes and renamed over it, so no one ever sees it half-written or
-// unguarded.
+// unguarded. Where the file system allows it the new file has no name until it is complete,
+// so a writer killed on the way leaves nothing in the shared directory.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <vector>
 
 #include "platform/dos/dos_impl.h"
 
@@ -17,24 +18,55 @@ using namespace dos_detail;
 
 namespace {
 
-// A name no directory search shows (not 8.3) and no other writer picks (O_EXCL on it).
-std::string temp_name(unsigned attempt) {
-    auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    return ".vn-new-" + std::to_string(getpid()) + "-" + std::to_string(ticks) + "-" +
-           std::to_string(attempt);
-}
-
 void copy_identity(int from_fd, int to_fd, const struct stat& st) {
-    char buf[256];
     std::string from = fd_path(from_fd), to = fd_path(to_fd);
-    ssize_t n = getxattr(from.c_str(), "user.DOSATTRIB", buf, sizeof buf);
+    // Byte for byte, whatever its form and size (Samba's records can be long).
+    ssize_t size = getxattr(from.c_str(), "user.DOSATTRIB", nullptr, 0);
+    std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 0);
+    ssize_t n = size >= 0 ? getxattr(from.c_str(), "user.DOSATTRIB", buf.data(), buf.size()) : -1;
     if (n >= 0)
-        setxattr(to.c_str(), "user.DOSATTRIB", buf, static_cast<std::size_t>(n), 0);
+        setxattr(to.c_str(), "user.DOSATTRIB", buf.data(), static_cast<std::size_t>(n), 0);
     else
         removexattr(to.c_str(), "user.DOSATTRIB");
     if (fchown(to_fd, st.st_uid, st.st_gid) != 0) {
         // Not ours to give away; the file keeps its creator.
     }
+}
+
+// An unnamed file in dir, or -1 where the file system has none (the named way is taken then).
+int open_unnamed(int dir_fd) {
+    for (;;) {
+        int fd = openat(dir_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EINTR) return fd;
+    }
+}
+
+// A named file in dir that no other writer has (O_EXCL on a fresh name); its name in leaf.
+int open_named(int dir_fd, std::string& leaf) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        leaf = replacement_name(attempt);
+        int fd = openat(dir_fd, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST && errno != EINTR) return -errno;
+    }
+    return -EEXIST;
+}
+
+// Gives the unnamed file the name leaf in dir; 0 or -errno (EEXIST when the name is taken).
+int link_as(int fd, int dir_fd, const std::string& leaf) {
+    if (linkat(AT_FDCWD, fd_path(fd).c_str(), dir_fd, leaf.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno == ENOENT && linkat(fd, "", dir_fd, leaf.c_str(), AT_EMPTY_PATH) == 0) return 0;  // no /proc
+    return -errno;
+}
+
+// Gives the unnamed file a name of its own in dir, so it can be renamed over the target.
+int link_unnamed(int fd, int dir_fd, std::string& leaf) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        leaf = replacement_name(attempt);
+        int e = link_as(fd, dir_fd, leaf);
+        if (e != -EEXIST) return e;
+    }
+    return -EEXIST;
 }
 
 }  // namespace
@@ -44,21 +76,16 @@ int dos_services::create_replacement(std::string_view target) {
     if (int e = impl_->drives.resolve(target, r); e < 0) return e;
     if (r.device || r.leaf.empty()) return -dos_error::access_denied;
     if (!r.exists && !valid_new_name(r.leaf)) return -dos_error::path_not_found;
-    int fd = -1;
-    std::string rel;
-    for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        std::string name = temp_name(attempt);
-        rel = r.parent_rel.empty() ? name : r.parent_rel + "/" + name;
-        fd = open_in_root(r.root_fd, rel, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666);
-        if (fd < 0 && fd != -EEXIST) return -dos_error_of(-fd);
-    }
-    if (fd < 0) return -dos_error::access_denied;
+    remove_dead_replacements(r.parent.get());
     open_file f;
+    int fd = impl_->unnamed_replacements ? open_unnamed(r.parent.get()) : -1;
+    if (fd < 0) fd = open_named(r.parent.get(), f.replacement_leaf);
+    if (fd < 0) return fd == -EEXIST ? -dos_error::access_denied : -dos_error_of(-fd);
     f.fd = unique_fd(fd);
     f.mode = 2;
     f.replacement = true;
     f.replacement_drive = r.drive;
-    f.replacement_rel = rel;
+    f.replacement_dir_rel = r.parent_rel;
     if (int e = impl_->shares.acquire(fd, 2, f.key); e < 0) {
         impl_->close_file(f);
         return e;
@@ -94,13 +121,27 @@ int dos_services::install_replacement(int handle, std::string_view target) {
         return fail(-dos_error::path_not_found);
     }
     if (fsync(f->fd.get()) != 0) return fail(-dos_error_of(errno));
-    std::string leaf;
-    int dfd = impl_->replacement_dir(*f, leaf);
+    int dfd = impl_->replacement_dir(*f);
     if (dfd < 0) return fail(-dos_error::path_not_found);
-    unique_fd from_dir(dfd);
-    if (renameat(dfd, leaf.c_str(), r.parent.get(), r.leaf.c_str()) != 0)
+    unique_fd dir(dfd);
+    if (f->replacement_leaf.empty() && !r.exists) {
+        // Nothing to replace: the file gets its own name at once, with no moment in between.
+        if (link_as(f->fd.get(), r.parent.get(), r.leaf) == 0) {
+            f->replacement = false;
+            fsync(r.parent.get());
+            return 0;
+        }
+    }
+    if (f->replacement_leaf.empty()) {
+        if (int e = link_unnamed(f->fd.get(), dfd, f->replacement_leaf); e < 0) {
+            f->replacement_leaf.clear();
+            return fail(-dos_error_of(-e));
+        }
+    }
+    if (renameat(dfd, f->replacement_leaf.c_str(), r.parent.get(), r.leaf.c_str()) != 0)
         return fail(-dos_error_of(errno));
     f->replacement = false;
+    f->replacement_leaf.clear();
     fsync(r.parent.get());  // the rename itself survives a crash
     return 0;
 }

@@ -89,23 +89,19 @@ int dos_services::impl::close_file(open_file& f) {
     return r;
 }
 
-int dos_services::impl::replacement_dir(const open_file& f, std::string& leaf) const {
-    const std::string& rel = f.replacement_rel;
-    auto slash = rel.rfind('/');
-    leaf = slash == std::string::npos ? rel : rel.substr(slash + 1);
+int dos_services::impl::replacement_dir(const open_file& f) const {
     int root = -1;
     if (drives.root_fd(f.replacement_drive, root) < 0) return -1;
-    return open_in_root(root, slash == std::string::npos ? std::string() : rel.substr(0, slash),
-                        O_RDONLY | O_DIRECTORY);
+    return open_in_root(root, f.replacement_dir_rel, O_RDONLY | O_DIRECTORY);
 }
 
 void dos_services::impl::discard_replacement(open_file& f) {
     if (!f.replacement) return;
     f.replacement = false;
-    std::string leaf;
-    int dfd = replacement_dir(f, leaf);
+    if (f.replacement_leaf.empty()) return;
+    int dfd = replacement_dir(f);
     if (dfd < 0) return;
-    unlinkat(dfd, leaf.c_str(), 0);
+    unlinkat(dfd, f.replacement_leaf.c_str(), 0);
     ::close(dfd);
 }
 

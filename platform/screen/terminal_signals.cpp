@@ -37,16 +37,20 @@ void wake() {
     errno = saved_errno;
 }
 
-// Async-signal-safe: write(2) and tcsetattr(3) only.
+// Async-signal-safe: fcntl(2), write(2) and tcsetattr(3) only. A terminal that has stopped
+// reading gets what fits: waiting on it here would keep a signalled program alive for ever.
 void restore_terminal() {
     if (!armed) return;
     armed = 0;
+    const int flags = fcntl(restore_fd, F_GETFL);
+    if (flags >= 0) fcntl(restore_fd, F_SETFL, flags | O_NONBLOCK);
     std::size_t done = 0;
     while (done < restore_length) {
         ssize_t n = write(restore_fd, restore_bytes + done, restore_length - done);
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
+    if (flags >= 0) fcntl(restore_fd, F_SETFL, flags);
     tcsetattr(restore_fd, TCSANOW, &saved_mode);
 }
 

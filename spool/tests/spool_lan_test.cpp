@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "network/net.h"
 #include "spool/tests/spool_lan.h"
 
 namespace {
@@ -89,6 +90,25 @@ TEST_F(spool_lan, NonSpooledFilesComeOnlyFromTheShares) {
         EXPECT_EQ(r.status, 1) << path << ": " << r.out;
     }
     EXPECT_EQ(printed(), "shared notes\f") << "nothing from outside the shares";
+}
+
+TEST_F(spool_lan, ALostSuperstationIsAPrinterErrorNotAHang) {
+    net.stop("SERVER1");
+    net.dir().write("lost.txt", "nobody to print this");
+    auto r = velna("WS1", {"print", net.dir().path("lost.txt")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("printer error"), std::string::npos) << r.err;
+    // vnspool finds the device gone before it asks; a request that goes anyway times out.
+    r = vnspool("WS1", {"LPT1,T"});
+    EXPECT_EQ(r.out, "DEVICE NOT MOUNTED");
+    EXPECT_EQ(r.status, 1);
+    network::net_state ws1{platform::velna_link(net.socket("WS1")), network::unbound_vector};
+    std::uint8_t edition = 0;
+    ASSERT_GT(network::net_locate(ws1, edition), 0);
+    std::vector<std::uint8_t> block(100, 0);
+    block[0] = 2;  // terminate
+    block[15] = 1;
+    EXPECT_EQ(network::net_request(ws1, block), 0x01FF);  // TIME OUT ON RESPONSE
 }
 
 }  // namespace

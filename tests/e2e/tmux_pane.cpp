@@ -203,4 +203,24 @@ void tmux_pane::resize(int cols, int rows) {
     tmux({"resize-window", "-t", session, "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }
 
+std::string tmux_pane::format(std::string_view fmt) const {
+    std::string out = tmux({"display-message", "-p", "-t", session, std::string(fmt)});
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+int tmux_pane::pid_of(std::string_view name) const {
+    std::vector<std::string> todo = {format("#{pane_pid}")};
+    while (!todo.empty()) {
+        const std::string pid = todo.back();
+        todo.pop_back();
+        std::ifstream comm("/proc/" + pid + "/comm");
+        std::string command;
+        if (std::getline(comm, command) && command == name) return std::stoi(pid);
+        std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+        for (std::string child; children >> child;) todo.push_back(child);
+    }
+    return 0;
+}
+
 }  // namespace vn_e2e

@@ -52,6 +52,12 @@ public:
 
     void resize(int cols, int rows);
 
+    // A tmux format expanded for the pane ("#{alternate_on}", "#{cursor_flag}").
+    std::string format(std::string_view fmt) const;
+    // The process named name (as /proc shows its command) that the pane runs, however deep
+    // below the pane's shell; 0 while there is none.
+    int pid_of(std::string_view name) const;
+
 private:
     std::string tmux(std::vector<std::string> args, bool check = true) const;
 

@@ -1,6 +1,7 @@
 #include "velna/spool/data_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,13 @@ int sync_data(const std::string& path) {
     if (fd < 0) return errno;
     int err = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
+    if (err) return err;
+    // The new name in its folder must reach the disk too.
+    std::string dir = path.substr(0, path.find_last_of('/'));
+    int dfd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return errno;
+    err = ::fsync(dfd) == 0 ? 0 : errno;
+    ::close(dfd);
     return err;
 }
 
@@ -48,6 +56,23 @@ std::uint64_t data_size(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return 0;
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+directory_lock::~directory_lock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int directory_lock::take(const std::string& dir) {
+    std::string path = dir + "/spool.lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return errno;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd);
+        return err;
+    }
+    fd_ = fd;
+    return 0;
 }
 
 data_reader::data_reader(const std::string& path)

@@ -32,6 +32,12 @@ sql_db::sql_db(const std::string& path) : path_(path) {
         db_ = nullptr;
         throw sql_error(path + ": " + msg);
     }
+    // SQLite falls back to reading only; every later change would then fail.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw sql_error(path + ": cannot be written");
+    }
     sqlite3_busy_timeout(db_, 5000);
     sqlite3_extended_result_codes(db_, 1);
 }

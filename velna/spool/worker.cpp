@@ -15,6 +15,7 @@ namespace {
 constexpr auto first_retry = std::chrono::milliseconds(200);
 constexpr auto last_retry = std::chrono::seconds(1);
 constexpr auto idle_check = std::chrono::seconds(30);
+constexpr std::size_t read_ahead = 64 * 1024;
 
 constexpr int notice_start = 1;
 constexpr int notice_answer = 2;
@@ -120,22 +121,31 @@ spool_engine::print_result spool_engine::print(printer_state& p, const job_outpu
     auto sink = platform::open_printer(p.sink, error);
     if (!sink) return print_result::failed;
     limited_sink to(*sink, out.test_bytes);
+    // A job cut short is printed again whole (or not at all): a printer that keeps jobs drops
+    // the part it has.
     auto cut = [&](print_result r) {
-        sink->close();
+        sink->cancel();
         return r;
     };
     if (!to.write(out.head.data(), out.head.size())) return cut(print_result::failed);
-    char buf[block_size];
+    // Read ahead in large pieces; written a block at a time so that an abort or a stop
+    // takes effect within one block.
+    std::vector<char> buf(read_ahead);
     std::uint64_t at = out.data_from;
     while (!to.full()) {
-        if (p.abort) return cut(print_result::aborted);
-        if (stopping_) return cut(print_result::stopped);
-        p.block = static_cast<std::uint32_t>(at / block_size);
-        long n = src.read(at, buf, sizeof buf);
+        long n = src.read(at, buf.data(), buf.size());
         if (n < 0) return cut(print_result::failed);
         if (n == 0) break;
-        if (!to.write(buf, static_cast<std::size_t>(n))) return cut(print_result::failed);
-        at += static_cast<std::uint64_t>(n);
+        for (long done = 0; done < n && !to.full();) {
+            if (p.abort) return cut(print_result::aborted);
+            if (stopping_) return cut(print_result::stopped);
+            p.block = static_cast<std::uint32_t>(at / block_size);
+            std::size_t piece = static_cast<std::size_t>(
+                std::min<std::uint64_t>(block_size - at % block_size, static_cast<std::uint64_t>(n - done)));
+            if (!to.write(buf.data() + done, piece)) return cut(print_result::failed);
+            done += static_cast<long>(piece);
+            at += piece;
+        }
     }
     if (p.abort) return cut(print_result::aborted);
     if ((out.form_feed || out.test_bytes) && sink->write("\x0C", 1) != 1)

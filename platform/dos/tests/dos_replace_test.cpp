@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/testing/temp_tree.h"
@@ -32,10 +35,7 @@ TEST_F(dos_replace, the_file_stays_guarded_and_whole_while_replaced) {
     int h = sorter.create_replacement("C:\\SECURITY.DAT");
     ASSERT_GE(h, 0);
     EXPECT_EQ(sorter.write(h, "new order", 9), 9);
-    EXPECT_EQ(entries(tree.drive('C')), 2u);
-    platform::find_state st;
-    ASSERT_EQ(sorter.find_first("C:\\*.*", attr::hidden | attr::system, st), 0);
-    EXPECT_EQ(st.matches.size(), 1u) << "the new file is not seen by searches";
+    EXPECT_EQ(entries(tree.drive('C')), 1u) << "the new file has no name until it is installed";
 
     EXPECT_EQ(sorter.install_replacement(h, "C:\\SECURITY.DAT"), 0);
     EXPECT_EQ(tree.read_file("drive_C/SECURITY.DAT"), "new order");
@@ -67,6 +67,24 @@ TEST_F(dos_replace, attributes_and_permission_carry_over) {
     sorter.close(h);
     EXPECT_EQ(sorter.get_attributes("C:\\SECURITY.DAT"), want);
     EXPECT_EQ(tree.read_file("drive_C/SECURITY.DAT"), "sorted");
+}
+
+// Samba's binary form, longer than a text value ever is, goes over byte for byte.
+TEST_F(dos_replace, a_long_binary_attribute_value_carries_over_whole) {
+    std::string value("\0\0\x02\0\x02\0\0\0\0\0\0\0\x02\0\0\0", 16);
+    value += std::string(300, 'n');
+    auto target = tree.path("drive_C/SECURITY.DAT");
+    ASSERT_EQ(setxattr(target.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0), 0);
+    int h = sorter.create_replacement("C:\\SECURITY.DAT");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(sorter.install_replacement(h, "C:\\SECURITY.DAT"), 0);
+    sorter.close(h);
+    std::string got(512, '\0');
+    ssize_t n = getxattr(target.c_str(), "user.DOSATTRIB", got.data(), got.size());
+    ASSERT_GT(n, 0);
+    got.resize(static_cast<std::size_t>(n));
+    EXPECT_EQ(got, value);
+    EXPECT_EQ(sorter.get_attributes("C:\\SECURITY.DAT"), attr::hidden);
 }
 
 TEST_F(dos_replace, a_failed_install_leaves_the_target_and_no_new_file) {
@@ -116,6 +134,81 @@ TEST_F(dos_replace, an_abandoned_replacement_is_removed_on_close) {
     EXPECT_EQ(sorter.close(h), 0);
     EXPECT_EQ(entries(tree.drive('C')), 1u);
     EXPECT_EQ(tree.read_file("drive_C/SECURITY.DAT"), "old order");
+}
+
+// The named way, for file systems without unnamed files: the new file is beside the target but
+// unseen by searches, and what a killed writer leaves is cleared by the next replacement there.
+struct named_replace : dos_replace {
+    platform::dos_config named_config() {
+        auto c = tree.config();
+        c.unnamed_replacements = false;
+        return c;
+    }
+    dos_services named{named_config()};
+    std::vector<std::string> leftovers() {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(tree.drive('C')))
+            if (e.path().filename().string().starts_with(".vn-new-")) out.push_back(e.path().filename());
+        return out;
+    }
+};
+
+pid_t dead_pid() {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(named_replace, is_unseen_while_written_and_installs_as_the_unnamed_one) {
+    int h = named.create_replacement("C:\\SECURITY.DAT");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(leftovers().size(), 1u);
+    platform::find_state st;
+    ASSERT_EQ(named.find_first("C:\\*.*", attr::hidden | attr::system, st), 0);
+    EXPECT_EQ(st.matches.size(), 1u) << "the new file is not seen by searches";
+    named.write(h, "new order", 9);
+    EXPECT_EQ(named.install_replacement(h, "C:\\SECURITY.DAT"), 0);
+    EXPECT_EQ(entries(tree.drive('C')), 1u);
+    EXPECT_EQ(other.open("C:\\SECURITY.DAT", 0), -err::sharing_violation);
+    named.close(h);
+    EXPECT_EQ(tree.read_file("drive_C/SECURITY.DAT"), "new order");
+}
+
+TEST_F(named_replace, leftovers_of_dead_writers_go_and_live_ones_stay) {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const std::string dead = std::to_string(dead_pid());
+    const std::string gone[] = {
+        ".vn-new-1-0-" + dead + "@" + host,  // this host, writer gone
+        ".vn-new-" + dead + "-99-0",          // the older form of the name
+    };
+    for (const auto& n : gone) tree.write_file("drive_C/" + n, std::string(4096, 'x'));
+    // A writer of another host is known only by its lock; a fresh unlocked file may be one
+    // that has not taken it yet.
+    const std::string foreign = ".vn-new-1-0-" + dead + "@elsewhere";
+    tree.write_file("drive_C/" + foreign, "x");
+    const std::string live = ".vn-new-1-0-" + std::to_string(getpid()) + "@" + host;
+    tree.write_file("drive_C/" + live, "x");
+
+    int held = other.create_replacement("C:\\SECURITY.DAT");  // a live writer, locked
+    ASSERT_GE(held, 0);
+    dos_services holder_of_named{named_config()};
+    int held_named = holder_of_named.create_replacement("C:\\SECURITY.DAT");
+    ASSERT_GE(held_named, 0);
+    for (const auto& n : gone) EXPECT_FALSE(tree.exists("drive_C/" + n)) << n;
+
+    int h = named.create_replacement("C:\\SECURITY.DAT");
+    ASSERT_GE(h, 0);
+    EXPECT_TRUE(tree.exists("drive_C/" + foreign));
+    EXPECT_TRUE(tree.exists("drive_C/" + live));
+    EXPECT_EQ(leftovers().size(), 4u) << "the held named one stays beside ours";
+    EXPECT_EQ(holder_of_named.write(held_named, "still", 5), 5);
+    EXPECT_EQ(holder_of_named.install_replacement(held_named, "C:\\SECURITY.DAT"), 0);
+    EXPECT_EQ(tree.read_file("drive_C/SECURITY.DAT"), "still");
+    named.close(h);
+    other.close(held);
+    holder_of_named.close(held_named);
 }
 
 TEST_F(dos_replace, installs_a_file_that_did_not_exist) {

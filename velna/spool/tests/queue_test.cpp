@@ -47,6 +47,17 @@ TEST_F(queue_test, ListShowsWaitingJobsInOrderWithoutThePrintingOne) {
     EXPECT_TRUE(printed_is("A\x0C" "B\x0C" "C\x0C" "D\x0C"));
 }
 
+TEST_F(queue_test, TopOfQueueGoesFirst) {
+    four_jobs();
+    spool(ws1, {.name = "URGENT", .flags = 0x84, .days = 0xFF}, "u");
+    auto list = waiting(ws1);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(entry_name(list[0]), "URGENT     ");
+    EXPECT_EQ(entry_name(list[1]), "B          ");
+    open_gate();
+    EXPECT_TRUE(printed_is("A\x0C" "u\x0C" "B\x0C" "C\x0C" "D\x0C"));
+}
+
 TEST_F(queue_test, ManyJobsListAcrossContinuationsAndEndWithAnEmptyReply) {
     gate_printer(1, "lpt1.out");
     start();
@@ -137,6 +148,11 @@ TEST_F(queue_test, AQueueHoldsAtMost254Jobs) {
     // Still open: nothing was lost, and it queues once there is room.
     EXPECT_EQ(code_of(send({.code = 0})), 0x18);
     EXPECT_EQ(waiting(ws1).size(), 253u);
+    // A port closed meanwhile keeps its file, stored for printing later.
+    origin other{"WS9", "LATE", 1};
+    print(other, "late");
+    EXPECT_EQ(code_of(eng->capture_close(other)), 0x2A);
+    EXPECT_EQ(files(other).size(), 1u);
     open_gate();
     ASSERT_TRUE(eventually([&] { return eng->queue(1).empty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(send({.code = 2}), 0);

@@ -40,9 +40,9 @@ TEST_F(spool_test, RestartKeepsQueueOpenFilesTemplatesAndIds) {
 }
 
 TEST_F(spool_test, KilledMidPrintPrintsTheJobAgainWholeOnce) {
-    std::string started = tree.path("started").string();
+    std::string started = tree.path("started").string(), ended = tree.path("ended").string();
     cfg.printers[1] = "command:touch '" + started + "'; while [ ! -e '" + gate() +
-                      "' ]; do sleep 0.01; done; cat > /dev/null";
+                      "' ]; do sleep 0.01; done; cat > /dev/null; touch '" + ended + "'";
     std::string data(100000, 'k');
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -62,6 +62,7 @@ TEST_F(spool_test, KilledMidPrintPrintsTheJobAgainWholeOnce) {
     int status = 0;
     waitpid(child, &status, 0);
     open_gate();  // lets the orphaned command end
+    ASSERT_TRUE(eventually([&] { return tree.exists("ended"); }));
     cfg.printers[1] = "file:" + tree.path("lpt1.out").string();
     start();
     EXPECT_TRUE(printed_is(data + "\x0C"));
@@ -76,8 +77,8 @@ TEST_F(spool_test, KilledWhileCapturingQueuesWhatArrived) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        cfg.printers.clear();
-        cfg.printers[1] = "command:sleep 1000";
+        // Nothing is queued here: the printer would only show a job queued too early.
+        cfg.printers[1] = "file:" + tree.path("early.out").string();
         std::string error;
         auto e = engine::open(cfg, error);
         if (!e) _exit(2);
@@ -89,8 +90,17 @@ TEST_F(spool_test, KilledWhileCapturingQueuesWhatArrived) {
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
+    EXPECT_FALSE(tree.exists("early.out"));
     start();
     EXPECT_TRUE(printed_is("arrived\x0C"));
+}
+
+TEST_F(spool_test, ASecondEngineOnOneSpoolDirectoryIsRefused) {
+    start();
+    std::string error;
+    EXPECT_FALSE(engine::open(cfg, error));
+    EXPECT_NE(error.find(cfg.spool_dir), std::string::npos) << error;
+    restart();
 }
 
 TEST_F(spool_test, DamagedDatabaseStopsTheOpenAndIsLeftAlone) {

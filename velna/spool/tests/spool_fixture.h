@@ -32,7 +32,7 @@ inline std::string fcb(const std::string& name) {
     return out;
 }
 
-struct request_spec {
+struct request_args {
     std::uint8_t code = 0;
     std::string name;          // "REPORT.PRN", or "" for none
     std::uint8_t flags = 0x04;
@@ -43,7 +43,7 @@ struct request_spec {
     std::size_t room = 0;      // reply area for the list fetches
 };
 
-inline bytes block_of(const request_spec& r) {
+inline bytes block_of(const request_args& r) {
     bytes b(18, 0);
     b[0] = r.code;
     if (r.name.empty()) {
@@ -116,18 +116,18 @@ protected:
     std::string gate() const { return tree.path("gate").string(); }
     void open_gate() { tree.write_file("gate", ""); }
 
-    std::uint16_t send(const origin& o, const request_spec& r, bytes* reply = nullptr) {
+    std::uint16_t send(const origin& o, const request_args& r, bytes* reply = nullptr) {
         bytes b = block_of(r);
         std::uint16_t w = eng->request(o, b);
         if (reply) *reply = b;
         return w;
     }
-    std::uint16_t send(const request_spec& r, bytes* reply = nullptr) { return send(ws1, r, reply); }
+    std::uint16_t send(const request_args& r, bytes* reply = nullptr) { return send(ws1, r, reply); }
     void print(const origin& o, const std::string& data) {
         ASSERT_EQ(eng->capture_write(o, to_bytes(data)), 0);
     }
     // I, the data, T.
-    void spool(const origin& o, request_spec init, const std::string& data) {
+    void spool(const origin& o, request_args init, const std::string& data) {
         init.code = 0;
         ASSERT_EQ(send(o, init), 0);
         print(o, data);

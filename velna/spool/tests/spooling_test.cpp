@@ -58,7 +58,7 @@ TEST_F(spool_test, RefusalsCarryTheirCodes) {
     struct row {
         const char* what;
         origin o;
-        request_spec r;
+        request_args r;
         std::uint16_t code;
     } rows[] = {
         {"second initiate", ws1, {.code = 0, .name = "B.TXT"}, 0x18},
@@ -150,6 +150,39 @@ TEST_F(spool_test, TwoNodesOnOnePrinterPrintTwoWholeFiles) {
     ASSERT_EQ(eng->capture_close(ws2), 0);
     ASSERT_EQ(eng->capture_close(ws1), 0);
     EXPECT_TRUE(printed_is(std::string(50, 'B') + "\x0C" + std::string(50, 'A') + "\x0C")) << printed();
+}
+
+}  // namespace
+}  // namespace velna::spool::testing
+
+namespace velna::spool::testing {
+namespace {
+
+TEST_F(spool_test, ConcurrentProgramsEachPrintWholeFiles) {
+    start();
+    constexpr int programs = 4, jobs = 15;
+    std::vector<std::thread> threads;
+    for (int p = 0; p < programs; ++p) {
+        threads.emplace_back([&, p] {
+            origin o{"WS" + std::to_string(p), "U" + std::to_string(p), 1};
+            std::string line(100, static_cast<char>('a' + p));
+            for (int j = 0; j < jobs; ++j) {
+                for (int k = 0; k < 5; ++k) eng->capture_write(o, to_bytes(line));
+                eng->capture_close(o);
+                bytes b = block_of({.code = 5, .room = 1500});
+                eng->request(o, b);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    std::size_t want = static_cast<std::size_t>(programs * jobs) * 501;
+    ASSERT_TRUE(eventually([&] { return printed().size() >= want; })) << printed().size();
+    std::string out = printed();
+    ASSERT_EQ(out.size(), want);
+    for (std::size_t at = 0; at < out.size(); at += 501) {
+        EXPECT_EQ(out.substr(at, 500), std::string(500, out[at])) << at;
+        EXPECT_EQ(out[at + 500], '\x0C');
+    }
 }
 
 }  // namespace

@@ -1,0 +1,185 @@
+// Jobs across two real nodes: holds and answers through the velna tool, a restart and a kill
+// of the superstation, queue changes and every user's files asked from a workstation.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/dos/clock.h"
+#include "spool/list_fetch.h"
+#include "spool/program.h"
+#include "spool/spool_request.h"
+#include "spool/tests/spool_lan.h"
+
+namespace {
+
+using spool_test::spool_lan;
+
+// The job id of the queue line that names name, or 0.
+int job_in(const std::string& queue, const std::string& name) {
+    std::istringstream in(queue);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find(name) != std::string::npos) return std::atoi(line.c_str());
+    return 0;
+}
+
+template <typename Pred>
+bool eventually(Pred pred) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST_F(spool_lan, AJobThatAsksForAnAnswerWaitsAcrossARestartUntilAnswered) {
+    executed(vnspool("WS1", {"LPT1,I,held.prn,6"}), "initiate, notice 6");
+    print_at("WS1", "after the answer");
+    executed(vnspool("WS1", {"LPT1,T"}), "terminate");
+    std::string queue;
+    ASSERT_TRUE(eventually([&] {
+        queue = velna("SERVER1", {"queue"}).out;
+        return queue.find("answer") != std::string::npos;
+    })) << queue;
+    int job = job_in(queue, "HELD    .PRN");
+    ASSERT_GT(job, 0) << queue;
+
+    EXPECT_EQ(net.stop("SERVER1"), 0);
+    net.start("SERVER1", server);
+    auto r = velna("WS1", {"queue", "LPT1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(job_in(r.out, "HELD    .PRN"), job) << "the same job after the restart:\n" << r.out;
+    r = velna("WS1", {"notices"});
+    EXPECT_NE(r.out.find("answer required"), std::string::npos) << r.out;
+    EXPECT_EQ(printed(), "") << "nothing before the answer";
+
+    r = velna("WS1", {"answer", std::to_string(job)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(printed_at_least(17), "after the answer\f");
+    ASSERT_TRUE(eventually([&] { return velna("WS1", {"notices"}).out.find("printed") != std::string::npos; }));
+    r = velna("WS1", {"answer", "999"});
+    EXPECT_EQ(r.status, 1) << "no such job";
+}
+
+// The superstation dies mid-print: after its restart every job is printed whole exactly once
+// more, in order, and every spool file is still stored.
+TEST_F(spool_lan, KilledMidPrintLosesNothingAndPrintsNothingTwice) {
+    net.stop("SERVER1");
+    net.stop("WS1");
+    std::string out = net.dir().path("slow.out");
+    // A printer that takes a while before it prints what it was sent.
+    server.tables = "[printers]\nLPT1 = \"command:sleep 0.3; cat >> " + out + "\"\n[shares]\nC = \"server1-c\"\n";
+    net.start("SERVER1", server);
+    net.start("WS1", ws);
+    std::vector<std::string> jobs;
+    for (char c : {'a', 'b', 'c'}) {
+        std::string data(1 << 20, c);
+        for (std::size_t i = 0; i < data.size(); i += 4096) data[i] = static_cast<char>('0' + i / 4096 % 10);
+        jobs.push_back(data);
+        print_at("WS1", data);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the first job is with the printer
+    net.kill("SERVER1");
+    net.start("SERVER1", server);
+    std::string whole = jobs[0] + "\f" + jobs[1] + "\f" + jobs[2] + "\f";
+    std::string got;
+    ASSERT_TRUE(eventually([&] {
+        got = net.dir().read("slow.out");
+        return got.size() >= whole.size() && got.ends_with(whole);
+    })) << got.size();
+    std::string before = got.substr(0, got.size() - whole.size());
+    EXPECT_EQ(before, (jobs[0] + "\f").substr(0, before.size())) << "only the part printed before the kill";
+    EXPECT_LT(before.size(), jobs[0].size() + 1) << "the first job whole only once";
+    // Kept until the next file: the last one is still stored.
+    auto r = vnspool("WS1", {"LPT1,R"});
+    EXPECT_NE(r.out.find("PRNT--03"), std::string::npos) << r.out;
+}
+
+struct calls_at {
+    spool::network_calls calls;
+    platform::dos_clock clock{""};
+    spool::vnspool program{calls, clock};
+    explicit calls_at(const std::string& socket)
+        : calls(network::net_state{platform::velna_link(socket), network::unbound_vector}) {
+        std::uint8_t edition = 0;
+        calls.locate(edition);
+    }
+};
+
+TEST_F(spool_lan, QueueChangesFromAWorkstationReorderThePrinting) {
+    net.stop("SERVER1");
+    std::string gate = net.dir().path("gate");
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    std::string out = net.dir().path("gated.out");
+    // Each job prints once the test lets it through the gate.
+    server.tables = "[printers]\nLPT1 = \"command:timeout 30 head -n 1 " + gate + " >/dev/null; cat >> " + out +
+                    "\"\n[shares]\nC = \"server1-c\"\n";
+    net.start("SERVER1", server);
+    for (const char* text : {"first", "second", "third", "fourth"}) print_at("WS1", text);
+
+    calls_at ws1(net.socket("WS1"));
+    std::vector<spool::queue_entry> q;
+    ASSERT_TRUE(eventually([&] { return spool::fetch_queue_list(ws1.program, 1, q) == 0 && q.size() == 3; }))
+        << q.size();
+    auto names = [&] {
+        std::string s;
+        for (const auto& e : q) s += std::string(e.file.name.begin(), e.file.name.end()) + " ";
+        return s;
+    };
+    EXPECT_EQ(names(), "PRNT--02    PRNT--03    PRNT--04    ") << "the printing job is not listed";
+
+    // The fourth to the top, the third out of the queue.
+    std::uint8_t move[3] = {3, static_cast<std::uint8_t>(q[2].job_id), static_cast<std::uint8_t>(q[2].job_id >> 8)};
+    spool::spool_args a{.letter = 'Q', .lpt = 1, .name = "PRNT--04", .notice = 1, .text = move, .text_length = 3};
+    std::vector<std::uint8_t> block(spool::request_block::small_size);
+    EXPECT_EQ(spool::spool_submit(ws1.program, a, block), 0);
+    std::uint8_t drop[3] = {3, static_cast<std::uint8_t>(q[1].job_id), static_cast<std::uint8_t>(q[1].job_id >> 8)};
+    a.name = "PRNT--03";
+    a.notice = 0;
+    a.text = drop;
+    EXPECT_EQ(spool::spool_submit(ws1.program, a, block), 0);
+    ASSERT_EQ(spool::fetch_queue_list(ws1.program, 1, q), 0);
+    EXPECT_EQ(names(), "PRNT--04    PRNT--02    ");
+
+    // One job through the gate at a time, each once the one before has printed.
+    std::string want;
+    for (const char* text : {"first", "fourth", "second"}) {
+        // Written only once a printer reads the gate, so the test never waits on an open.
+        ASSERT_TRUE(eventually([&] {
+            int fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) return false;
+            bool sent = ::write(fd, "go\n", 3) == 3;
+            ::close(fd);
+            return sent;
+        }));
+        want += std::string(text) + "\f";
+        ASSERT_TRUE(eventually([&] { return net.dir().read("gated.out").size() >= want.size(); }))
+            << net.dir().read("gated.out");
+    }
+    EXPECT_EQ(net.dir().read("gated.out"), want);
+}
+
+TEST_F(spool_lan, TheOperatorSeesEveryUsersFiles) {
+    print_at("WS1", "alice's");
+    print_at("SERVER1", "the operator's");  // SERVER1's own LPT1
+    ASSERT_EQ(printed_at_least(23), "alice's\fthe operator's\f");
+    calls_at server1(net.socket("SERVER1"));
+    std::vector<spool::spool_file_entry> files;
+    ASSERT_EQ(spool::fetch_spool_files(server1.program, 1, files), 0);
+    EXPECT_EQ(files.size(), 1u) << "own files only";
+    server1.program.all_users = true;
+    ASSERT_EQ(spool::fetch_spool_files(server1.program, 1, files), 0);
+    std::string owners;
+    for (const auto& f : files) owners += std::string(f.owner.begin(), f.owner.end()) + "|";
+    EXPECT_NE(owners.find("ALICE   "), std::string::npos) << owners;
+    EXPECT_NE(owners.find("OPERATOR"), std::string::npos) << owners;
+}
+
+}  // namespace
