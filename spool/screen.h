@@ -15,7 +15,7 @@ inline constexpr int message_row = 23;
 inline constexpr int key_row = 24;
 inline constexpr int device_row = 6;
 
-// Item k at its place, or centred on its row when it is a centred item.
+// Item k at its place; draw_centred centres it on its row instead.
 void draw(vnspool& s, std::size_t k);
 void draw_centred(vnspool& s, std::size_t k);
 // Any text at an item's place or centred on its row, in the item's attribute.
@@ -27,7 +27,7 @@ void clear_row(vnspool& s, int row);
 // Rows 4 to 19 and the prompt and key rows; a standing message survives. The rule under the
 // list marks is drawn again; the cursor goes to row 4, column 0.
 void clear_work_area(vnspool& s);
-// Four rule characters at a place of row 20.
+// width rule characters from (row, col); the cursor stays.
 void draw_rule(vnspool& s, int row, int col, int width);
 
 // The one key wait: the clock runs until a key comes; a standing message then goes.
@@ -35,7 +35,8 @@ std::uint16_t read_key(vnspool& s, bool show_cursor);
 // Type-ahead emptied, then the beep of a refused key.
 void refuse_key(vnspool& s);
 
-// The message line. compose_message builds the line for a message number.
+// The message line on row 23: an error flushes the type-ahead and beeps, a report does not.
+// compose_message builds the line for a message number from its two insertions.
 std::string compose_message(int number, std::string_view text_1, std::string_view text_2);
 void msg_error(vnspool& s, int number);
 void msg_info(vnspool& s, int number);
