@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 9: stable<pw::console_answer>(p); break;
     case 10:
         fuzz::check_stable<std::uint16_t>(
-            p, [](bytes b, std::uint16_t& v) { return pw::decode_error(b, v); },
-            [](std::uint16_t v) { return pw::encode_error(v); });
+            p, [](bytes b, std::uint16_t& v) { return pw::decode_word(b, v); },
+            [](std::uint16_t v) { return pw::encode_word(v); });
         break;
     }
     return 0;
