@@ -1,8 +1,9 @@
 # Everything a newcomer needs: `make demo` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all deps build configure test demo demo-stop bench sanitize fuzz clean
+.PHONY: all deps build configure test demo demo-stop bench sanitize fuzz clean install deb
 
 all: build
 
@@ -29,6 +30,17 @@ demo-stop:
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; VN_BIN=$(BUILD)/bin "$$b"; done
+
+# The binaries, manual pages and velnad@.service under $(PREFIX); DESTDIR stages them elsewhere.
+install: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS) --target programs
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package in $(BUILD)/package/.
+deb: configure
+	cmake --build $(BUILD) -j $(JOBS) --target programs
+	cpack --config $(BUILD)/CPackConfig.cmake -G DEB -B $(BUILD)/package
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, in its own folder.
 SANITIZE_BUILD ?= build-asan

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -14,7 +15,7 @@ std::unique_ptr<session> open_terminal_session(console_config config) {
         std::uint8_t mode = display->video_mode();
         return std::make_unique<session>(std::move(display), std::move(dos), mode, config);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, e.what());
         return nullptr;
     }
 }

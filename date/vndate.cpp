@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "date/failure_cause.h"
 #include "platform/link/velna_wire.h"
 
 namespace vndate {
@@ -24,6 +25,17 @@ constexpr std::size_t clock_at = 0x1F7;  // seconds, minutes, hours, day, month,
 int say(vndate_state& s, std::string_view text, int status) {
     print_string(s, text);
     return status;
+}
+
+int say(vndate_state& s, std::string_view text, std::string cause) {
+    s.cause = std::move(cause);
+    return say(s, text, status_failed);
+}
+
+std::string node_name(const node_field& f) {
+    std::string id(f.bytes.begin(), f.bytes.end() - 1);
+    while (!id.empty() && id.back() == ' ') id.pop_back();
+    return id;
 }
 
 }  // namespace
@@ -70,11 +82,11 @@ int run(vndate_state& s, std::string tail) {
     if (field.empty_tail) return say(s, usage_text, status_failed);
 
     std::uint8_t vector = network::net_find_handler(s.net.link);
-    if (vector == 0) return say(s, not_loaded_text, status_failed);
+    if (vector == 0) return say(s, not_loaded_text, not_loaded_cause());
     s.net.vector = vector;
 
     // A node ID longer than the field names no node: refused as a failed call would be.
-    if (field.too_long) return say(s, not_set_text, status_failed);
+    if (field.too_long) return say(s, not_set_text, too_long_cause());
     std::vector<std::uint8_t> buf(platform::velna_wire::status_block_size);
     std::copy(field.bytes.begin(), field.bytes.end(), buf.begin());
     network::net_regs regs;
@@ -82,17 +94,20 @@ int run(vndate_state& s, std::string tail) {
     regs.di = 0;
     std::vector<std::uint8_t> block(platform::velna_wire::status_block_size);
     if (!network::net_call(s.net, regs, std::span(buf).first(field.bytes.size()), block))
-        return say(s, not_set_text, status_failed);
+        return say(s, not_set_text, node_status_cause(regs.ax, node_name(field)));
 
     if ((block[flags_at] & superstation_bit) == 0) return say(s, not_super_text, status_failed);
 
     int second = block[clock_at], minute = block[clock_at + 1], hour = block[clock_at + 2];
     int day = block[clock_at + 3], month = block[clock_at + 4], year = block[clock_at + 5] + 1980;
     // The time is checked before the date is set, so a bad block never leaves half a change.
-    if (hour > 23 || minute > 59 || second > 59) return say(s, not_set_text, status_failed);
-    if (s.clock.set_date(year, month, day) != platform::clock_set_result::ok ||
-        s.clock.set_time(hour, minute, second, 0) != platform::clock_set_result::ok)
-        return say(s, not_set_text, status_failed);
+    if (hour > 23 || minute > 59 || second > 59)
+        return say(s, not_set_text, bad_clock_cause(node_name(field), year, month, day, hour, minute, second));
+    auto set = s.clock.set_date(year, month, day);
+    if (set == platform::clock_set_result::ok) set = s.clock.set_time(hour, minute, second, 0);
+    if (set == platform::clock_set_result::invalid)
+        return say(s, not_set_text, bad_clock_cause(node_name(field), year, month, day, hour, minute, second));
+    if (set != platform::clock_set_result::ok) return say(s, not_set_text, clock_refused_cause());
     return say(s, set_text, status_ok);
 }
 

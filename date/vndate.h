@@ -24,7 +24,8 @@ struct node_field {
 struct vndate_state {
     network::net_state net;
     platform::dos_clock clock;
-    std::string out;  // what DOS print string wrote, for the caller to pass to stdout
+    std::string out;    // what DOS print string wrote, for the caller to pass to stdout
+    std::string cause;  // which of the causes behind the message it was, for standard error
 };
 
 // The DOS command tail rebuilt from the arguments: each one after a single blank, at most

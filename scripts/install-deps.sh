@@ -6,6 +6,10 @@ packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev lib
           libtomlplusplus-dev libsodium-dev libsqlite3-dev tmux attr)
 # CUPS: the library the printers use, and a private print server for the tests.
 packages+=(libcups2-dev cups-daemon cups-client)
+# a private Samba server and its client, for the attribute tests shared with Windows clients
+packages+=(samba smbclient)
+# dpkg-shlibdeps, which gives the Debian package the dependencies of its binaries
+packages+=(dpkg-dev)
 # ip for the test of a LAN across two network namespaces
 packages+=(iproute2)
 # clang and its libFuzzer runtime, for make fuzz only

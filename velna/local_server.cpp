@@ -77,7 +77,7 @@ void serve_local(const node_state& node, int fd) {
     auto s = platform::read_frame(fd, f, platform::deadline_in(std::chrono::seconds(10)));
     std::uint16_t version = 0;
     if (s != platform::frame_status::ok || f.type != vw::msg_hello || !vw::decode_hello(f.payload, version)) {
-        if (s != platform::frame_status::closed) log_line(me, "local caller: no valid greeting, dropped");
+        if (s != platform::frame_status::closed) log_warning(me, "local caller: no valid greeting, dropped");
         return;
     }
     auto ours = vw::encode_hello(vw::version);
@@ -85,7 +85,7 @@ void serve_local(const node_state& node, int fd) {
                                platform::deadline_in(std::chrono::seconds(10))))
         return;
     if (version != vw::version) {
-        log_line(me, "local caller speaks protocol version " + std::to_string(version) + ", dropped");
+        log_warning(me, "local caller speaks protocol version " + std::to_string(version) + ", dropped");
         return;
     }
     // A program that goes away mid-print leaves what it printed spooled (port_capture's end).
@@ -94,13 +94,13 @@ void serve_local(const node_state& node, int fd) {
         s = platform::read_frame(fd, f, platform::no_deadline());
         if (s == platform::frame_status::closed) return;
         if (s != platform::frame_status::ok) {
-            log_line(me, s == platform::frame_status::bad_length ? "local caller: frame of bad length, dropped"
+            log_warning(me, s == platform::frame_status::bad_length ? "local caller: frame of bad length, dropped"
                                                                   : "local caller: read failed, dropped");
             return;
         }
         std::string why;
         if (!answer(node, fd, f, capture, why)) {
-            if (!why.empty()) log_line(me, "local caller: " + why + ", dropped");
+            if (!why.empty()) log_warning(me, "local caller: " + why + ", dropped");
             return;
         }
     }

@@ -22,10 +22,10 @@ void log_limiter::line(std::string_view node_id, std::string_view text) {
         suppressed_ = 0;
     }
     if (held_back)
-        log_line(node_id, std::string(text) + " (and " + std::to_string(held_back) +
+        log_warning(node_id, std::string(text) + " (and " + std::to_string(held_back) +
                               " more such lines not logged)");
     else
-        log_line(node_id, text);
+        log_warning(node_id, text);
 }
 
 }  // namespace velna

@@ -1,21 +1,77 @@
 // velnad --profile FILE: play VELNA for one node. velnad --new-key FILE: make a LAN key.
+#include <cstdlib>
 #include <iostream>
+#include <string>
 #include <string_view>
 
+#include "cli/standard_options.h"
 #include "velna/daemon.h"
+#include "velna/journal_errors.h"
 #include "velna/key.h"
+#include "velna/log.h"
+
+namespace {
+
+constexpr cli::program_info velnad_info{
+    "velnad", "--profile FILE [--log-level LEVEL]\n--new-key FILE",
+    "Plays VELNA for one node: the local socket the programs call, and its peers over TCP.",
+    "  --profile FILE     run the node that the TOML profile FILE describes, in the foreground\n"
+    "  --new-key FILE     write a new LAN key to FILE (mode 0600); copy it to every node\n"
+    "  --log-level LEVEL  error, warning, notice, info (the default) or debug\n"
+    "Under systemd each log line opens with its journal priority, elsewhere with the time.\n",
+    8, true};
+
+struct velnad_args {
+    std::string profile, new_key, log_level;
+};
+
+// Each option once, in any order; a value may follow as the next word or after '='.
+bool parse(int argc, char** argv, velnad_args& a) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::string value;
+        auto eq = arg.find('=');
+        std::string_view name = arg.substr(0, eq);
+        if (eq != std::string_view::npos)
+            value = arg.substr(eq + 1);
+        else if (i + 1 < argc)
+            value = argv[++i];
+        else
+            return false;
+        std::string* slot = name == "--profile" ? &a.profile : name == "--new-key" ? &a.new_key
+                          : name == "--log-level" ? &a.log_level : nullptr;
+        if (slot == nullptr || !slot->empty() || value.empty()) return false;
+        *slot = value;
+    }
+    return a.profile.empty() != a.new_key.empty();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string_view(argv[1]) == "--profile") return velna::run_node(argv[2]);
-    if (argc == 3 && std::string_view(argv[1]) == "--new-key") {
-        std::string error;
-        if (!velna::write_new_key(argv[2], error)) {
-            std::cerr << "velnad: " << error << "\n";
-            return 1;
+    velna::journal_errors errors_as_errors;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h" || arg == "--version") {
+            const char* only[] = {argv[0], argv[i]};
+            return *cli::standard_options(2, only, velnad_info);
         }
-        return 0;
     }
-    std::cerr << "usage: velnad --profile FILE\n"
-                 "       velnad --new-key FILE\n";
-    return 2;
+    velnad_args a;
+    if (!parse(argc, argv, a)) return cli::usage_error(velnad_info, std::cerr);
+    if (!a.log_level.empty()) {
+        if (!velna::parse_log_level(a.log_level)) {
+            std::cerr << "velnad: unknown log level " << a.log_level << "\n";
+            return cli::usage_error(velnad_info, std::cerr);
+        }
+        // The logger reads it once, at the first line; no thread runs yet.
+        ::setenv(velna::log_level_variable, a.log_level.c_str(), 1);
+    }
+    if (!a.profile.empty()) return velna::run_node(a.profile);
+    std::string error;
+    if (!velna::write_new_key(a.new_key, error)) {
+        std::cerr << "velnad: " << error << "\n";
+        return 1;
+    }
+    return 0;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/link/velna_frame.h"
 #include "velna/address.h"
@@ -19,13 +20,17 @@ namespace velna {
 
 namespace {
 
-// 0 once connected, else the error word.
-std::uint16_t connect_by(int fd, const sockaddr_in& addr, platform::frame_deadline deadline) {
+// 0 once connected, else the error word and why.
+std::uint16_t connect_by(int fd, const sockaddr_in& addr, platform::frame_deadline deadline, std::string& why) {
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return 0;
-    if (errno != EINPROGRESS) return err_time_out;
+    if (errno != EINPROGRESS) {
+        why = std::string("cannot connect: ") + std::strerror(errno);
+        return err_time_out;
+    }
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
+        why = "no answer in time";
         if (left.count() <= 0) return err_time_out;
         pollfd p{fd, POLLOUT, 0};
         int r = ::poll(&p, 1, static_cast<int>(left.count()));
@@ -33,8 +38,11 @@ std::uint16_t connect_by(int fd, const sockaddr_in& addr, platform::frame_deadli
         if (r <= 0) return err_time_out;
         int so_error = 0;
         socklen_t len = sizeof so_error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &so_error, &len) != 0 || so_error != 0)
-            return err_time_out;  // refused or unreachable: the node does not answer
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &so_error, &len) != 0 || so_error != 0) {
+            // Refused or unreachable: to the program the node does not answer.
+            why = std::string("cannot connect: ") + std::strerror(so_error ? so_error : errno);
+            return err_time_out;
+        }
         return 0;
     }
 }
@@ -59,7 +67,7 @@ void peer_connection::close() {
 
 // A peer that breaks the protocol is dropped, and the log says how.
 std::uint16_t peer_connection::broke(const std::string& why) {
-    log_line(node_->prof.node_id, "peer " + peer_id_ + " at " + address_ + ": " + why + ", dropped");
+    log_warning(node_->prof.node_id, "peer " + peer_id_ + " at " + address_ + ": " + why + ", dropped");
     close();
     return err_network;
 }
@@ -73,10 +81,15 @@ std::uint16_t peer_connection::open(const node_state& node, const std::string& p
     if (it == node.prof.peers.end() || !parse_address(it->second, addr)) return err_name_not_found;
     address_ = it->second;
     auto deadline = platform::deadline_in(std::chrono::milliseconds(node.prof.peer_timeout_ms));
+    // Every failed request says why in the log, once.
+    auto fail_with = [&](std::uint16_t word, const std::string& why) {
+        log_warning(node.prof.node_id, "peer " + peer_id + " at " + address_ + ": " + why);
+        close();
+        return word;
+    };
     auto read_error = [&](platform::frame_status s) {
         if (s != platform::frame_status::timeout) return broke(frame_fault(s));
-        close();
-        return err_time_out;
+        return fail_with(err_time_out, "no answer in time");
     };
     auto fail = [&](std::uint16_t word) {
         close();
@@ -88,7 +101,8 @@ std::uint16_t peer_connection::open(const node_state& node, const std::string& p
     // Requests are small frames answered at once: never let one wait for a delayed ACK.
     int one = 1;
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (std::uint16_t e = connect_by(fd_, addr, deadline)) return fail(e);
+    std::string why;
+    if (std::uint16_t e = connect_by(fd_, addr, deadline, why)) return fail_with(e, why);
 
     peer_wire::hello h{peer_wire::version, peer_wire::fresh_nonce(), peer_wire::name_of(node.prof.node_id)};
     if (!platform::write_frame(fd_, peer_wire::msg_hello, peer_wire::encode(h), deadline))
@@ -101,15 +115,16 @@ std::uint16_t peer_connection::open(const node_state& node, const std::string& p
     if (f.type != peer_wire::msg_challenge) return broke("no challenge");
     switch (peer_wire::decode(f.payload, c)) {
     case peer_wire::decoded::ok: break;
-    case peer_wire::decoded::other_version: return fail(err_dialect);
+    case peer_wire::decoded::other_version:
+        return fail_with(err_dialect, "speaks protocol version " + std::to_string(c.version));
     case peer_wire::decoded::malformed: return broke("malformed challenge");
     }
     if (!peer_wire::same_mac(c.answerer_mac, peer_wire::answerer_mac(node.key, h, c.answerer_nonce, c.answerer))) {
-        log_line(node.prof.node_id, "peer " + peer_id + " at " + address_ + ": failed the key proof, dropped");
+        log_warning(node.prof.node_id, "peer " + peer_id + " at " + address_ + ": failed the key proof, dropped");
         return fail(err_login_security);
     }
     if (peer_wire::id_of(c.answerer) != peer_id) {
-        log_line(node.prof.node_id, "peer at " + address_ + " is " + peer_wire::id_of(c.answerer) +
+        log_warning(node.prof.node_id, "peer at " + address_ + " is " + peer_wire::id_of(c.answerer) +
                                         ", not " + peer_id);
         return fail(err_name_not_found);
     }
@@ -131,6 +146,7 @@ std::uint16_t peer_connection::exchange(std::uint8_t type, std::span<const std::
     platform::velna_frame f;
     auto s = channel_->receive(f, deadline);
     if (s == platform::frame_status::timeout) {
+        log_warning(node_->prof.node_id, "peer " + peer_id_ + " at " + address_ + ": no answer in time");
         close();
         return err_time_out;
     }

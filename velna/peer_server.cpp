@@ -79,7 +79,7 @@ void serve_peer(const node_state& node, int fd, const std::string& remote, std::
     auto drop = [&](const std::string& why) {
         std::string line = "peer " + remote + ": " + why + ", dropped";
         if (proven.load())
-            log_line(me, line);
+            log_warning(me, line);
         else
             node.refusals->line(me, line);
     };

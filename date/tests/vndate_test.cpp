@@ -4,6 +4,11 @@
 #include <chrono>
 #include <filesystem>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "date/vndate.h"
 #include "platform/dos/clock.h"
 #include "velna/testing/lan.h"
@@ -69,14 +74,46 @@ struct VndateRun : ::testing::Test {
         s.superstation = true;
         s.peers = {"WS1"};
         net.start("SERVER1", s);
+        net.start("STRANGER", stranger());
+        // Takes connections and never greets: a peer that stays silent.
+        silent_fd = listen_on(net.port("SILENT"));
         node_options w;
-        w.peers = {"SERVER1", "WS2", "QUIET"};
+        w.peers = {"SERVER1", "WS2", "QUIET", "SILENT", "STRANGER"};
         w.node_extra = "peer_timeout_ms = 300";
         net.start("WS1", w);
         node_options w2;
         w2.peers = {"WS1"};
         net.start("WS2", w2);
     }
+
+    void TearDown() override {
+        if (silent_fd >= 0) ::close(silent_fd);
+    }
+
+    // A superstation of another LAN: its key is not this LAN's.
+    node_options stranger() {
+        auto r = velna::testing::run_program({velna::testing::bin_path("velnad"), "--new-key", net.dir().path("other.key")});
+        EXPECT_EQ(r.status, 0) << r.err;
+        node_options o;
+        o.superstation = true;
+        o.peers = {"WS1"};
+        o.key_file = "other.key";
+        return o;
+    }
+
+    static int listen_on(std::uint16_t port) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) {
+            ADD_FAILURE() << "cannot listen on port " << port;
+        }
+        return fd;
+    }
+
+    int silent_fd = -1;
 
     velna::testing::run_result vndate(std::vector<std::string> args, env_changes env = {}) {
         args.insert(args.begin(), velna::testing::bin_path("vndate"));
@@ -85,26 +122,37 @@ struct VndateRun : ::testing::Test {
     }
 };
 
+// The message is the system's; standard error says which of its causes it was.
 TEST_F(VndateRun, EveryFailureHasItsMessageAndStatus) {
     const struct {
         const char* what;
         std::vector<std::string> args;
         env_changes env;
         const std::string& text;
+        std::string cause;  // in the line on standard error; empty: no such line
     } cases[] = {
-        {"no argument", {}, {}, usage},
-        {"VELNA not loaded", {"server1"}, {{"VELNA_SOCKET", net.dir().path("none.sock")}}, not_loaded},
-        {"unknown node", {"nobody"}, {}, not_set},
-        {"node ID with a leading blank", {" server1"}, {}, not_set},
-        {"node ID too long", {"server1xxxxxxxxxx"}, {}, not_set},
-        {"node that does not answer", {"quiet"}, {}, not_set},
-        {"node that is no superstation", {"ws2"}, {}, not_super},
-        {"clock that refuses to be set", {"server1"}, {{"VN_CLOCK", std::nullopt}}, not_set},
+        {"no argument", {}, {}, usage, ""},
+        {"VELNA not loaded", {"server1"}, {{"VELNA_SOCKET", net.dir().path("none.sock")}}, not_loaded,
+         "no velnad answers at " + net.dir().path("none.sock") + " (from VELNA_SOCKET)"},
+        {"unknown node", {"nobody"}, {}, not_set, "node NOBODY is not on this LAN"},
+        {"node ID with a leading blank", {" server1"}, {}, not_set, "is not on this LAN"},
+        {"node ID too long", {"server1xxxxxxxxxx"}, {}, not_set, "at most 15 characters"},
+        {"node that is down", {"quiet"}, {}, not_set, "node QUIET gave no answer"},
+        {"node that stays silent", {"silent"}, {}, not_set, "node SILENT gave no answer"},
+        {"node of another LAN key", {"stranger"}, {}, not_set, "the key refused"},
+        {"node that is no superstation", {"ws2"}, {}, not_super, ""},
+        {"clock that refuses to be set", {"server1"}, {{"VN_CLOCK", std::nullopt}}, not_set, "VN_CLOCK is unset"},
     };
     for (const auto& c : cases) {
         auto r = vndate(c.args, c.env);
         EXPECT_EQ(r.out, c.text) << c.what;
         EXPECT_EQ(r.status, 255) << c.what;
+        if (c.cause.empty()) {
+            EXPECT_EQ(r.err, "") << c.what;
+        } else {
+            EXPECT_EQ(r.err.rfind("vndate: ", 0), 0u) << c.what << ": " << r.err;
+            EXPECT_NE(r.err.find(c.cause), std::string::npos) << c.what << ": " << r.err;
+        }
         EXPECT_FALSE(std::filesystem::exists(net.clock("WS1"))) << c.what << ": the clock was changed";
     }
 }

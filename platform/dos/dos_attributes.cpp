@@ -1,6 +1,7 @@
 // DOS attributes on a POSIX file system: directory from the file type, read-only from the write
-// permission, hidden/system/archive in user.DOSATTRIB as "0x%x" text, the form other DOS-facing
-// servers on Linux keep, so the files stay interchangeable with them.
+// permission, hidden/system/archive in user.DOSATTRIB, read in the text form "0x%x" and in the
+// binary form a Samba server keeps. A file that has the binary form keeps it, with its other
+// fields, when its attributes change here; any other file gets the text form.
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 
 #include "platform/dos/dos_impl.h"
+#include "platform/dos/dosattrib_value.h"
 
 namespace platform::dos_detail {
 
@@ -18,6 +20,23 @@ namespace {
 
 constexpr const char* xattr_name = "user.DOSATTRIB";
 constexpr std::uint8_t kept_bits = dos_attr::hidden | dos_attr::system | dos_attr::archive;
+// The bits a change here decides in Samba's form; the directory bit and Windows' own stay.
+constexpr std::uint32_t set_bits = kept_bits | dos_attr::read_only;
+constexpr std::size_t longest_value = 4096;
+
+std::optional<dosattrib_value> read_dosattrib(const std::string& path) {
+    std::vector<std::uint8_t> buf(256);
+    ssize_t n = getxattr(path.c_str(), xattr_name, buf.data(), buf.size());
+    if (n < 0 && errno == ERANGE) {
+        ssize_t size = getxattr(path.c_str(), xattr_name, nullptr, 0);
+        if (size <= 0 || static_cast<std::size_t>(size) > longest_value) return std::nullopt;
+        buf.resize(static_cast<std::size_t>(size));
+        n = getxattr(path.c_str(), xattr_name, buf.data(), buf.size());
+    }
+    if (n <= 0) return std::nullopt;
+    buf.resize(static_cast<std::size_t>(n));
+    return parse_dosattrib(buf);
+}
 
 mode_t process_umask() {
     std::ifstream in("/proc/self/status");
@@ -35,27 +54,26 @@ int attributes_of(int fd) {
     int attr = 0;
     if (S_ISDIR(st.st_mode)) attr |= dos_attr::directory;
     if ((st.st_mode & 0222) == 0) attr |= dos_attr::read_only;
-    char buf[32];
-    ssize_t n = getxattr(fd_path(fd).c_str(), xattr_name, buf, sizeof buf - 1);
-    if (n > 0) {
-        buf[n] = '\0';
-        unsigned long v = std::strtoul(buf, nullptr, 0);
-        attr |= static_cast<int>(v & kept_bits);
-    }
+    if (auto v = read_dosattrib(fd_path(fd))) attr |= static_cast<int>(v->attrib & kept_bits);
     return attr;
 }
 
 void store_extra_attributes(int fd, std::uint8_t attributes) {
     std::string path = fd_path(fd);
-    unsigned bits = attributes & kept_bits;
-    if (bits == 0) {
-        removexattr(path.c_str(), xattr_name);
-        return;
+    dosattrib_value v;
+    if (auto old = read_dosattrib(path); old && old->binary) {
+        v = *old;
+        v.attrib = (old->attrib & ~set_bits) | (attributes & set_bits);
+    } else {
+        v.attrib = attributes & kept_bits;
+        if (v.attrib == 0) {
+            removexattr(path.c_str(), xattr_name);
+            return;
+        }
     }
-    char buf[16];
-    int n = std::snprintf(buf, sizeof buf, "0x%x", bits);
+    std::vector<std::uint8_t> bytes = encode_dosattrib(v);
     // No extended attributes on this file system: not kept, as on a plain server.
-    setxattr(path.c_str(), xattr_name, buf, static_cast<std::size_t>(n), 0);
+    setxattr(path.c_str(), xattr_name, bytes.data(), bytes.size(), 0);
 }
 
 int apply_read_only(int fd, bool read_only) {

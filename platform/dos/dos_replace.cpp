@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "platform/dos/dos_impl.h"
 
@@ -18,11 +19,13 @@ using namespace dos_detail;
 namespace {
 
 void copy_identity(int from_fd, int to_fd, const struct stat& st) {
-    char buf[256];
     std::string from = fd_path(from_fd), to = fd_path(to_fd);
-    ssize_t n = getxattr(from.c_str(), "user.DOSATTRIB", buf, sizeof buf);
+    // Byte for byte, whatever its form and size (Samba's records can be long).
+    ssize_t size = getxattr(from.c_str(), "user.DOSATTRIB", nullptr, 0);
+    std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 0);
+    ssize_t n = size >= 0 ? getxattr(from.c_str(), "user.DOSATTRIB", buf.data(), buf.size()) : -1;
     if (n >= 0)
-        setxattr(to.c_str(), "user.DOSATTRIB", buf, static_cast<std::size_t>(n), 0);
+        setxattr(to.c_str(), "user.DOSATTRIB", buf.data(), static_cast<std::size_t>(n), 0);
     else
         removexattr(to.c_str(), "user.DOSATTRIB");
     if (fchown(to_fd, st.st_uid, st.st_gid) != 0) {

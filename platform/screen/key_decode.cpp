@@ -62,6 +62,46 @@ constexpr std::uint16_t home = 0x4700, up = 0x4800, pgup = 0x4900, left = 0x4B00
                         right = 0x4D00, end = 0x4F00, down = 0x5000, pgdn = 0x5100,
                         ins = 0x5200, del = 0x5300, shift_tab = 0x0F00;
 
+// The modifier of an xterm-style sequence (ESC [ 1 ; m X): m - 1 has Shift 1, Alt 2, Ctrl 4,
+// Meta 8 (taken as Alt).
+struct modifiers {
+    bool shift = false, alt = false, ctrl = false;
+};
+
+modifiers modifiers_of(int m) {
+    int bits = m - 1;
+    return {(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
+}
+
+// What the BIOS gives for a key held with modifiers: Alt wins over Ctrl, Ctrl over Shift.
+// Function keys have a word of their own for each; of the cursor keys Ctrl has words, Shift
+// leaves them as they are, and Alt gives none the programs' service returns.
+std::uint16_t with_modifiers(std::uint16_t k, modifiers m) {
+    int scan = k >> 8;
+    if (scan >= 0x3B && scan <= 0x44) {
+        int n = scan - 0x3B;
+        if (m.alt) return word(0x68 + n, 0);
+        if (m.ctrl) return word(0x5E + n, 0);
+        if (m.shift) return word(0x54 + n, 0);
+        return k;
+    }
+    if (m.alt) return 0;
+    if (!m.ctrl) return k;
+    switch (k) {
+        case left: return 0x7300;
+        case right: return 0x7400;
+        case end: return 0x7500;
+        case pgdn: return 0x7600;
+        case home: return 0x7700;
+        case pgup: return 0x8400;
+        case up: return 0x8D00;
+        case down: return 0x9100;
+        case ins: return 0x9200;
+        case del: return 0x9300;
+        default: return 0;
+    }
+}
+
 // ESC [ n ~ (xterm, VT220, rxvt).
 std::uint16_t tilde_key(int n) {
     switch (n) {
@@ -73,6 +113,10 @@ std::uint16_t tilde_key(int n) {
         case 6: return pgdn;
         case 11: case 12: case 13: case 14: case 15: return f_key(n - 10);
         case 17: case 18: case 19: case 20: case 21: return f_key(n - 11);
+        // The Linux console sends Shift-F1 to Shift-F8 as its F13 to F20.
+        case 25: case 26: return word(0x54 + n - 25, 0);
+        case 28: case 29: return word(0x56 + n - 28, 0);
+        case 31: case 32: case 33: case 34: return word(0x58 + n - 31, 0);
         default: return 0;  // F11, F12 and the rest: not keys the BIOS service returns
     }
 }
@@ -89,6 +133,28 @@ std::uint16_t letter_key(char c) {
         case 'P': case 'Q': case 'R': case 'S': return f_key(c - 'P' + 1);
         default: return 0;
     }
+}
+
+// rxvt's cursor keys with Ctrl (ESC O a..d) and Shift (ESC [ a..d).
+std::uint16_t rxvt_arrow(char c, modifiers m) {
+    if (c < 'a' || c > 'd') return 0;
+    return with_modifiers(letter_key(static_cast<char>(c - 'a' + 'A')), m);
+}
+
+// "n" or "n;m" with decimal numbers; m is 1 when absent.
+bool parse_params(std::string_view params, int& n, int& m) {
+    auto semi = params.find(';');
+    std::string_view first = params.substr(0, semi);
+    n = 1;
+    m = 1;
+    if (!first.empty()) {
+        auto [p, ec] = std::from_chars(first.data(), first.data() + first.size(), n);
+        if (ec != std::errc{} || p != first.data() + first.size()) return false;
+    }
+    if (semi == std::string_view::npos) return true;
+    std::string_view second = params.substr(semi + 1);
+    auto [p, ec] = std::from_chars(second.data(), second.data() + second.size(), m);
+    return ec == std::errc{} && p == second.data() + second.size() && !second.empty() && m >= 1 && m <= 16;
 }
 
 // One step of decoding at the front of the buffer.
@@ -118,14 +184,17 @@ step csi(std::string_view s) {
     std::size_t length = i + 1;
     if (params_end != i) return {step::skip, length};
     std::uint16_t k = 0;
+    int n = 0, m = 1;
+    if (!parse_params(params, n, m)) return {step::skip, length};
     if (final == '~') {
-        int n = 0;
-        auto [p, ec] = std::from_chars(params.data(), params.data() + params.size(), n);
-        if (ec == std::errc{} && p == params.data() + params.size()) k = tilde_key(n);
-    } else if (params.empty() || params == "1") {
-        k = final == 'Z' ? shift_tab : letter_key(final);
+        k = with_modifiers(tilde_key(n), modifiers_of(m));
+    } else if (params.empty()) {
+        k = final == 'Z' ? shift_tab : final >= 'a' && final <= 'd' ? rxvt_arrow(final, {true, false, false})
+                                                                   : letter_key(final);
+    } else if (n == 1) {
+        k = with_modifiers(letter_key(final), modifiers_of(m));
     }
-    // Keys with modifiers (ESC [ 1 ; 5 A) and reports the terminal sends are dropped.
+    // Other keys and the reports a terminal sends are dropped.
     return k ? step{step::key, length, k} : step{step::skip, length};
 }
 
@@ -141,7 +210,7 @@ step escape(std::string_view s, bool final) {
             if (c == '[') {
                 st = csi(s);
             } else {
-                std::uint16_t k = letter_key(s[2]);
+                std::uint16_t k = s[2] >= 'a' && s[2] <= 'd' ? rxvt_arrow(s[2], {false, false, true}) : letter_key(s[2]);
                 st = k ? step{step::key, 3, k} : step{step::skip, 3};
             }
         }

@@ -22,11 +22,16 @@ namespace platform {
 
 namespace {
 
-// ncursesw writes the glyphs in the locale's encoding. A plain C locale (LANG unset over ssh)
-// would turn every line-drawing character into '?', and terminals today are UTF-8.
-void use_utf8_locale() {
+// ncursesw writes the glyphs in the locale's encoding. Outside UTF-8 the terminal may not show
+// them, so frames come from its line-drawing set and the rest as ASCII.
+bool locale_is_utf8() {
     std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+std::string term_name(const char* term_type) {
+    if (term_type == nullptr) term_type = std::getenv("TERM");
+    return term_type != nullptr && *term_type != '\0' ? term_type : "";
 }
 
 std::string capability(const char* name) {
@@ -48,7 +53,7 @@ std::FILE* open_dup(int fd, const char* mode) {
 terminal_display::terminal_display(int in_fd, int out_fd, const char* term_type)
     : in_fd_(in_fd), out_fd_(out_fd), escape_delay_ms_(escape_delay_ms(std::getenv("ESCDELAY"))) {
     if (!isatty(in_fd) || !isatty(out_fd)) throw std::runtime_error("standard input and output must be a terminal");
-    use_utf8_locale();
+    utf8_ = locale_is_utf8();
     signals_ = std::make_unique<terminal_signals>(out_fd);
     in_file_ = open_dup(in_fd, "r");
     out_file_ = open_dup(out_fd, "w");
@@ -57,7 +62,20 @@ terminal_display::terminal_display(int in_fd, int out_fd, const char* term_type)
     if (screen_ == nullptr) {
         if (in_file_ != nullptr) std::fclose(in_file_);
         if (out_file_ != nullptr) std::fclose(out_file_);
-        throw std::runtime_error("cannot set up the terminal (TERM?)");
+        std::string term = term_name(term_type);
+        throw std::runtime_error(term.empty() ? "cannot set up the terminal: TERM is unset"
+                                              : "cannot set up the terminal: TERM=" + term + " is not in the terminfo database");
+    }
+    // The screens are drawn cell by cell at their places; a terminal that cannot move its
+    // cursor would show them as one scrolling stream.
+    if (capability("cup").empty()) {
+        endwin();
+        delscreen(screen_);
+        std::fclose(out_file_);
+        std::fclose(in_file_);
+        throw std::runtime_error("this terminal (TERM=" + term_name(term_type) +
+                                 ") cannot place the cursor, and the program draws an 80 x 25 screen; "
+                                 "run it in a terminal that can, such as xterm, a Linux console or tmux");
     }
     raw();
     noecho();

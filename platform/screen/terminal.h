@@ -22,7 +22,7 @@ namespace platform {
 class terminal_display : public display_backend {
 public:
     // in_fd, out_fd: the terminal (normally 0 and 1). term_type: TERM's value when null.
-    // Throws std::runtime_error when the terminal cannot be set up.
+    // Throws std::runtime_error when the terminal cannot be set up or cannot address its cursor.
     terminal_display(int in_fd, int out_fd, const char* term_type = nullptr);
     ~terminal_display() override;
     terminal_display(const terminal_display&) = delete;
@@ -59,6 +59,7 @@ private:
     int escape_delay_ms_;
     clock::time_point partial_since_{};
     colour_scheme scheme_ = colour_scheme::mono;
+    bool utf8_ = true;  // the locale's encoding: glyphs as Unicode, else line drawing and ASCII
     int terminal_pairs_ = 0;
 
     int rows_ = 0, cols_ = 0;

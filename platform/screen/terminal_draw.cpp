@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/screen/cp437.h"
+#include "platform/screen/cp437_narrow.h"
 #include "platform/screen/terminal.h"
 
 #define NCURSES_NOMACROS
@@ -11,13 +12,20 @@ namespace platform {
 
 namespace {
 
-cchar_t cell_glyph(cell c, colour_scheme scheme, int terminal_pairs) {
-    char32_t cp = cp437_to_unicode(c.ch);
-    // NUL and the no-break space are blank cells; a plain blank is what terminals copy.
-    if (cp == 0 || cp == 0xA0) cp = U' ';
+cchar_t cell_glyph(cell c, colour_scheme scheme, int terminal_pairs, bool utf8) {
+    attr_t a = A_NORMAL;
+    char32_t cp;
+    if (utf8) {
+        cp = cp437_to_unicode(c.ch);
+        // NUL and the no-break space are blank cells; a plain blank is what terminals copy.
+        if (cp == 0 || cp == 0xA0) cp = U' ';
+    } else {
+        narrow_glyph g = cp437_to_narrow(c.ch);
+        cp = static_cast<unsigned char>(g.ch);
+        if (g.line_drawing) a |= A_ALTCHARSET;
+    }
     wchar_t text[2] = {static_cast<wchar_t>(cp), L'\0'};
     cell_style st = style_for(c.attr, scheme, terminal_pairs);
-    attr_t a = A_NORMAL;
     if (st.bold) a |= A_BOLD;
     if (st.blink) a |= A_BLINK;
     if (st.reverse) a |= A_REVERSE;
@@ -69,7 +77,7 @@ void terminal_display::draw_rows(const video& screen) {
         if (first < 0) continue;
         for (int c = first; c <= last; ++c) {
             shown[r][c] = screen.at(r, c);
-            line[c - first] = cell_glyph(shown[r][c], scheme_, terminal_pairs_);
+            line[c - first] = cell_glyph(shown[r][c], scheme_, terminal_pairs_, utf8_);
         }
         mvadd_wchnstr(r, first, line, last - first + 1);
     }

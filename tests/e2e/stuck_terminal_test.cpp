@@ -158,7 +158,7 @@ TEST_P(stuck_terminal, a_hang_up_ends_it_cleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, stuck_terminal, ::testing::ValuesIn(full_screen_programs()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& p) { return p.param.name; });
 
 }  // namespace
 }  // namespace vn_e2e

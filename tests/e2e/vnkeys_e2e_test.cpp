@@ -50,6 +50,25 @@ TEST_F(VnkeysInTmux, FunctionKeysEscDigitAndShiftTabThenF4Ends) {
     EXPECT_EQ(pane.wait_exit(), 0) << pane.capture();
 }
 
+// tmux sends the held keys in xterm's form, as most terminals do.
+TEST_F(VnkeysInTmux, ShiftCtrlAltWithFunctionKeysAndCtrlWithCursorKeys) {
+    tmux_pane pane({program_}, {{"TERM", "screen"}});
+    ASSERT_TRUE(pane.wait_for("PRESS ANY KEY")) << pane.capture();
+    const struct {
+        const char* key;
+        const char* shows;
+    } cases[] = {
+        {"S-F1", "5400       Shift-F1"}, {"C-F5", "6200       Ctrl-F5"},    {"M-F2", "6900       Alt-F2"},
+        {"C-Left", "7300       Ctrl-Left arrow"}, {"C-NPage", "7600       Ctrl-PgDn"}, {"C-Home", "7700       Ctrl-Home"},
+    };
+    for (const auto& c : cases) {
+        pane.send_keys({c.key});
+        EXPECT_TRUE(pane.wait_for(c.shows)) << c.key << "\n" << pane.capture();
+    }
+    pane.send_keys({"F4"});
+    EXPECT_EQ(pane.wait_exit(), 0) << pane.capture();
+}
+
 TEST_F(VnkeysInTmux, ColoursUnlessNoColor) {
     tmux_pane colour({program_}, {{"TERM", "screen"}});
     tmux_pane mono({program_}, {{"TERM", "screen"}, {"NO_COLOR", "1"}});
@@ -69,6 +88,21 @@ TEST_F(VnkeysInTmux, SmallTerminalGetsANoticeUntilEnlarged) {
     EXPECT_TRUE(pane.wait_for("80 x 24")) << pane.capture();
     pane.send_keys({"F4"});
     EXPECT_EQ(pane.wait_exit(), 1) << "ended at the notice";
+}
+
+// A terminal that cannot place its cursor, or a locale that is not UTF-8, in a real pane.
+TEST_F(VnkeysInTmux, DumbTerminalIsRefusedAndAsciiLocaleStillDrawsFrames) {
+    tmux_pane dumb({"env", "TERM=dumb", program_});  // tmux sets TERM itself
+    EXPECT_EQ(dumb.wait_exit(), 1);
+    // The line is longer than the pane; its end is on screen.
+    EXPECT_NE(dumb.capture().find("run it in a terminal that can"), std::string::npos) << dumb.capture();
+
+    tmux_pane ascii({program_}, {{"TERM", "screen"}, {"LANG", "C"}, {"LC_ALL", "C"}});
+    ASSERT_TRUE(ascii.wait_for("PRESS ANY KEY")) << ascii.capture();
+    // tmux keeps the cells in the line-drawing set: shifted in (SO), then the set's letters.
+    EXPECT_NE(ascii.capture(true).find("\x0eqqqqqqqq"), std::string::npos) << ascii.capture(true);
+    ascii.send_keys({"F4"});
+    EXPECT_EQ(ascii.wait_exit(), 0);
 }
 
 }  // namespace

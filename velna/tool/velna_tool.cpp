@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "cli/startup_hints.h"
 #include "network/net_error_text.h"
 #include "platform/dos/dos.h"
 #include "platform/link/velna_link.h"
@@ -21,7 +22,8 @@ constexpr const char* usage_text =
     "       velna notices              start and completion notices for this node\n"
     "       velna answer JOB [LPTn]    answer a job that waits for a response before printing\n"
     "       velna release JOB [LPTn]   release a job held after a test print\n"
-    "       velna status               this node's VELNA: node, user, printers, peers\n";
+    "       velna status               this node's VELNA: node, user, printers, peers\n"
+    "       velna --help | --version   this text, or the version\n";
 
 bool lpt_arg(const std::string& s, int& lpt) {
     if (s.size() != 4 || (s.compare(0, 3, "LPT") != 0 && s.compare(0, 3, "lpt") != 0)) return false;
@@ -81,7 +83,7 @@ int ask(const vw::console_request& q, std::ostream& out, std::ostream& err) {
     std::string socket = platform::velna_socket_path();
     platform::velna_link link(socket);
     if (link.int2a_ah() == 0) {
-        err << "velna: no velnad answers at " << socket << "\n";
+        err << "velna: no velnad answers at " << cli::velna_socket_hint() << "\n";
         return 1;
     }
     auto a = link.console(q);

@@ -69,6 +69,24 @@ TEST_F(dos_replace, attributes_and_permission_carry_over) {
     EXPECT_EQ(tree.read_file("drive_C/SECURITY.DAT"), "sorted");
 }
 
+// Samba's binary form, longer than a text value ever is, goes over byte for byte.
+TEST_F(dos_replace, a_long_binary_attribute_value_carries_over_whole) {
+    std::string value("\0\0\x02\0\x02\0\0\0\0\0\0\0\x02\0\0\0", 16);
+    value += std::string(300, 'n');
+    auto target = tree.path("drive_C/SECURITY.DAT");
+    ASSERT_EQ(setxattr(target.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0), 0);
+    int h = sorter.create_replacement("C:\\SECURITY.DAT");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(sorter.install_replacement(h, "C:\\SECURITY.DAT"), 0);
+    sorter.close(h);
+    std::string got(512, '\0');
+    ssize_t n = getxattr(target.c_str(), "user.DOSATTRIB", got.data(), got.size());
+    ASSERT_GT(n, 0);
+    got.resize(static_cast<std::size_t>(n));
+    EXPECT_EQ(got, value);
+    EXPECT_EQ(sorter.get_attributes("C:\\SECURITY.DAT"), attr::hidden);
+}
+
 TEST_F(dos_replace, a_failed_install_leaves_the_target_and_no_new_file) {
     tree.write_file("drive_C/SUBDIR/KEEP.DAT", "keep");
     struct {

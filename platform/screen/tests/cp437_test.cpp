@@ -1,4 +1,5 @@
 #include "platform/screen/cp437.h"
+#include "platform/screen/cp437_narrow.h"
 
 #include <gtest/gtest.h>
 
@@ -35,3 +36,25 @@ TEST(Cp437, CharactersOutsideTheCodePage) {
 
 }  // namespace
 }  // namespace platform
+
+namespace {
+
+TEST(Cp437Narrow, EveryByteIsPrintableAsciiAndOnlyFramesUseLineDrawing) {
+    for (int b = 0; b < 256; ++b) {
+        auto g = platform::cp437_to_narrow(static_cast<std::uint8_t>(b));
+        EXPECT_TRUE(g.ch >= 0x20 && g.ch < 0x7F) << b;
+        EXPECT_EQ(g.line_drawing, b >= 0xB3 && b <= 0xDA) << b;
+        if (b >= 0x20 && b < 0x7F) {
+            EXPECT_EQ(g.ch, b);
+        }
+    }
+    const struct {
+        std::uint8_t byte;
+        char ch;
+    } cases[] = {{0xC4, 'q'}, {0xCD, 'q'}, {0xB3, 'x'}, {0xBA, 'x'}, {0xC9, 'l'}, {0xBB, 'k'}, {0xC8, 'm'},
+                 {0xBC, 'j'}, {0xCC, 't'}, {0xB9, 'u'}, {0xCA, 'v'}, {0xCB, 'w'}, {0xCE, 'n'}, {0xDA, 'l'},
+                 {0x82, 'e'}, {0x9A, 'U'}, {0xA4, 'n'}, {0xE1, 'B'}, {0xF8, 'o'}, {0xFF, ' '}, {0x00, ' '}};
+    for (const auto& c : cases) EXPECT_EQ(platform::cp437_to_narrow(c.byte).ch, c.ch) << int(c.byte);
+}
+
+}  // namespace

@@ -75,8 +75,19 @@ const std::vector<key_case> complete_cases = {
     {"\xe2\x98\xba", {0x0001}},
     // broken UTF-8: stray continuation, invalid lead, overlong, surrogate
     {"\x80\xff" "a\xc0\xaf\xe0\x80\xaf\xed\xa0\x80" "b", {0x1E61, 0x3062}},
-    // sequences we do not use are swallowed whole, not typed
-    {"\x1b[1;5A" "a\x1b[24~\x1b[23~\x1b[?1;2c\x1bOx" "b", {0x1E61, 0x3062}},
+    // Shift, Ctrl and Alt with the function keys (Alt before Ctrl before Shift, as the BIOS)
+    {"\x1b[1;2P\x1b[1;5Q\x1b[1;3S\x1b[15;2~\x1b[21;5~\x1b[21;3~\x1b[17;7~\x1b[1;6R",
+     {0x5400, 0x5F00, 0x6B00, 0x5800, 0x6700, 0x7100, 0x6D00, 0x6000}},
+    // Ctrl with the cursor keys; Shift leaves them plain; rxvt's own forms
+    {"\x1b[1;5D\x1b[1;5C\x1b[1;5F\x1b[6;5~\x1b[1;5H\x1b[5;5~\x1b[1;5A\x1b[1;5B\x1b[2;5~\x1b[3;5~",
+     {0x7300, 0x7400, 0x7500, 0x7600, 0x7700, 0x8400, 0x8D00, 0x9100, 0x9200, 0x9300}},
+    {"\x1b[1;2A\x1b[6;2~\x1bOa\x1bOd\x1b[d", {0x4800, 0x5100, 0x8D00, 0x7300, 0x4B00}},
+    // the Linux console's Shift-F1 to Shift-F8
+    {"\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[32~\x1b[33~\x1b[34~",
+     {0x5400, 0x5500, 0x5600, 0x5700, 0x5800, 0x5900, 0x5A00, 0x5B00}},
+    // sequences we do not use are swallowed whole, not typed: Alt with a cursor key, F11, F12,
+    // a terminal's report, a modifier beyond the range, a stray SS3 letter
+    {"\x1b[1;3A" "a\x1b[24~\x1b[23~\x1b[?1;2c\x1b[1;99P\x1b[1;5x\x1bOx" "b", {0x1E61, 0x3062}},
 };
 
 TEST(KeyDecoder, CompleteInputGivesItsKeysAtOnce) {

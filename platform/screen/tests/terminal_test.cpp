@@ -49,6 +49,7 @@ void put_text(video& v, int row, int col, std::string_view text, std::uint8_t at
 
 class TerminalOnPty : public ::testing::Test {
 protected:
+    scoped_env locale_{"LC_ALL", "C.UTF-8"};
     scoped_env no_color_{"NO_COLOR", nullptr};
     scoped_env escdelay_{"ESCDELAY", nullptr};
     pty_pair pty_{25, 80};
@@ -185,6 +186,44 @@ TEST(TerminalModes, MonochromeWithoutColoursOrWithNoColor) {
     }
     scoped_env set("NO_COLOR", "1");
     EXPECT_EQ(terminal_display(pty.slave(), pty.slave(), "xterm-256color").video_mode(), 7);
+}
+
+// Outside UTF-8 the terminal is sent nothing but ASCII: frames in its line-drawing set (vt100's
+// terminfo shifts to it with SO), other glyphs as their nearest letter.
+TEST(TerminalLocale, NotUtf8DrawsFramesFromTheLineDrawingSetAndTheRestAsAscii) {
+    scoped_env locale("LC_ALL", "C");
+    pty_pair pty(25, 80);
+    video screen(7);
+    terminal_display term(pty.slave(), pty.slave(), "vt100");
+    pty.drain();
+    screen.set_cursor(3, 0);
+    screen.write_char(0xCD, 80);  // a frame line
+    put_text(screen, 5, 10, "CAF\x90 \x82t\xE0 \xC9\xBB", 0x07);
+    EXPECT_FALSE(term.key_ready(screen));
+    std::string out = pty.drain();
+    for (char c : out) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << ::testing::PrintToString(out);
+    EXPECT_NE(out.find("\x0eqqqqqqqq"), std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_NE(out.find("CAFE eta "), std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_NE(out.find("lk"), std::string::npos) << "double corners as the set's corners";
+}
+
+TEST(TerminalRefusal, TerminalsThatCannotPlaceTheCursorOrAreUnknown) {
+    pty_pair pty(25, 80);
+    const struct {
+        const char* term;
+        const char* says;
+    } cases[] = {
+        {"dumb", "this terminal (TERM=dumb) cannot place the cursor"},
+        {"no-such-terminal-type", "TERM=no-such-terminal-type is not in the terminfo database"},
+    };
+    for (const auto& c : cases) {
+        try {
+            terminal_display term(pty.slave(), pty.slave(), c.term);
+            ADD_FAILURE() << c.term << " was taken";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace
