@@ -2,8 +2,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "console/console.h"
 #include "platform/dos/clock.h"
 #include "spool/printer_device.h"
 #include "spool/velna_calls.h"
@@ -14,7 +16,8 @@ inline constexpr std::size_t user_id_size = 8;
 inline constexpr std::size_t substitution_size = 40;
 
 struct vnspool {
-    vnspool(velna_calls& calls_in, platform::dos_clock& clock_in) : calls(calls_in), clock(clock_in) {}
+    vnspool(velna_calls& calls_in, platform::dos_clock& clock_in)
+        : calls(calls_in), clock(clock_in) {}
 
     velna_calls& calls;
     platform::dos_clock& clock;
@@ -31,10 +34,19 @@ struct vnspool {
     // Start-up and command-line output for standard output, and beeps owed to the terminal.
     std::string out;
     int beeps = 0;
+
+    // The screens' console, set while they run.
+    console::console* con = nullptr;
+    // Set by quit_program: every screen returns at once, and the run ends with it.
+    std::optional<int> exit_status;
+    bool ended() const { return exit_status.has_value(); }
 };
 
-// Start-up checks, the local user ID, then the one request of a command line. The exit status.
-// Without arguments the program ends there for now (status 0); the screens go on from here.
-int run_vnspool(vnspool& s, int argc, const char* const* argv);
+// Start-up checks, the local user ID, then the one request of a command line. The exit status,
+// or nothing when the screens are to run.
+std::optional<int> start_vnspool(vnspool& s, int argc, const char* const* argv);
+
+// The menu and its screens on con until F4; the exit status.
+int run_screens(vnspool& s, console::console& con);
 
 }  // namespace spool

@@ -13,7 +13,7 @@ constexpr std::size_t user_id_at = 3;
 
 }  // namespace
 
-int run_vnspool(vnspool& s, int argc, const char* const* argv) {
+std::optional<int> start_vnspool(vnspool& s, int argc, const char* const* argv) {
     int located = s.calls.locate(s.edition);
     if (located == 0) return msg_fatal(s, msg::not_loaded);
     if (located < 0) return msg_fatal(s, msg::redirector_only);
@@ -23,9 +23,7 @@ int run_vnspool(vnspool& s, int argc, const char* const* argv) {
     s.calls.get_block(block);  // its result says nothing the user ID needs
     std::copy_n(block.begin() + user_id_at, user_id_size, s.user_id.begin());
 
-    if (auto status = run_command_line(s, argc, argv)) return *status;
-    // The screens start here; until then the program ends after its checks.
-    return 0;
+    return run_command_line(s, argc, argv);
 }
 
 }  // namespace spool

@@ -1,5 +1,7 @@
 // Command-line mode against a stand-in VELNA: the line's fields, the block sent for them,
 // the report and the outcome on standard output with the exit status.
+#include "spool/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "platform/dos/clock.h"
-#include "spool/command_line.h"
 #include "spool/program.h"
 #include "spool/tests/fake_velna.h"
 
@@ -43,7 +44,7 @@ struct CommandLine : ::testing::Test {
         for (const auto& a : args) argv.push_back(a.c_str());
         s.out.clear();
         velna.sent.clear();
-        return spool::run_vnspool(s, static_cast<int>(argv.size()), argv.data());
+        return spool::start_vnspool(s, static_cast<int>(argv.size()), argv.data()).value_or(-1);
     }
     const std::vector<std::uint8_t>& only_block() {
         EXPECT_EQ(velna.sent.size(), 1u);
@@ -283,7 +284,7 @@ TEST_F(CommandLine, StartUpChecksComeFirst) {
     EXPECT_TRUE(velna.sent.empty());
 
     velna.located = 0x0100;
-    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(run({}), -1);  // no request: the screens go on
     EXPECT_EQ(s.out, "");
     EXPECT_EQ(s.edition, 'F');
     EXPECT_EQ(std::string(s.user_id.begin(), s.user_id.end()), "OPERATOR");

@@ -68,16 +68,31 @@ TEST_F(spool_lan, AJobThatAsksForAnAnswerWaitsAcrossARestartUntilAnswered) {
     EXPECT_EQ(r.status, 1) << "no such job";
 }
 
-// The superstation dies mid-print: after its restart every job is printed whole exactly once
-// more, in order, and every spool file is still stored.
+// Lets one job through a printer that waits at the gate (a FIFO); false when none waited.
+bool let_one_through(const std::string& gate) {
+    return eventually([&] {
+        int fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) return false;
+        bool sent = ::write(fd, "go\n", 3) == 3;
+        ::close(fd);
+        return sent;
+    });
+}
+
+// A printer that prints each job only once the test lets it through the gate.
+std::string gated_printer(const std::string& gate, const std::string& out, const char* delay = "0") {
+    return "[printers]\nLPT1 = \"command:timeout 30 head -n 1 " + gate + " >/dev/null; sleep " + delay +
+           "; cat >> " + out + "\"\n[shares]\nC = \"server1-c\"\n";
+}
+
+// The superstation dies mid-print: after its restart the job it was printing and every job
+// after it print whole exactly once, in order, and every spool file is still stored.
 TEST_F(spool_lan, KilledMidPrintLosesNothingAndPrintsNothingTwice) {
     net.stop("SERVER1");
-    net.stop("WS1");
-    std::string out = net.dir().path("slow.out");
-    // A printer that takes a while before it prints what it was sent.
-    server.tables = "[printers]\nLPT1 = \"command:sleep 0.3; cat >> " + out + "\"\n[shares]\nC = \"server1-c\"\n";
+    std::string gate = net.dir().path("gate"), out = net.dir().path("slow.out");
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    server.tables = gated_printer(gate, out, "0.2");
     net.start("SERVER1", server);
-    net.start("WS1", ws);
     std::vector<std::string> jobs;
     for (char c : {'a', 'b', 'c'}) {
         std::string data(1 << 20, c);
@@ -85,18 +100,22 @@ TEST_F(spool_lan, KilledMidPrintLosesNothingAndPrintsNothingTwice) {
         jobs.push_back(data);
         print_at("WS1", data);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the first job is with the printer
+    // The first job goes to the printer, which holds it a moment: then the node dies.
+    ASSERT_TRUE(let_one_through(gate));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     net.kill("SERVER1");
     net.start("SERVER1", server);
-    std::string whole = jobs[0] + "\f" + jobs[1] + "\f" + jobs[2] + "\f";
-    std::string got;
-    ASSERT_TRUE(eventually([&] {
-        got = net.dir().read("slow.out");
-        return got.size() >= whole.size() && got.ends_with(whole);
-    })) << got.size();
+    std::string whole;
+    for (const auto& job : jobs) {
+        ASSERT_TRUE(let_one_through(gate));
+        whole += job + "\f";
+        ASSERT_TRUE(eventually([&] { return net.dir().read("slow.out").ends_with(whole); }))
+            << net.dir().read("slow.out").size();
+    }
+    std::string got = net.dir().read("slow.out");
     std::string before = got.substr(0, got.size() - whole.size());
-    EXPECT_EQ(before, (jobs[0] + "\f").substr(0, before.size())) << "only the part printed before the kill";
     EXPECT_LT(before.size(), jobs[0].size() + 1) << "the first job whole only once";
+    EXPECT_EQ(before, (jobs[0] + "\f").substr(0, before.size())) << "only the part printed before the kill";
     // Kept until the next file: the last one is still stored.
     auto r = vnspool("WS1", {"LPT1,R"});
     EXPECT_NE(r.out.find("PRNT--03"), std::string::npos) << r.out;
@@ -119,8 +138,7 @@ TEST_F(spool_lan, QueueChangesFromAWorkstationReorderThePrinting) {
     ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
     std::string out = net.dir().path("gated.out");
     // Each job prints once the test lets it through the gate.
-    server.tables = "[printers]\nLPT1 = \"command:timeout 30 head -n 1 " + gate + " >/dev/null; cat >> " + out +
-                    "\"\n[shares]\nC = \"server1-c\"\n";
+    server.tables = gated_printer(gate, out);
     net.start("SERVER1", server);
     for (const char* text : {"first", "second", "third", "fourth"}) print_at("WS1", text);
 
@@ -151,14 +169,7 @@ TEST_F(spool_lan, QueueChangesFromAWorkstationReorderThePrinting) {
     // One job through the gate at a time, each once the one before has printed.
     std::string want;
     for (const char* text : {"first", "fourth", "second"}) {
-        // Written only once a printer reads the gate, so the test never waits on an open.
-        ASSERT_TRUE(eventually([&] {
-            int fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd < 0) return false;
-            bool sent = ::write(fd, "go\n", 3) == 3;
-            ::close(fd);
-            return sent;
-        }));
+        ASSERT_TRUE(let_one_through(gate));
         want += std::string(text) + "\f";
         ASSERT_TRUE(eventually([&] { return net.dir().read("gated.out").size() >= want.size(); }))
             << net.dir().read("gated.out");

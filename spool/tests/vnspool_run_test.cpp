@@ -75,7 +75,7 @@ TEST_F(VnspoolDevices, RequestsNeedAnAnsweringSuperstation) {
         // A device was found, so the LPT number itself is what is refused.
         {"LPT4", "WS1", {"LPT4,T"}, "INVALID PARAMETER", 1},
         {"not an LPT", "WS1", {"PRN,T"}, "INVALID PARAMETER", 1},
-        {"no arguments", "WS1", {}, "", 0},
+        {"no arguments: the screens, which need a terminal", "WS1", {}, "", 1},
     };
     for (const auto& c : cases) {
         auto r = vnspool(net, c.node, c.args);

@@ -194,6 +194,46 @@ TEST(VelnaPeers, SealedFramesThatAreChangedReplayedOrDroppedEndTheConnection) {
     EXPECT_NE(net.log("SERVER1").find("frame that does not open"), std::string::npos) << net.log("SERVER1");
 }
 
+// A node of the previous protocol: asked, it is reported as 34h; asking, it is dropped.
+TEST(VelnaPeers, APeerOfAnotherProtocolVersionIsRefused) {
+    namespace pw = velna::peer_wire;
+    lan net;
+    int old = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(old, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(old, 4), 0);
+    ::getsockname(old, reinterpret_cast<sockaddr*>(&a), &len);
+    node_options ws;
+    ws.tables = "[peers]\nSERVER1 = \"127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "\"\n";
+    net.start("WS1", ws);
+    auto asking = std::async(std::launch::async, [&] { return node_status(net.socket("WS1"), "SERVER1"); });
+    int fd = ::accept(old, nullptr, nullptr);
+    ASSERT_GE(fd, 0);
+    platform::velna_frame f;
+    ASSERT_EQ(platform::read_frame(fd, f, platform::deadline_in(std::chrono::seconds(5))), platform::frame_status::ok);
+    pw::challenge c{static_cast<std::uint16_t>(pw::version - 1), pw::fresh_nonce(), pw::name_of("SERVER1"), {}};
+    ASSERT_TRUE(platform::write_frame(fd, pw::msg_challenge, pw::encode(c), platform::deadline_in(std::chrono::seconds(5))));
+    auto r = asking.get();
+    ::close(fd);
+    ::close(old);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.ax, 0x34FF);  // THIS FUNCTION REQUIRES A DIALECT NOT SUPPORTED
+
+    net.start("SERVER1", superstation());
+    fd = connect_tcp(net.port("SERVER1"));
+    ASSERT_GE(fd, 0);
+    pw::hello h{static_cast<std::uint16_t>(pw::version - 1), pw::fresh_nonce(), pw::name_of("WS1")};
+    ASSERT_TRUE(platform::write_frame(fd, pw::msg_hello, pw::encode(h), platform::deadline_in(std::chrono::seconds(5))));
+    ASSERT_EQ(platform::read_frame(fd, f, platform::deadline_in(std::chrono::seconds(5))), platform::frame_status::ok);
+    EXPECT_EQ(pw::decode(f.payload, c), pw::decoded::ok) << "it is told the version spoken";
+    EXPECT_EQ(platform::read_frame(fd, f, platform::deadline_in(std::chrono::seconds(5))), platform::frame_status::closed);
+    ::close(fd);
+    EXPECT_NE(net.log("SERVER1").find("speaks protocol version 1"), std::string::npos) << net.log("SERVER1");
+}
+
 TEST(VelnaPeers, PeerThatNeverAnswersTimesOut) {
     lan net;
     // Listens, accepts into its backlog, never says a word.
