@@ -11,16 +11,25 @@
 
 namespace {
 
-std::string profile_path() {
-    std::string dir = (std::filesystem::temp_directory_path() / "vnfuzz-XXXXXX").string();
-    FUZZ_CHECK(mkdtemp(dir.data()) != nullptr);
-    return dir + "/node.toml";
-}
+// A folder of its own for the run's profile file, removed at the end.
+struct profile_dir {
+    std::string dir = [] {
+        std::string d = (std::filesystem::temp_directory_path() / "vnfuzz-XXXXXX").string();
+        FUZZ_CHECK(mkdtemp(d.data()) != nullptr);
+        return d;
+    }();
+    std::string path = dir + "/node.toml";
+    ~profile_dir() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = profile_path();
+    static const profile_dir where;
+    const std::string& path = where.path;
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
