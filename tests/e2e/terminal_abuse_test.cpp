@@ -148,7 +148,7 @@ TEST_P(terminal_abuse, stopped_and_resumed_the_screen_comes_back) {
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, terminal_abuse, ::testing::ValuesIn(full_screen_programs()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& p) { return p.param.name; });
 
 }  // namespace
 }  // namespace vn_e2e
