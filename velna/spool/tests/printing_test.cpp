@@ -20,7 +20,12 @@ TEST_F(spool_test, AbortStopsThePrintingJobAndAnswersTheBlockReached) {
         std::uint16_t w = send({.code = 1, .flags = 0x34}, &b);
         return std::make_pair(w, b);
     });
-    // The sink only drains once the gate opens; the worker then stops at its next block.
+    // The abort has reached the engine once the job has left the queue; only then does the
+    // sink drain, and the worker stops at its next block.
+    ASSERT_TRUE(eventually([&] {
+        auto q = eng->queue(1);
+        return q.empty() || q[0].name.find("BIG") == std::string::npos;
+    }));
     open_gate();
     auto [word, b] = reply.get();
     ASSERT_EQ(word, 0);
