@@ -29,16 +29,20 @@ int schedule_open_or_create(cal_files& cf, std::string_view dir, const date8& da
                             std::string_view user, int mode) {
     const std::string path = schedule_path(dir, user, date);
     if (!schedule_exists(cf, dir, date, user)) {
-        // Create new, never create: a file that another node made since the search is opened
-        // as it stands, not emptied; of two creators only one writes the blank records.
-        int handle = cf.files.dos_create_new(path, 0);
-        if (handle == -platform::dos_error::file_exists) return schedule_open(cf, path, mode);
+        // Written whole beside its place and named only if the name is still free: a day is
+        // never there half-made, and of two creators only one day is kept; the other opens it.
+        platform::dos_services& dos = cf.files.services();
+        int handle = dos.create_replacement(path);
         if (handle < 0) return err_io;
         cf.schedule_handle = handle;
         const schedule_record blank;
         int result = 0;
         for (int n = 0; n < schedule_record_count && result == 0; ++n)
             result = schedule_write(cf, n, blank);
+        if (result == 0) {
+            int e = dos.install_new(handle, path);
+            if (e < 0 && e != -platform::dos_error::file_exists) result = err_io;
+        }
         schedule_close(cf);
         if (result != 0) return err_io;
     }

@@ -102,6 +102,9 @@ public:
     // open file. A failure leaves target untouched.
     int create_replacement(std::string_view target);
     int install_replacement(int handle, std::string_view target);
+    // The same for a target that is not there yet: a file made there meanwhile stays and this
+    // one is dropped (file_exists), as a create-new would have found it.
+    int install_new(int handle, std::string_view target);
 
     // 4Eh / 4Fh with DOS wildcards and the search attribute.
     int find_first(std::string_view pattern, std::uint8_t attributes, find_state& state);

@@ -79,6 +79,9 @@ void remove_dead_replacements(int dir_fd) {
         ::close(dup_fd);
         return;
     }
+    // The duplicate shares the position of the caller's descriptor, which a name search may
+    // have left anywhere.
+    rewinddir(dir);
     std::vector<std::string> names;
     while (dirent* e = readdir(dir))
         if (std::string_view(e->d_name).starts_with(prefix)) names.emplace_back(e->d_name);

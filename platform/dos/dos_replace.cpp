@@ -146,4 +146,39 @@ int dos_services::install_replacement(int handle, std::string_view target) {
     return 0;
 }
 
+int dos_services::install_new(int handle, std::string_view target) {
+    open_file* f = impl_->find(handle);
+    if (!f || !f->replacement) return -dos_error::invalid_handle;
+    auto fail = [&](int e) {
+        impl_->discard_replacement(*f);
+        return e;
+    };
+    resolved r;
+    if (int e = impl_->drives.resolve(target, r); e < 0) return fail(e);
+    if (r.device || r.leaf.empty() || r.drive != f->replacement_drive)
+        return fail(-dos_error::access_denied);
+    if (r.exists) return fail(-dos_error::file_exists);
+    if (!valid_new_name(r.leaf)) return fail(-dos_error::path_not_found);
+    if (fsync(f->fd.get()) != 0) return fail(-dos_error_of(errno));
+    // A link, never a rename: it fails where another file took the name in the meantime.
+    int e = 0;
+    if (f->replacement_leaf.empty()) {
+        e = link_as(f->fd.get(), r.parent.get(), r.leaf);
+    } else {
+        int dfd = impl_->replacement_dir(*f);
+        if (dfd < 0) return fail(-dos_error::path_not_found);
+        unique_fd dir(dfd);
+        e = linkat(dfd, f->replacement_leaf.c_str(), r.parent.get(), r.leaf.c_str(), 0) == 0 ? 0 : -errno;
+        if (e == 0) {
+            unlinkat(dfd, f->replacement_leaf.c_str(), 0);
+            f->replacement_leaf.clear();
+        }
+    }
+    if (e == -EEXIST) return fail(-dos_error::file_exists);
+    if (e < 0) return fail(-dos_error_of(-e));
+    f->replacement = false;
+    fsync(r.parent.get());
+    return 0;
+}
+
 }  // namespace platform

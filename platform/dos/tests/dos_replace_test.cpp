@@ -220,4 +220,42 @@ TEST_F(dos_replace, installs_a_file_that_did_not_exist) {
     EXPECT_EQ(tree.read_file("drive_C/FRESH.DAT"), "fresh");
 }
 
+// In the folder of a new file, whose names were all just searched for it.
+TEST_F(named_replace, a_dead_writers_leftover_beside_a_new_file_goes_too) {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const std::string dead = ".vn-new-1-0-" + std::to_string(dead_pid()) + "@" + host;
+    for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) tree.write_file(std::string("drive_C/SUB/") + name, "x");
+    tree.write_file("drive_C/SUB/" + dead, "left");
+    int h = named.create_replacement("C:\\SUB\\NEW.DAT");
+    ASSERT_GE(h, 0);
+    EXPECT_FALSE(tree.exists("drive_C/SUB/" + dead));
+    named.close(h);
+}
+
+// A new file installed only where its name is still free, by either kind of replacement.
+TEST_F(named_replace, a_new_file_takes_a_free_name_and_yields_to_one_made_meanwhile) {
+    for (dos_services* writer : {&sorter, &named}) {
+        std::filesystem::remove(tree.path("drive_C/FRESH.DAT"));
+        int h = writer->create_replacement("C:\\fresh.dat");
+        ASSERT_GE(h, 0);
+        writer->write(h, "mine", 4);
+        EXPECT_EQ(writer->install_new(h, "C:\\fresh.dat"), 0);
+        EXPECT_EQ(other.open("C:\\FRESH.DAT", 0), -err::sharing_violation) << "held by the handle";
+        EXPECT_EQ(writer->close(h), 0);
+        EXPECT_EQ(tree.read_file("drive_C/FRESH.DAT"), "mine");
+
+        std::filesystem::remove(tree.path("drive_C/FRESH.DAT"));
+        h = writer->create_replacement("C:\\fresh.dat");
+        ASSERT_GE(h, 0);
+        writer->write(h, "late", 4);
+        tree.write_file("drive_C/FRESH.DAT", "first");
+        EXPECT_EQ(writer->install_new(h, "C:\\fresh.dat"), -err::file_exists);
+        EXPECT_EQ(writer->close(h), 0);
+        EXPECT_EQ(tree.read_file("drive_C/FRESH.DAT"), "first") << "the file made meanwhile stays";
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+        EXPECT_EQ(entries(tree.drive('C')), 2u);
+    }
+}
+
 }  // namespace

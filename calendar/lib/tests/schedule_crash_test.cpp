@@ -1,0 +1,131 @@
+// A day recorded as VNCAL records it, killed at any moment: the day's file is absent, or whole
+// with the line before or after; never a part of a day, which every later look at the day
+// would take for a damaged file.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <sstream>
+
+#include "calendar/lib/cal_files.h"
+#include "calendar/lib/cal_records.h"
+#include "platform/dos/testing/temp_tree.h"
+
+namespace cal {
+namespace {
+
+const std::string dir = "C:\\calendar";
+const std::string user = "\\CLERK";
+const date8 day = to_date8("19880615");
+const std::string file = "drive_C/calendar/CLERK/19880615.ACT";
+
+std::string day_bytes(const schedule_record& line5) {
+    std::string bytes;
+    for (int n = 0; n < schedule_record_count; ++n) {
+        auto b = encode_schedule(n == 5 ? line5 : schedule_record{});
+        bytes.append(b.begin(), b.end());
+    }
+    return bytes;
+}
+
+struct schedule_crash : ::testing::Test {
+    platform::testing::temp_tree tree;
+    schedule_crash() { tree.write_file("drive_C/calendar/CLERK/.keep", ""); }
+
+    // In a child: the day opened (made when absent) and line 5 recorded with text, then closed.
+    // Killed after delay from its start; true when that came before the child was done.
+    bool run_killed_after(std::string_view text, bool unnamed, std::chrono::microseconds delay,
+                          std::chrono::microseconds* ran = nullptr) {
+        int ready[2];
+        if (pipe(ready) != 0) return false;
+        pid_t child = fork();
+        if (child == 0) {
+            platform::dos_config c = tree.config();
+            c.unnamed_replacements = unnamed;
+            platform::dos_services dos(c);
+            console::dos_files files(dos);
+            std::ostringstream out;
+            cal_files cf(files, out);
+            if (write(ready[1], "r", 1) != 1) _exit(3);
+            if (schedule_open_or_create(cf, dir, day, user, 2) != 0) _exit(2);
+            if (record_line(cf, 5, fixed_text<line_text_size>(text), user, 'I', day, to_time4("1000")) != 0)
+                _exit(2);
+            _exit(schedule_close(cf) == 0 ? 0 : 2);
+        }
+        close(ready[1]);
+        char c;
+        auto t0 = std::chrono::steady_clock::now();
+        if (read(ready[0], &c, 1) == 1) {
+            t0 = std::chrono::steady_clock::now();
+            pollfd done{ready[0], POLLIN, 0};
+            timespec wait{static_cast<time_t>(delay.count() / 1000000), static_cast<long>(delay.count() % 1000000) * 1000};
+            ppoll(&done, 1, &wait, nullptr);
+        }
+        if (ran) *ran = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+        close(ready[0]);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFSIGNALED(status);
+    }
+
+    static schedule_record recorded(std::string_view text) {
+        schedule_record rec;
+        rec.line_state = 'U';
+        rec.line_kind = 'I';
+        rec.line_text = fixed_text<line_text_size>(text);
+        rec.stamp_date = day;
+        rec.stamp_time = to_time4("1000");
+        rec.stamp_user = fixed_text<8>("CLERK");
+        return rec;
+    }
+};
+
+TEST_F(schedule_crash, a_killed_record_leaves_no_day_or_a_whole_one) {
+    const std::string blank = day_bytes(schedule_record{}), first = day_bytes(recorded("Budget review")),
+                      second = day_bytes(recorded("Dentist"));
+    std::chrono::microseconds whole{};
+    ASSERT_FALSE(run_killed_after("Budget review", true, std::chrono::seconds(10), &whole));
+    ASSERT_EQ(tree.read_file(file), first);
+
+    std::mt19937 rng(16);
+    std::uniform_int_distribution<long> at(0, whole.count());
+    int killed = 0, absent = 0;
+    for (int i = 0; i < 80; ++i) {
+        // Half made anew, half an update of a day already recorded.
+        const bool anew = i % 2 == 0;
+        if (anew)
+            std::filesystem::remove(tree.path(file));
+        else
+            tree.write_file(file, first);
+        killed += run_killed_after("Dentist", i % 4 < 2, std::chrono::microseconds(at(rng)));
+        if (!tree.exists(file)) {
+            ASSERT_TRUE(anew) << "kill " << i << ": a recorded day is gone";
+            ++absent;
+            continue;
+        }
+        const std::string now = tree.read_file(file);
+        if (anew)
+            ASSERT_TRUE(now == blank || now == second) << "kill " << i << ": " << now.size() << " bytes";
+        else
+            ASSERT_TRUE(now == first || now == second) << "kill " << i << ": " << now.size() << " bytes";
+    }
+    EXPECT_GT(killed, 0);
+    RecordProperty("kills", killed);
+    RecordProperty("absent", absent);
+    // What killed creates left goes with the next create in the folder.
+    std::filesystem::remove(tree.path(file));
+    ASSERT_FALSE(run_killed_after("Dentist", false, std::chrono::seconds(10)));
+    EXPECT_EQ(tree.read_file(file), second);
+    for (const auto& e : std::filesystem::directory_iterator(tree.path("drive_C/calendar/CLERK")))
+        EXPECT_TRUE(e.path().filename() == ".keep" || e.path().filename() == "19880615.ACT") << e.path();
+}
+
+}  // namespace
+}  // namespace cal
