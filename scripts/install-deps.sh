@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
           libtomlplusplus-dev libsodium-dev libsqlite3-dev tmux attr)
+# CUPS: the library the printers use, and a private print server for the tests.
+packages+=(libcups2-dev cups-daemon cups-client)
 # a private Samba server and its client, for the attribute tests shared with Windows clients
 packages+=(samba smbclient)
 # dpkg-shlibdeps, which gives the Debian package the dependencies of its binaries

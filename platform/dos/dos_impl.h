@@ -102,6 +102,8 @@ int device_of(std::string_view leaf);
 
 using platform::open_printer;
 using platform::printer_sink;
+// A job on a CUPS queue (the CUPS_SERVER of the environment, else the system's).
+std::unique_ptr<printer_sink> open_cups_queue(const std::string& queue, int& error);
 // The port as the node's VELNA takes it, or nullptr when it does not (or none answers).
 std::unique_ptr<printer_sink> open_captured_port(const std::string& socket, int lpt);
 

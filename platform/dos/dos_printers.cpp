@@ -1,5 +1,7 @@
-// Where a printer port's output goes: appended to a file, or piped to a CUPS queue or a command.
+// Where a printer port's output goes: appended to a file, sent to a CUPS queue, or piped to a
+// command.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -55,6 +57,12 @@ public:
         }
         return static_cast<long>(done);
     }
+    // The command is stopped rather than waited for: what it was given is not to be printed.
+    int cancel() override {
+        if (pid_ > 0) ::kill(pid_, SIGTERM);
+        close();
+        return 0;
+    }
     int close() override {
         if (pid_ <= 0) return 0;
         sock_.reset();  // end of input for the command
@@ -70,8 +78,7 @@ private:
     pid_t pid_;
 };
 
-std::unique_ptr<printer_sink> spawn_sink(const char* file, std::vector<std::string> args,
-                                         bool quiet, int& error) {
+std::unique_ptr<printer_sink> spawn_sink(const char* file, std::vector<std::string> args, int& error) {
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
         error = dos_error_of(errno);
@@ -82,7 +89,6 @@ std::unique_ptr<printer_sink> spawn_sink(const char* file, std::vector<std::stri
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, theirs.get(), 0);
-    if (quiet) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -119,10 +125,8 @@ std::unique_ptr<printer_sink> open_printer(const std::string& setting, int& erro
         }
         return std::make_unique<file_sink>(unique_fd(fd));
     }
-    // The queue is an argument of its own, never shell text; lp's "request id" chatter would
-    // land on the program's screen.
-    if (kind == "cups") return spawn_sink("lp", {"lp", "-d", target}, true, error);
-    if (kind == "command") return spawn_sink("/bin/sh", {"sh", "-c", target}, false, error);
+    if (kind == "cups") return open_cups_queue(target, error);
+    if (kind == "command") return spawn_sink("/bin/sh", {"sh", "-c", target}, error);
     return nullptr;
 }
 

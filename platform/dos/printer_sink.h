@@ -12,6 +12,8 @@ public:
     virtual ~printer_sink() = default;
     virtual long write(const void* buf, std::size_t count) = 0;  // bytes written or -DOS error
     virtual int close() = 0;                                     // 0 or -DOS error
+    // The print is abandoned: a printer that keeps jobs (a CUPS queue) drops this one.
+    virtual int cancel() { return close(); }
 };
 
 // "file:PATH", "cups:QUEUE", "command:CMD". nullptr and the DOS error when it cannot be opened.

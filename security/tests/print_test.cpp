@@ -1,6 +1,12 @@
 // The printed report, through PRN into the file LPT1 prints to.
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
+
+#include "platform/dos/testing/private_cupsd.h"
 
 #include "security/print.h"
 #include "security/print_report.h"
@@ -37,10 +43,7 @@ image report_file() {
     return img;
 }
 
-TEST_F(print, prints_the_default_entry_and_every_live_record) {
-    open_file(report_file());
-    print_security_file(p);
-    const std::string expected =
+const std::string expected_report =
         "                 VELNA SECURITY FILE RECORDS\r\n"
         "\r\n"
         "\r\n"
@@ -61,10 +64,39 @@ TEST_F(print, prints_the_default_entry_and_every_live_record) {
         "Name = BOB       Password = ......    Node = NODE7       \r\n"
         "User Security =[5]  Group Level =[23]\r\n"
         "\f";
-    EXPECT_EQ(printed(), expected);
+
+TEST_F(print, prints_the_default_entry_and_every_live_record) {
+    open_file(report_file());
+    print_security_file(p);
+    EXPECT_EQ(printed(), expected_report);
     EXPECT_EQ(p.state, state_code::go_on);
     EXPECT_EQ(s().row_trimmed(console::input_row), "");
     EXPECT_EQ(on_disk(), report_file());
+}
+
+// The same report on a CUPS queue of a print server of the test's own.
+class print_on_cups : public screen_run {
+protected:
+    static void SetUpTestSuite() {
+        server_ = std::make_unique<platform::testing::private_cupsd>();
+        if (server_->available()) ::setenv("CUPS_SERVER", server_->server().c_str(), 1);
+    }
+    static void TearDownTestSuite() { server_.reset(); }
+    print_on_cups() : screen_run("cups:vnq") {}
+    void SetUp() override {
+        if (!server_->available()) GTEST_SKIP() << "no private print server: " << server_->why();
+    }
+    static std::unique_ptr<platform::testing::private_cupsd> server_;
+};
+std::unique_ptr<platform::testing::private_cupsd> print_on_cups::server_;
+
+TEST_F(print_on_cups, the_report_arrives_byte_for_byte) {
+    open_file(report_file());
+    print_security_file(p);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server_->printed().size() < expected_report.size() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(server_->printed(), expected_report);
 }
 
 TEST_F(print, a_spec_of_64_characters_prints_whole) {

@@ -22,14 +22,14 @@ namespace k = console::key;
 
 class screen_run : public ::testing::Test {
 protected:
-    screen_run()
-        : session_(std::make_unique<console::testing::headless_session>(config())),
+    // LPT1 prints into lpt1.out at the tree's root, or where printer says.
+    explicit screen_run(std::string printer = {})
+        : session_(std::make_unique<console::testing::headless_session>(config(printer))),
           p(session_->con(), session_->files()) {}
 
-    // LPT1 prints into lpt1.out at the tree's root.
-    platform::dos_config config() {
+    platform::dos_config config(const std::string& printer) {
         platform::dos_config c = tree_.config();
-        c.printers[1] = "file:" + (tree_.root() / "lpt1.out").string();
+        c.printers[1] = printer.empty() ? "file:" + (tree_.root() / "lpt1.out").string() : printer;
         return c;
     }
 

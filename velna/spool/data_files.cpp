@@ -1,6 +1,7 @@
 #include "velna/spool/data_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,23 @@ std::uint64_t data_size(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return 0;
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+directory_lock::~directory_lock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int directory_lock::take(const std::string& dir) {
+    std::string path = dir + "/spool.lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return errno;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd);
+        return err;
+    }
+    fd_ = fd;
+    return 0;
 }
 
 data_reader::data_reader(const std::string& path)

@@ -16,6 +16,20 @@ int remove_data(const std::string& path);
 // Bytes in the file; 0 when it does not exist.
 std::uint64_t data_size(const std::string& path);
 
+// The spool directory held by one engine at a time, so that no job is ever printed by two.
+class directory_lock {
+public:
+    directory_lock() = default;
+    ~directory_lock();
+    directory_lock(const directory_lock&) = delete;
+    directory_lock& operator=(const directory_lock&) = delete;
+    // 0, EWOULDBLOCK when another holds it, or another errno value.
+    int take(const std::string& dir);
+
+private:
+    int fd_ = -1;
+};
+
 class data_reader {
 public:
     explicit data_reader(const std::string& path);

@@ -1,4 +1,6 @@
 // Opening the engine, recovery after a restart, and stopping it.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "velna/error_words.h"
@@ -8,6 +10,7 @@ namespace velna::spool {
 
 std::unique_ptr<engine> engine::open(const engine_config& cfg, std::string& error) {
     std::unique_ptr<store> st;
+    auto held = std::make_unique<directory_lock>();
     if (!cfg.spool_dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(cfg.spool_dir, ec);
@@ -15,10 +18,15 @@ std::unique_ptr<engine> engine::open(const engine_config& cfg, std::string& erro
             error = "spool directory " + cfg.spool_dir + ": " + ec.message();
             return nullptr;
         }
+        if (int e = held->take(cfg.spool_dir); e != 0) {
+            error = "spool directory " + cfg.spool_dir +
+                    (e == EWOULDBLOCK ? std::string(": in use by another engine") : ": " + std::string(std::strerror(e)));
+            return nullptr;
+        }
         st = store::open(cfg.spool_dir, error);
         if (!st) return nullptr;
     }
-    auto e = std::make_unique<spool_engine>(cfg, std::move(st));
+    auto e = std::make_unique<spool_engine>(cfg, std::move(held), std::move(st));
     try {
         e->start();
     } catch (const std::exception& ex) {
@@ -28,8 +36,9 @@ std::unique_ptr<engine> engine::open(const engine_config& cfg, std::string& erro
     return e;
 }
 
-spool_engine::spool_engine(engine_config cfg, std::unique_ptr<store> st)
-    : cfg_(std::move(cfg)), clock_(cfg_.clock), store_(std::move(st)) {}
+spool_engine::spool_engine(engine_config cfg, std::unique_ptr<directory_lock> held,
+                           std::unique_ptr<store> st)
+    : cfg_(std::move(cfg)), held_(std::move(held)), clock_(cfg_.clock), store_(std::move(st)) {}
 
 spool_engine::~spool_engine() { stop(); }
 

@@ -14,6 +14,7 @@
 
 #include "platform/dos/clock.h"
 #include "platform/dos/dos.h"
+#include "velna/spool/data_files.h"
 #include "velna/spool/engine.h"
 #include "velna/spool/job_output.h"
 #include "velna/spool/records.h"
@@ -29,7 +30,7 @@ platform::dos_config share_drives(const std::map<char, std::string>& shares, con
 
 class spool_engine final : public engine {
 public:
-    spool_engine(engine_config cfg, std::unique_ptr<store> st);
+    spool_engine(engine_config cfg, std::unique_ptr<directory_lock> held, std::unique_ptr<store> st);
     ~spool_engine() override;
     // Settles what a previous run left and starts the workers.
     void start();
@@ -94,6 +95,7 @@ private:
     printer_state* printer(int lpt);
 
     engine_config cfg_;
+    std::unique_ptr<directory_lock> held_;
     platform::dos_clock clock_;
     std::unique_ptr<store> store_;
     std::mutex mu_;

@@ -3,7 +3,6 @@
 // Nothing open, queued or printing is ever removed.
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 
 #include "velna/spool/engine_impl.h"
 
@@ -47,12 +46,8 @@ std::string spool_engine::now_text() const {
 
 void spool_engine::purge() {
     long today = day_number(now_text());
-    std::set<std::int64_t> queued;
-    for (const auto& j : store_->all_jobs()) queued.insert(j.file_id);
-    for (const auto& f : store_->stored_files({})) {
-        if (!expired(f, today) || queued.count(f.id)) continue;
-        remove_spool_file(f);
-    }
+    for (const auto& f : store_->purge_candidates())
+        if (expired(f, today)) remove_spool_file(f);
 }
 
 }  // namespace velna::spool

@@ -177,6 +177,16 @@ std::vector<spool_file> store::open_files() {
     return out;
 }
 
+std::vector<spool_file> store::purge_candidates() {
+    std::vector<spool_file> out;
+    db_.query(std::string("SELECT ") + file_columns +
+                  " FROM spool_file WHERE open=0"
+                  " AND ((days=0 AND superseded=1) OR days NOT IN (0, 99, 255))"
+                  " AND id NOT IN (SELECT file_id FROM job) ORDER BY id",
+              {}, [&](const sql_row& r) { out.push_back(file_of(r)); });
+    return out;
+}
+
 std::vector<std::string> store::names_of(const std::string& owner) {
     std::vector<std::string> out;
     db_.query("SELECT name FROM spool_file WHERE owner=?", {owner},

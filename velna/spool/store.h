@@ -27,6 +27,8 @@ public:
     // Terminated files, oldest first; owner "" for every user.
     std::vector<spool_file> stored_files(const std::string& owner);
     std::vector<spool_file> open_files();
+    // Terminated files out of every queue that some rule of retention may let go.
+    std::vector<spool_file> purge_candidates();
     std::vector<std::string> names_of(const std::string& owner);
 
     // Gives j an id unused by any job.

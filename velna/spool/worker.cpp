@@ -121,8 +121,10 @@ spool_engine::print_result spool_engine::print(printer_state& p, const job_outpu
     auto sink = platform::open_printer(p.sink, error);
     if (!sink) return print_result::failed;
     limited_sink to(*sink, out.test_bytes);
+    // A job cut short is printed again whole (or not at all): a printer that keeps jobs drops
+    // the part it has.
     auto cut = [&](print_result r) {
-        sink->close();
+        sink->cancel();
         return r;
     };
     if (!to.write(out.head.data(), out.head.size())) return cut(print_result::failed);

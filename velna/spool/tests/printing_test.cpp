@@ -1,6 +1,8 @@
 // The workers: abort within a block, a failing printer retried, notices and answers.
+#include <cstdlib>
 #include <future>
 
+#include "platform/dos/testing/private_cupsd.h"
 #include "spool_fixture.h"
 
 namespace velna::spool::testing {
@@ -32,6 +34,25 @@ TEST_F(spool_test, AbortStopsThePrintingJobAndAnswersTheBlockReached) {
     EXPECT_LE(out.size() - 5, (static_cast<std::size_t>(block) + 1) * 512);
     // The file stays stored, and can be printed again.
     EXPECT_EQ(files(ws1).size(), 2u);
+}
+
+// On a CUPS queue the aborted job is cancelled in CUPS, so no part of it is printed.
+TEST_F(spool_test, AbortedJobOnACupsQueueIsCancelledThere) {
+    platform::testing::private_cupsd cupsd;
+    if (!cupsd.available()) GTEST_SKIP() << "no private print server: " << cupsd.why();
+    ::setenv("CUPS_SERVER", cupsd.server().c_str(), 1);
+    cfg.printers[1] = "cups:" + cupsd.queue();
+    start();
+    spool(ws1, {.name = "BIG", .days = 0xFF}, std::string(64 << 20, 'x'));
+    ASSERT_TRUE(eventually([&] {
+        auto q = eng->queue(1);
+        return !q.empty() && q[0].state == "printing";
+    }));
+    EXPECT_EQ(send({.code = 1, .flags = 0x34}), 0);
+    ASSERT_TRUE(eventually([&] { return eng->queue(1).empty(); }));
+    EXPECT_TRUE(eventually([&] { return cupsd.jobs("completed").find(cupsd.queue() + "-1") != std::string::npos; }))
+        << cupsd.jobs();
+    EXPECT_EQ(cupsd.printed(), "");
 }
 
 TEST_F(spool_test, AbortWithNothingPrintingIsRefused) {

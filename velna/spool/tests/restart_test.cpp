@@ -95,6 +95,14 @@ TEST_F(spool_test, KilledWhileCapturingQueuesWhatArrived) {
     EXPECT_TRUE(printed_is("arrived\x0C"));
 }
 
+TEST_F(spool_test, ASecondEngineOnOneSpoolDirectoryIsRefused) {
+    start();
+    std::string error;
+    EXPECT_FALSE(engine::open(cfg, error));
+    EXPECT_NE(error.find(cfg.spool_dir), std::string::npos) << error;
+    restart();
+}
+
 TEST_F(spool_test, DamagedDatabaseStopsTheOpenAndIsLeftAlone) {
     std::filesystem::create_directories(cfg.spool_dir);
     std::string junk(4096, 'j');
