@@ -1,13 +1,17 @@
 // The full-screen programs the terminal tests put through their paces, each with a drive tree
 // of its own, what shows that it is up and the key that ends it.
 #pragma once
+#include <ctime>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "calendar/lib/cal_records.h"
 #include "platform/dos/testing/temp_tree.h"
 #include "tests/e2e/tmux_pane.h"
+#include "velna/testing/lan.h"
 
 namespace vn_e2e {
 
@@ -18,10 +22,12 @@ struct program_under_test {
     std::string quit_key;           // tmux key name
     std::string quit_bytes;         // the same key as terminal bytes
     // Keys (tmux names) and texts (after "text:") that leave it holding a file open for
-    // writing, the text that then shows, and that file's DOS path.
+    // writing, the text that then shows, and that file's DOS path; none for a program that
+    // holds no file open at rest.
     std::vector<std::string> open_a_file;
     std::string file_open_text;
     std::string held_file;
+    bool needs_velna = false;  // a velnad of its own, at VELNA_SOCKET
 };
 
 inline void PrintTo(const program_under_test& p, std::ostream* os) { *os << p.name; }
@@ -31,17 +37,56 @@ inline const std::vector<program_under_test>& full_screen_programs() {
         {"vnsecu", {}, "VELNA Security Maintenance Program", "F4", "\x1bOS",
          {"F1", "text:c:\\sec.dat", "Enter", "text:pw", "Enter"}, "F9 = Define Password Entries", "C:\\SEC.DAT"},
         {"vncalmas", {"C"}, "F1:Update  F4:Quit", "F4", "\x1bOS", {"F1"}, "F1:Display", "C:\\CALENDAR\\YEAR*.MAS"},
+        // Its own day on show is held open for update.
+        {"vncal", {}, "VELNA COMMUNICATIONS CALENDAR UTILITY", "F4", "\x1bOS",
+         {"F3"}, "CLERK    Schedule display", "C:\\CALENDAR\\CLERK\\19880615.ACT", true},
+        // An item being written is held open.
+        {"vnnews", {"c"}, "F1:Edit News", "F4", "\x1bOS",
+         {"F1", "text:12/31/79", "Enter"}, "Page 01", "C:\\MAIL\\#????", true},
+        {"vnspool", {}, "Please Enter Selection", "F4", "\x1bOS", {}, "", "", true},
     };
     return all;
 }
 
-// A drive C: with the calendar directory VNCALMAS works on.
+// A drive C: with what the program works on: the calendar directory (with user CLERK's folder,
+// the clock's year's master and his day), C:\MAIL; the clock at Wednesday 15 June 1988 10:00;
+// a velnad of user CLERK for a program that needs one.
 struct program_tree {
     platform::testing::temp_tree tree;
     platform::dos_config config = tree.config();
-    program_tree() { tree.write_file("drive_C/calendar/.keep", ""); }
+    std::optional<velna::testing::lan> net;
+
+    explicit program_tree(const program_under_test& p) {
+        tree.write_file("drive_C/MAIL/.keep", "");
+        tree.write_file("drive_C/calendar/CLERK/.keep", "");
+        std::ofstream(config.clock) << (582372000LL - std::time(nullptr)) << '\n';
+        if (p.name == "vncal") {
+            cal::master_record master;
+            cal::set_master_defaults(master);
+            auto m = cal::encode_master(master);
+            tree.write_file("drive_C/calendar/YEAR1988.MAS", std::string(m.begin(), m.end()));
+            std::string day;
+            for (int i = 0; i < cal::schedule_record_count; ++i) {
+                auto b = cal::encode_schedule(cal::schedule_record{});
+                day.append(b.begin(), b.end());
+            }
+            tree.write_file("drive_C/calendar/CLERK/19880615.ACT", day);
+        }
+        if (p.needs_velna) {
+            velna::testing::node_options clerk;
+            clerk.user = "CLERK";
+            net.emplace();
+            net->start("WS1", clerk);
+        }
+    }
     tmux_pane::environment environment() const {
-        return {{"TERM", "screen"}, {"VN_DRIVE_C", config.drives.at('C')}, {"VN_CLOCK", config.clock}};
+        tmux_pane::environment e = {{"TERM", "screen"},
+                                    {"TZ", "UTC"},
+                                    {"VN_DRIVE_C", config.drives.at('C')},
+                                    {"VN_CLOCK", config.clock},
+                                    {"VN_LPT1", "file:" + tree.path("lpt1.out").string()}};
+        if (net) e.emplace_back("VELNA_SOCKET", net->socket("WS1"));
+        return e;
     }
 };
 

@@ -137,7 +137,7 @@ protected:
         std::this_thread::sleep_for(500ms);  // the interval measured
         EXPECT_LT(cpu_ticks(program->pid()) - before, sysconf(_SC_CLK_TCK) / 10) << "spins while it waits";
     }
-    program_tree files;
+    program_tree files{GetParam()};
     std::optional<pty_program> program;
 };
 

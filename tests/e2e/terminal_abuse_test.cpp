@@ -47,7 +47,7 @@ protected:
         EXPECT_EQ(pane.format("#{alternate_on}"), "0") << "still on the alternate screen";
         EXPECT_EQ(pane.format("#{cursor_flag}"), "1") << "the cursor stays hidden";
     }
-    program_tree files;
+    program_tree files{GetParam()};
 };
 
 TEST_P(terminal_abuse, a_resize_storm_leaves_it_drawn_answering_and_at_rest) {
@@ -78,12 +78,15 @@ TEST_P(terminal_abuse, a_hang_up_ends_it_with_its_files_closed) {
         else
             pane.send_keys({step});
     }
-    ASSERT_TRUE(pane.wait_for(GetParam().file_open_text)) << pane.capture();
     platform::dos_services other(files.config);
-    platform::find_state found;
-    ASSERT_EQ(other.find_first(GetParam().held_file, platform::dos_attr::hidden, found), 0);
-    const std::string held = GetParam().held_file.substr(0, GetParam().held_file.rfind('\\') + 1) + found.current().name;
-    ASSERT_EQ(other.open(held, 2), -platform::dos_error::sharing_violation) << "held while it runs";
+    std::string held;
+    if (!GetParam().held_file.empty()) {
+        ASSERT_TRUE(pane.wait_for(GetParam().file_open_text)) << pane.capture();
+        platform::find_state found;
+        ASSERT_EQ(other.find_first(GetParam().held_file, platform::dos_attr::hidden, found), 0);
+        held = GetParam().held_file.substr(0, GetParam().held_file.rfind('\\') + 1) + found.current().name;
+        ASSERT_EQ(other.open(held, 2), -platform::dos_error::sharing_violation) << "held while it runs";
+    }
 
     const int pid = pane.pid_of(GetParam().name);
     ASSERT_GT(pid, 0);
@@ -92,6 +95,7 @@ TEST_P(terminal_abuse, a_hang_up_ends_it_with_its_files_closed) {
     ASSERT_TRUE(status.has_value()) << "still running after the hang-up\n" << pane.capture();
     EXPECT_LT(*status, 128) << "killed by the signal instead of ending";
     expect_terminal_given_back(pane);
+    if (held.empty()) return;
     int h = other.open(held, 2);
     EXPECT_GE(h, 0) << "still held after the end";
     EXPECT_GE(other.seek(h, 0, 2), 34) << "the file is whole";
