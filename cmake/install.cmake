@@ -43,7 +43,7 @@ if(VN_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libgcc-s1, libstdc++6, libncursesw6, libtinfo6, libsodium23, libtomlplusplus3, libsqlite3-0")
+      "libc6, libgcc-s1, libstdc++6, libncursesw6, libtinfo6, libsodium23, libtomlplusplus3, libsqlite3-0, libcups2")
 endif()
 include(CPack)
 
