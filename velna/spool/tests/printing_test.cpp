@@ -28,7 +28,7 @@ TEST_F(spool_test, AbortStopsThePrintingJobAndAnswersTheBlockReached) {
     }));
     open_gate();
     auto [word, b] = reply.get();
-    ASSERT_EQ(word, 0);
+    ASSERT_EQ(word, 0) << std::hex << word;
     int block = b[13] | (b[14] << 8);
     EXPECT_LT(block, (4 << 20) / 512);
     ASSERT_TRUE(eventually([&] { return eng->queue(1).empty(); }));
@@ -36,7 +36,8 @@ TEST_F(spool_test, AbortStopsThePrintingJobAndAnswersTheBlockReached) {
     ASSERT_GE(out.size(), 5u);
     EXPECT_EQ(out.substr(out.size() - 5), "next\x0C");
     EXPECT_LT(out.size(), big.size());
-    EXPECT_LE(out.size() - 5, (static_cast<std::size_t>(block) + 1) * 512);
+    EXPECT_LE(out.size() - 5, (static_cast<std::size_t>(block) + 1) * 512)
+        << "printed " << out.size() - 5 << " bytes of the aborted job, answered block " << block;
     // The file stays stored, and can be printed again.
     EXPECT_EQ(files(ws1).size(), 2u);
 }
