@@ -91,7 +91,7 @@ bool names_are_users(meeting_state& m) {
     return true;
 }
 
-// Validation of the set-up screen in the Part's order; false after a message.
+// Validation of the set-up screen, its checks in their fixed order; false after a message.
 bool validate_setup(meeting_state& m, std::uint16_t result) {
     program& p = m.p;
     auto& ed = p.ed;

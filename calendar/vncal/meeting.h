@@ -1,4 +1,4 @@
-// Meeting scheduling (Part 6.3): the set-up screen for a new meeting and the screen of an
+// Meeting scheduling: the set-up screen for a new meeting and the screen of an
 // existing one.
 #pragma once
 #include <cstdint>
