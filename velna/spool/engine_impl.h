@@ -52,8 +52,10 @@ private:
         std::uint16_t current = 0;            // the job at the printer, 0 when idle
         std::atomic<bool> abort{false};
         std::atomic<std::uint32_t> block{0};  // the data block being printed
-        std::uint16_t last_job = 0;           // the job that left the printer last
-        std::uint32_t last_block = 0;         // and the block it had reached
+        // The last job an abort stopped, and the block it had reached: the worker may have
+        // printed the next job already by the time the abort's caller looks.
+        std::uint16_t aborted_job = 0;
+        std::uint32_t aborted_block = 0;
     };
     using lock = std::unique_lock<std::mutex>;
 

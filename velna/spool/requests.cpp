@@ -57,7 +57,7 @@ std::uint16_t spool_engine::abort_printing(const origin& o, std::vector<std::uin
     store_->delete_job(id);
     p->abort = true;
     bool left = changed_.wait_for(lk, abort_wait, [&] { return p->current != id; });
-    std::uint32_t reached = left && p->last_job == id ? p->last_block : p->block.load();
+    std::uint32_t reached = left && p->aborted_job == id ? p->aborted_block : p->block.load();
     write_u16(block, 13, static_cast<std::uint16_t>(reached));
     purge();
     return 0;

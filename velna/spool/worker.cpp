@@ -231,8 +231,10 @@ void spool_engine::run_worker(printer_state& p) {
         print_result result = print(p, out);
         lk.lock();
         bool aborted = p.abort.exchange(false);
-        p.last_job = j.id;
-        p.last_block = p.block;
+        if (aborted || result == print_result::aborted) {
+            p.aborted_job = j.id;
+            p.aborted_block = p.block;
+        }
         p.current = 0;
         changed_.notify_all();
         if (aborted || result == print_result::aborted) continue;
