@@ -1,5 +1,5 @@
 # Fuzz targets. Each is one file that defines LLVMFuzzerTestOneInput. In every build a replay
-# test per target (label `fuzz`) feeds it each file of its corpus: the seeds and every input
+# test per target (label `fuzz`) feeds it each file of its corpus: the starting inputs and every input
 # that ever crashed it, so a fixed crash stays fixed. With VN_FUZZ=ON (clang) the libFuzzer
 # binaries are built too, into bin/fuzz/, for `make fuzz`.
 option(VN_FUZZ "Build the libFuzzer binaries (needs clang)" OFF)
@@ -30,7 +30,7 @@ function(vn_fuzz name)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/fuzz)
     add_dependencies(fuzzers fuzz_${name})
-    # Where make fuzz keeps the seeds and puts what crashes.
+    # Where make fuzz finds the kept inputs and puts what crashes.
     file(WRITE ${CMAKE_BINARY_DIR}/bin/fuzz/fuzz_${name}.corpus "${corpus}\n")
   endif()
 endfunction()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs each libFuzzer binary of a fuzz build for a given time: run-fuzzers.sh BUILD SECONDS [NAME].
-# New inputs collect in BUILD/corpus/NAME; the seeds in the tree are read, never changed; an input
+# New inputs collect in BUILD/corpus/NAME; the inputs kept in the tree are read, never changed; an input
 # that crashes is written into the tree's corpus folder, so its replay test fails until it is
 # fixed. Commit it with the fix.
 set -euo pipefail
@@ -11,13 +11,13 @@ for bin in "$build"/bin/fuzz/fuzz_*; do
     name=${bin##*/fuzz_}
     [ -n "$only" ] && [ "$name" != "$only" ] && continue
     found=1
-    seeds=$(cat "$bin.corpus")
+    kept=$(cat "$bin.corpus")
     work="$build/corpus/$name"
-    mkdir -p "$work" "$seeds"
+    mkdir -p "$work" "$kept"
     echo "== $name: ${seconds}s"
     # Program output is dropped (-close_fd_mask=3) so the fuzzer's own lines stay readable.
     if ! "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
-        -artifact_prefix="$seeds/" "$work" "$seeds"; then
+        -artifact_prefix="$kept/" "$work" "$kept"; then
         failed+=("$name")
     fi
 done
