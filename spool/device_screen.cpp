@@ -41,12 +41,7 @@ void device_screen(vnspool& s, char letter) {
             spool_args a;
             a.letter = letter;
             a.lpt = s.devices.available[static_cast<std::size_t>(selection - 1)];
-            std::vector<std::uint8_t> block(request_block::small_size);
-            int result = spool_submit(s, a, block);
-            if (result != 0)
-                msg_error(s, result);
-            else
-                msg_info(s, msg::executed);
+            if (screen_request(s, a)) msg_info(s, msg::executed);
             return;
         } else if (key == k::right || key == k::left) {
             selection = key == k::right ? next_device(s, selection) : previous_device(s, selection);

@@ -1,5 +1,6 @@
 // The message line on row 23: an own message with its two insertions, or VELNA's error text.
 #include <algorithm>
+#include <vector>
 
 #include "spool/messages.h"
 #include "spool/screen.h"
@@ -54,6 +55,13 @@ void msg_error(vnspool& s, int number) {
 void msg_info(vnspool& s, int number) {
     s.message_shown = true;
     show(s, number);
+}
+
+bool screen_request(vnspool& s, const spool_args& a) {
+    std::vector<std::uint8_t> block(request_block::small_size);
+    int result = spool_submit(s, a, block);
+    if (result != 0) msg_error(s, result);
+    return result == 0;
 }
 
 }  // namespace spool

@@ -88,12 +88,7 @@ bool submit(vnspool& s, path_screen& p) {
     a.lpt = p.lpt(s);
     a.text = text;
     a.text_length = text.size();
-    std::vector<std::uint8_t> block(request_block::small_size);
-    int result = spool_submit(s, a, block);
-    if (result != 0) {
-        msg_error(s, result);
-        return false;
-    }
+    if (!screen_request(s, a)) return false;
     msg_info(s, msg::executed);
     p.empty();
     return true;

@@ -6,6 +6,7 @@
 #include "spool/list_fetch.h"
 #include "spool/messages.h"
 #include "spool/queue_line.h"
+#include "spool/list_paging.h"
 #include "spool/screen.h"
 #include "spool/spool_request.h"
 
@@ -25,11 +26,9 @@ constexpr std::uint8_t switch_lpt = 1;
 constexpr std::uint8_t test_print = 2;
 }  // namespace job_op
 
-struct queue_screen {
+struct queue_screen : list_cursor {
     int device = 1;
     bool full_view = true;
-    int top = 0;
-    int sel = 0;
     std::vector<queue_entry> jobs;
 
     int count() const { return static_cast<int>(jobs.size()); }
@@ -129,13 +128,7 @@ bool change_job(vnspool& s, queue_screen& q, std::uint8_t notice,
     a.notice = notice;
     a.text = job_text;
     a.text_length = job_text.size();
-    std::vector<std::uint8_t> block(request_block::small_size);
-    int result = spool_submit(s, a, block);
-    if (result != 0) {
-        msg_error(s, result);
-        return false;
-    }
-    return true;
+    return screen_request(s, a);
 }
 
 std::vector<std::uint8_t> job_text(const queue_entry& e) {
@@ -197,28 +190,13 @@ bool job_key(vnspool& s, queue_screen& q, std::uint16_t key) {
 bool list_key(vnspool& s, queue_screen& q, std::uint16_t key) {
     namespace k = console::key;
     int n = q.count();
-    if (key == k::pgup) {
-        if (q.top == 0) return false;
-        q.top -= page_size;
-        q.sel = q.top;
-    } else if (key == k::pgdn) {
-        if (q.top + page_size - 1 >= n - 1) return false;
-        q.top += page_size;
-        q.sel = q.top;
-    } else if (key == k::up) {
-        if (n == 0) return false;
-        if (--q.sel < q.top) q.sel = std::min(q.top + page_size - 1, n - 1);
-    } else if (key == k::down) {
-        if (n == 0) return false;
-        if (++q.sel > q.top + page_size - 1 || q.sel >= n) q.sel = q.top;
-    } else if (key == k::right) {
-        if (!q.full_view || n == 0) return false;
-        q.full_view = false;
-    } else if (key == k::left) {
-        if (q.full_view || n == 0) return false;
-        q.full_view = true;
-    } else {
-        return false;
+    if (!page_key(q, n, page_size, key)) {
+        if (key == k::right && n > 0 && q.full_view)
+            q.full_view = false;
+        else if (key == k::left && n > 0 && !q.full_view)
+            q.full_view = true;
+        else
+            return false;
     }
     draw_page(s, q);
     return true;

@@ -7,6 +7,7 @@
 
 #include "spool/program.h"
 #include "spool/screen_texts.h"
+#include "spool/spool_request.h"
 
 namespace spool {
 
@@ -40,6 +41,8 @@ void refuse_key(vnspool& s);
 std::string compose_message(int number, std::string_view text_1, std::string_view text_2);
 void msg_error(vnspool& s, int number);
 void msg_info(vnspool& s, int number);
+// One request from a screen: true when VELNA did it, else its refusal is on the message line.
+bool screen_request(vnspool& s, const spool_args& a);
 
 // The chooser on row 6 with `selection` (1-based) in 74h; the column of device i.
 void device_chooser(vnspool& s, int selection);

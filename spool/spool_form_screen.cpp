@@ -86,12 +86,7 @@ void submit(vnspool& s, char letter, form_values& f) {
     a.form_feed = f.form_feed;
     a.text = f.text;
     a.text_length = text_bytes;
-    std::vector<std::uint8_t> block(request_block::small_size);
-    int result = spool_submit(s, a, block);
-    if (result != 0)
-        msg_error(s, result);
-    else
-        msg_info(s, msg::executed);
+    if (screen_request(s, a)) msg_info(s, msg::executed);
 }
 
 }  // namespace

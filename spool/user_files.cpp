@@ -6,6 +6,7 @@
 #include "spool/help.h"
 #include "spool/list_fetch.h"
 #include "spool/messages.h"
+#include "spool/list_paging.h"
 #include "spool/screen.h"
 #include "spool/spool_file_line.h"
 #include "spool/spool_request.h"
@@ -23,10 +24,8 @@ constexpr int rule_row = 7;
 constexpr int device_keys_col = 50;
 constexpr int block_digits = 5;
 
-struct files_screen {
+struct files_screen : list_cursor {
     int device = 1;
-    int top = 0;
-    int sel = 0;
     std::vector<spool_file_entry> files;
 
     int count() const { return static_cast<int>(files.size()); }
@@ -120,13 +119,7 @@ bool file_request(vnspool& s, files_screen& f, char letter, std::uint16_t block_
     a.word = block_number;
     a.text = owner;
     a.text_length = owner.size();
-    std::vector<std::uint8_t> block(request_block::small_size);
-    int result = spool_submit(s, a, block);
-    if (result != 0) {
-        msg_error(s, result);
-        return false;
-    }
-    return true;
+    return screen_request(s, a);
 }
 
 void print_again(vnspool& s, files_screen& f) {
@@ -162,28 +155,14 @@ void delete_file(vnspool& s, files_screen& f) {
 bool list_key(vnspool& s, files_screen& f, std::uint16_t key) {
     namespace k = console::key;
     int n = f.count();
-    if (key == k::pgup) {
-        if (f.top == 0) return false;
-        f.top -= page_size;
-        f.sel = f.top;
-    } else if (key == k::pgdn) {
-        if (f.top + page_size - 1 >= n - 1) return false;
-        f.top += page_size;
-        f.sel = f.top;
-    } else if (key == k::up) {
-        if (n == 0) return false;
-        if (--f.sel < f.top) f.sel = std::min(f.top + page_size - 1, n - 1);
-    } else if (key == k::down) {
-        if (n == 0) return false;
-        if (++f.sel > f.top + page_size - 1 || f.sel >= n) f.sel = f.top;
-    } else if (key == k::right) {
-        if (n == 0 || f.sel - f.top >= column_size || f.sel + column_size >= n) return false;
-        f.sel += column_size;
-    } else if (key == k::left) {
-        if (n == 0 || f.sel - f.top < column_size) return false;
-        f.sel -= column_size;
-    } else {
-        return false;
+    if (!page_key(f, n, page_size, key)) {
+        bool left_column = f.sel - f.top < column_size;
+        if (key == k::right && n > 0 && left_column && f.sel + column_size < n)
+            f.sel += column_size;
+        else if (key == k::left && n > 0 && !left_column)
+            f.sel -= column_size;
+        else
+            return false;
     }
     draw_page(s, f);
     return true;
