@@ -113,17 +113,14 @@ std::uint16_t port_capture::write(std::span<const std::uint8_t> bytes) {
     if (route_.local) return print_here(node_, origin_at(node_, route_.lpt), bytes);
     if (!peer_.is_open())
         if (std::uint16_t e = peer_.open(node_, route_.node)) return e;
+    // A program's print data message holds one chunk, which a sealed peer frame takes whole.
+    static_assert(vw::print_chunk + sizeof(peer_wire::user_name) + 1 <= peer_channel::payload_cap);
+    peer_wire::print_data d{port_at(node_, route_.lpt), {bytes.begin(), bytes.end()}};
     std::vector<std::uint8_t> answer;
-    while (!bytes.empty()) {
-        auto n = std::min(bytes.size(), vw::print_chunk);
-        peer_wire::print_data d{port_at(node_, route_.lpt), {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)}};
-        std::uint16_t word = 0;
-        if (std::uint16_t e = peer_.exchange(peer_wire::msg_print_data, peer_wire::encode(d), answer)) return e;
-        if (!peer_wire::decode_word(answer, word)) return peer_.broke("malformed print answer");
-        if (word) return word;
-        bytes = bytes.subspan(n);
-    }
-    return 0;
+    std::uint16_t word = 0;
+    if (std::uint16_t e = peer_.exchange(peer_wire::msg_print_data, peer_wire::encode(d), answer)) return e;
+    if (!peer_wire::decode_word(answer, word)) return peer_.broke("malformed print answer");
+    return word;
 }
 
 std::uint16_t port_capture::close() {
@@ -166,7 +163,7 @@ vw::console_answer console_from_here(const node_state& node, const vw::console_r
         }
         a.text += all.size() > 1 && !part.text.empty() ? route.node + ":\n" + part.text : part.text;
     }
-    if (a.text.size() > 1900) a.text.resize(1900);
+    if (a.text.size() > console_text_cap) a.text.resize(console_text_cap);
     return a;
 }
 

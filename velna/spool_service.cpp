@@ -19,9 +19,6 @@ std::uint16_t can_spool(const node_state& node, int lpt) {
     return 0;
 }
 
-// What one answer frame can carry, with room for the error word and a peer's seal.
-constexpr std::size_t console_text_cap = 1900;
-
 void add_line(std::string& text, const std::string& line, std::size_t& left_out) {
     if (text.size() + line.size() + 1 > console_text_cap) {
         ++left_out;

@@ -208,6 +208,10 @@ struct dos_services::impl {
     int replacement_dir(const dos_detail::open_file& f) const;
     // Removes a replacement file that was not installed; the handle stays open on it.
     void discard_replacement(dos_detail::open_file& f);
+    // The replacement behind handle and the place target names for it, on its own drive:
+    // 0, or the error, the replacement then discarded.
+    int install_target(int handle, std::string_view target, dos_detail::open_file*& f,
+                       dos_detail::resolved& r);
 };
 
 }  // namespace platform

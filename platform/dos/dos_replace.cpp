@@ -94,17 +94,24 @@ int dos_services::create_replacement(std::string_view target) {
     return impl_->add_handle(std::move(f));
 }
 
-int dos_services::install_replacement(int handle, std::string_view target) {
-    open_file* f = impl_->find(handle);
+int dos_services::impl::install_target(int handle, std::string_view target, open_file*& f,
+                                       resolved& r) {
+    f = find(handle);
     if (!f || !f->replacement) return -dos_error::invalid_handle;
+    int e = drives.resolve(target, r);
+    if (e == 0 && (r.device || r.leaf.empty() || r.drive != f->replacement_drive)) e = -dos_error::access_denied;
+    if (e < 0) discard_replacement(*f);
+    return e;
+}
+
+int dos_services::install_replacement(int handle, std::string_view target) {
+    open_file* f = nullptr;
+    resolved r;
+    if (int e = impl_->install_target(handle, target, f, r); e < 0) return e;
     auto fail = [&](int e) {
         impl_->discard_replacement(*f);
         return e;
     };
-    resolved r;
-    if (int e = impl_->drives.resolve(target, r); e < 0) return fail(e);
-    if (r.device || r.leaf.empty() || r.drive != f->replacement_drive)
-        return fail(-dos_error::access_denied);
     if (r.exists) {
         int tfd = open_in_root(r.root_fd, r.rel(), O_PATH);
         if (tfd < 0) return fail(-dos_error::access_denied);
@@ -147,16 +154,13 @@ int dos_services::install_replacement(int handle, std::string_view target) {
 }
 
 int dos_services::install_new(int handle, std::string_view target) {
-    open_file* f = impl_->find(handle);
-    if (!f || !f->replacement) return -dos_error::invalid_handle;
+    open_file* f = nullptr;
+    resolved r;
+    if (int e = impl_->install_target(handle, target, f, r); e < 0) return e;
     auto fail = [&](int e) {
         impl_->discard_replacement(*f);
         return e;
     };
-    resolved r;
-    if (int e = impl_->drives.resolve(target, r); e < 0) return fail(e);
-    if (r.device || r.leaf.empty() || r.drive != f->replacement_drive)
-        return fail(-dos_error::access_denied);
     if (r.exists) return fail(-dos_error::file_exists);
     if (!valid_new_name(r.leaf)) return fail(-dos_error::path_not_found);
     if (fsync(f->fd.get()) != 0) return fail(-dos_error_of(errno));

@@ -68,6 +68,9 @@ private:
     std::uint16_t terminate(const origin& o);
     std::uint16_t delete_file(const origin& o, const request_fields& r);
     std::uint16_t print_file(const origin& o, const request_fields& r);
+    // The stored file that a D or P names (the owner the text gives, else the caller's), when
+    // it is neither open nor queued: 0 and the file, or why not.
+    std::uint16_t idle_file(const origin& o, const request_fields& r, std::optional<spool_file>& f);
     std::uint16_t open_spool_file(const origin& o, spool_file f, bool named);
     std::uint16_t close_spool_file(spool_file f, bool keep_open_when_full);
     void remove_spool_file(const spool_file& f);

@@ -113,24 +113,26 @@ std::uint16_t spool_engine::terminate(const origin& o) {
     return close_spool_file(*f, true);
 }
 
-std::uint16_t spool_engine::delete_file(const origin& o, const request_fields& r) {
-    std::string owner = owner_of(r, o.user);
+std::uint16_t spool_engine::idle_file(const origin& o, const request_fields& r,
+                                      std::optional<spool_file>& f) {
     if (r.name.empty()) return error_word(0x27);
-    auto f = store_->file_named(owner, r.name);
+    f = store_->file_named(owner_of(r, o.user), r.name);
     if (!f) return error_word(0x27);
     if (f->open) return error_word(0x24);
     if (store_->job_of_file(f->id)) return error_word(0x2F);
+    return 0;
+}
+
+std::uint16_t spool_engine::delete_file(const origin& o, const request_fields& r) {
+    std::optional<spool_file> f;
+    if (std::uint16_t e = idle_file(o, r, f)) return e;
     remove_spool_file(*f);
     return 0;
 }
 
 std::uint16_t spool_engine::print_file(const origin& o, const request_fields& r) {
-    std::string owner = owner_of(r, o.user);
-    if (r.name.empty()) return error_word(0x27);
-    auto f = store_->file_named(owner, r.name);
-    if (!f) return error_word(0x27);
-    if (f->open) return error_word(0x24);
-    if (store_->job_of_file(f->id)) return error_word(0x2F);
+    std::optional<spool_file> f;
+    if (std::uint16_t e = idle_file(o, r, f)) return e;
     // Bytes 13 and 14 are the start block here.
     std::uint16_t start = static_cast<std::uint16_t>(r.flags | (r.days << 8));
     if (static_cast<std::uint64_t>(start) * block_size >= f->size) return error_word(0x16);

@@ -46,6 +46,25 @@ int connect_tcp(std::uint16_t port) {
     return fd;
 }
 
+// A TCP listener on a free loopback port that stands in for a node; closed at the end.
+struct fake_node {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    std::uint16_t port = 0;
+    fake_node() {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 4) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~fake_node() { ::close(fd); }
+    fake_node(const fake_node&) = delete;
+    fake_node& operator=(const fake_node&) = delete;
+    std::string address() const { return "127.0.0.1:" + std::to_string(port); }
+};
+
 TEST(VelnaPeers, StatusOfAPeerComesOverTcp) {
     lan net;
     net.start("SERVER1", superstation());
@@ -198,19 +217,13 @@ TEST(VelnaPeers, SealedFramesThatAreChangedReplayedOrDroppedEndTheConnection) {
 TEST(VelnaPeers, APeerOfAnotherProtocolVersionIsRefused) {
     namespace pw = velna::peer_wire;
     lan net;
-    int old = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::bind(old, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(old, 4), 0);
-    ::getsockname(old, reinterpret_cast<sockaddr*>(&a), &len);
+    fake_node old;
+    ASSERT_NE(old.port, 0);
     node_options ws;
-    ws.tables = "[peers]\nSERVER1 = \"127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "\"\n";
+    ws.tables = "[peers]\nSERVER1 = \"" + old.address() + "\"\n";
     net.start("WS1", ws);
     auto asking = std::async(std::launch::async, [&] { return node_status(net.socket("WS1"), "SERVER1"); });
-    int fd = ::accept(old, nullptr, nullptr);
+    int fd = ::accept(old.fd, nullptr, nullptr);
     ASSERT_GE(fd, 0);
     platform::velna_frame f;
     ASSERT_EQ(platform::read_frame(fd, f, platform::deadline_in(std::chrono::seconds(5))), platform::frame_status::ok);
@@ -218,7 +231,6 @@ TEST(VelnaPeers, APeerOfAnotherProtocolVersionIsRefused) {
     ASSERT_TRUE(platform::write_frame(fd, pw::msg_challenge, pw::encode(c), platform::deadline_in(std::chrono::seconds(5))));
     auto r = asking.get();
     ::close(fd);
-    ::close(old);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.ax, 0x34FF);  // THIS FUNCTION REQUIRES A DIALECT NOT SUPPORTED
 
@@ -237,17 +249,11 @@ TEST(VelnaPeers, APeerOfAnotherProtocolVersionIsRefused) {
 TEST(VelnaPeers, PeerThatNeverAnswersTimesOut) {
     lan net;
     // Listens, accepts into its backlog, never says a word.
-    int quiet = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::bind(quiet, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(quiet, 4), 0);
-    ::getsockname(quiet, reinterpret_cast<sockaddr*>(&a), &len);
+    fake_node quiet;
+    ASSERT_NE(quiet.port, 0);
     node_options ws;
     ws.node_extra = "peer_timeout_ms = 200";
-    ws.tables = "[peers]\nSERVER1 = \"127.0.0.1:" + std::to_string(ntohs(a.sin_port)) +
+    ws.tables = "[peers]\nSERVER1 = \"" + quiet.address() +
                 "\"\nGONE = \"127.0.0.1:" + std::to_string(velna::testing::free_port()) + "\"\n";
     net.start("WS1", ws);
     auto r = node_status(net.socket("WS1"), "SERVER1");
@@ -256,7 +262,6 @@ TEST(VelnaPeers, PeerThatNeverAnswersTimesOut) {
     auto gone = node_status(net.socket("WS1"), "GONE");
     EXPECT_FALSE(gone.ok);
     EXPECT_EQ(gone.ax, 0x01FF);
-    ::close(quiet);
 }
 
 TEST(VelnaPeers, UnknownNodeIsNetworkNameNotFound) {
@@ -301,16 +306,10 @@ TEST(VelnaPeers, BadFramesAreDroppedAndTheNodeGoesOn) {
 
 TEST(VelnaPeers, BadFramesFromTheAnsweringSideAreLogged) {
     lan net;
-    int fake = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::bind(fake, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(fake, 4), 0);
-    ::getsockname(fake, reinterpret_cast<sockaddr*>(&a), &len);
+    fake_node fake;
+    ASSERT_NE(fake.port, 0);
     node_options ws;
-    ws.tables = "[peers]\nSERVER1 = \"127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "\"\n";
+    ws.tables = "[peers]\nSERVER1 = \"" + fake.address() + "\"\n";
     net.start("WS1", ws);
     const struct {
         std::vector<std::uint8_t> reply;
@@ -321,7 +320,7 @@ TEST(VelnaPeers, BadFramesFromTheAnsweringSideAreLogged) {
     };
     for (const auto& c : cases) {
         auto asking = std::async(std::launch::async, [&] { return node_status(net.socket("WS1"), "SERVER1"); });
-        int fd = ::accept(fake, nullptr, nullptr);
+        int fd = ::accept(fake.fd, nullptr, nullptr);
         ASSERT_GE(fd, 0);
         ::send(fd, c.reply.data(), c.reply.size(), MSG_NOSIGNAL);
         auto r = asking.get();
@@ -329,11 +328,10 @@ TEST(VelnaPeers, BadFramesFromTheAnsweringSideAreLogged) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.ax, 0x02FF) << c.logged;  // NETWORK(HWDR) ERROR
         std::string log = net.log("WS1");
-        EXPECT_NE(log.find("peer SERVER1 at 127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + ": " +
+        EXPECT_NE(log.find("peer SERVER1 at " + fake.address() + ": " +
                            c.logged + ", dropped"),
                   std::string::npos) << log;
     }
-    ::close(fake);
 }
 
 }  // namespace
