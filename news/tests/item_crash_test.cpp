@@ -1,16 +1,15 @@
 // An author killed at any moment while VNNEWS writes an item: the items already there stay as
 // they were, the new item is absent or what was written of it so far (never other bytes), and
 // the next author takes a number of his own instead of writing into it.
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "news/item_number.h"
 #include "news/news_page.h"
+#include "platform/dos/testing/killed_child.h"
 #include "vnnews_fixture.h"
 
 namespace news::testing {
@@ -23,42 +22,26 @@ struct item_crash : VnnewsTest {
     // In a child: a new item of three pages written as the editor writes it, with its end mark.
     // Killed after delay from its start; true when that came before the child was done.
     bool run_killed_after(std::chrono::microseconds delay, std::chrono::microseconds* ran = nullptr) {
-        int ready[2];
-        if (pipe(ready) != 0) return false;
-        pid_t child = fork();
-        if (child == 0) {
-            console::testing::headless_session own(tree.config(), 3, {}, june_15_1988_noon);
-            vnnews p(own.con(), own.files(), start);
-            if (write(ready[1], "r", 1) != 1) _exit(3);
-            if (news_new_file(p) != 0) _exit(2);
-            std::string head = "1988061519881231\r\n" + std::string(header_size, 'H');
-            if (p.files.dos_write(p.item_handle, head.data(), head.size()) != static_cast<long>(head.size()))
-                _exit(2);
-            for (char page = 'a'; page < 'd'; ++page) {
-                blank_page(p);
-                for (int r = 0; r < page_rows; ++r) p.page[static_cast<std::size_t>(r * page_cols)] = page;
-                if (news_write_page(p, p.item_handle) != 0) _exit(2);
-            }
-            const char end_mark = '\x1A';
-            if (p.files.dos_write(p.item_handle, &end_mark, 1) != 1) _exit(2);
-            p.close_item();
-            _exit(0);
-        }
-        close(ready[1]);
-        char c;
-        auto t0 = std::chrono::steady_clock::now();
-        if (read(ready[0], &c, 1) == 1) {
-            t0 = std::chrono::steady_clock::now();
-            pollfd done{ready[0], POLLIN, 0};
-            timespec wait{static_cast<time_t>(delay.count() / 1000000), static_cast<long>(delay.count() % 1000000) * 1000};
-            ppoll(&done, 1, &wait, nullptr);
-        }
-        if (ran) *ran = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
-        close(ready[0]);
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFSIGNALED(status);
+        return platform::testing::run_killed_after(
+            [&](const std::function<void()>& begun) {
+                console::testing::headless_session own(tree.config(), 3, {}, june_15_1988_noon);
+                vnnews p(own.con(), own.files(), start);
+                begun();
+                if (news_new_file(p) != 0) return 2;
+                std::string head = "1988061519881231\r\n" + std::string(header_size, 'H');
+                if (p.files.dos_write(p.item_handle, head.data(), head.size()) != static_cast<long>(head.size()))
+                    return 2;
+                for (char page = 'a'; page < 'd'; ++page) {
+                    blank_page(p);
+                    for (int r = 0; r < page_rows; ++r) p.page[static_cast<std::size_t>(r * page_cols)] = page;
+                    if (news_write_page(p, p.item_handle) != 0) return 2;
+                }
+                const char end_mark = '\x1A';
+                if (p.files.dos_write(p.item_handle, &end_mark, 1) != 1) return 2;
+                p.close_item();
+                return 0;
+            },
+            delay, ran);
     }
     std::vector<std::string> mail() {
         std::vector<std::string> names;

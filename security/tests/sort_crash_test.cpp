@@ -1,14 +1,13 @@
 // A sort killed at any moment: the file on disk is the old one or the sorted one, whole, and
 // nothing of killed sorts piles up in the shared folder.
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <random>
 
+#include "platform/dos/testing/killed_child.h"
 #include "security/sort.h"
 #include "security/sort_order.h"
 #include "view_fixture.h"
@@ -29,37 +28,20 @@ protected:
     // of its sort; true when it was killed before it finished. ran: how long the sort had.
     bool sort_killed_after(std::chrono::microseconds delay, bool unnamed,
                            std::chrono::microseconds* ran = nullptr) {
-        int ready[2];
-        if (pipe(ready) != 0) return false;
-        pid_t child = fork();
-        if (child == 0) {
-            platform::dos_config c = tree_.config();
-            c.unnamed_replacements = unnamed;
-            console::testing::headless_session s(c);
-            vnsecu q(s.con(), s.files());
-            std::string_view path = "C:\\SEC.DAT";
-            std::copy(path.begin(), path.end(), q.path_buf.begin());
-            q.open_handle = q.files.dos_open(path, 2);
-            q.modified = true;
-            if (write(ready[1], "r", 1) != 1) _exit(3);
-            _exit(q.open_handle > 0 && sort_security_file(q) ? 0 : 2);
-        }
-        close(ready[1]);
-        char c;
-        // The child's exit closes its end, which ends the read and the poll early.
-        auto t0 = std::chrono::steady_clock::now();
-        if (read(ready[0], &c, 1) == 1) {
-            t0 = std::chrono::steady_clock::now();
-            pollfd done{ready[0], POLLIN, 0};
-            timespec wait{static_cast<time_t>(delay.count() / 1000000), static_cast<long>(delay.count() % 1000000) * 1000};
-            ppoll(&done, 1, &wait, nullptr);
-        }
-        if (ran) *ran = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
-        close(ready[0]);
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFSIGNALED(status);
+        return platform::testing::run_killed_after(
+            [&](const std::function<void()>& begun) {
+                platform::dos_config c = tree_.config();
+                c.unnamed_replacements = unnamed;
+                console::testing::headless_session s(c);
+                vnsecu q(s.con(), s.files());
+                std::string_view path = "C:\\SEC.DAT";
+                std::copy(path.begin(), path.end(), q.path_buf.begin());
+                q.open_handle = q.files.dos_open(path, 2);
+                q.modified = true;
+                begun();
+                return q.open_handle > 0 && sort_security_file(q) ? 0 : 2;
+            },
+            delay, ran);
     }
 };
 

@@ -1,19 +1,18 @@
 // VNCALMAS's way with a year, killed at any moment: the year's master file is absent, holds the
 // new year's record, or holds the saved one; never a part of one.
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <random>
 #include <sstream>
 
 #include "calendar/lib/cal_files.h"
 #include "calendar/lib/cal_records.h"
+#include "platform/dos/testing/killed_child.h"
 #include "platform/dos/testing/temp_tree.h"
 
 namespace cal {
@@ -40,35 +39,19 @@ struct master_crash : ::testing::Test {
     // In a child: the year made as the form shows it, then saved as F1 saves it. Killed after
     // delay from its start; true when that came before the child was done.
     bool run_killed_after(std::chrono::microseconds delay, std::chrono::microseconds* ran = nullptr) {
-        int ready[2];
-        if (pipe(ready) != 0) return false;
-        pid_t child = fork();
-        if (child == 0) {
-            platform::dos_services dos(tree.config());
-            console::dos_files files(dos);
-            std::ostringstream out;
-            cal_files cf(files, out);
-            if (write(ready[1], "r", 1) != 1) _exit(3);
-            master_record rec;
-            if (master_load_or_create(cf, dir, year, rec) != 0) _exit(2);
-            if (master_open(cf, dir, year, 2) != 0 || master_write(cf, saved(rec)) != 0) _exit(2);
-            _exit(master_close(cf) == 0 ? 0 : 2);
-        }
-        close(ready[1]);
-        char c;
-        auto t0 = std::chrono::steady_clock::now();
-        if (read(ready[0], &c, 1) == 1) {
-            t0 = std::chrono::steady_clock::now();
-            pollfd done{ready[0], POLLIN, 0};
-            timespec wait{static_cast<time_t>(delay.count() / 1000000), static_cast<long>(delay.count() % 1000000) * 1000};
-            ppoll(&done, 1, &wait, nullptr);
-        }
-        if (ran) *ran = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
-        close(ready[0]);
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFSIGNALED(status);
+        return platform::testing::run_killed_after(
+            [&](const std::function<void()>& begun) {
+                platform::dos_services dos(tree.config());
+                console::dos_files files(dos);
+                std::ostringstream out;
+                cal_files cf(files, out);
+                begun();
+                master_record rec;
+                if (master_load_or_create(cf, dir, year, rec) != 0) return 2;
+                if (master_open(cf, dir, year, 2) != 0 || master_write(cf, saved(rec)) != 0) return 2;
+                return master_close(cf) == 0 ? 0 : 2;
+            },
+            delay, ran);
     }
 };
 

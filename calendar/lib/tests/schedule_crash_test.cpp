@@ -1,20 +1,19 @@
 // A day recorded as VNCAL records it, killed at any moment: the day's file is absent, or whole
 // with the line before or after; never a part of a day, which every later look at the day
 // would take for a damaged file.
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <random>
 #include <sstream>
 
 #include "calendar/lib/cal_files.h"
 #include "calendar/lib/cal_records.h"
+#include "platform/dos/testing/killed_child.h"
 #include "platform/dos/testing/temp_tree.h"
 
 namespace cal {
@@ -42,37 +41,21 @@ struct schedule_crash : ::testing::Test {
     // Killed after delay from its start; true when that came before the child was done.
     bool run_killed_after(std::string_view text, bool unnamed, std::chrono::microseconds delay,
                           std::chrono::microseconds* ran = nullptr) {
-        int ready[2];
-        if (pipe(ready) != 0) return false;
-        pid_t child = fork();
-        if (child == 0) {
-            platform::dos_config c = tree.config();
-            c.unnamed_replacements = unnamed;
-            platform::dos_services dos(c);
-            console::dos_files files(dos);
-            std::ostringstream out;
-            cal_files cf(files, out);
-            if (write(ready[1], "r", 1) != 1) _exit(3);
-            if (schedule_open_or_create(cf, dir, day, user, 2) != 0) _exit(2);
-            if (record_line(cf, 5, fixed_text<line_text_size>(text), user, 'I', day, to_time4("1000")) != 0)
-                _exit(2);
-            _exit(schedule_close(cf) == 0 ? 0 : 2);
-        }
-        close(ready[1]);
-        char c;
-        auto t0 = std::chrono::steady_clock::now();
-        if (read(ready[0], &c, 1) == 1) {
-            t0 = std::chrono::steady_clock::now();
-            pollfd done{ready[0], POLLIN, 0};
-            timespec wait{static_cast<time_t>(delay.count() / 1000000), static_cast<long>(delay.count() % 1000000) * 1000};
-            ppoll(&done, 1, &wait, nullptr);
-        }
-        if (ran) *ran = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
-        close(ready[0]);
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFSIGNALED(status);
+        return platform::testing::run_killed_after(
+            [&](const std::function<void()>& begun) {
+                platform::dos_config c = tree.config();
+                c.unnamed_replacements = unnamed;
+                platform::dos_services dos(c);
+                console::dos_files files(dos);
+                std::ostringstream out;
+                cal_files cf(files, out);
+                begun();
+                if (schedule_open_or_create(cf, dir, day, user, 2) != 0) return 2;
+                if (record_line(cf, 5, fixed_text<line_text_size>(text), user, 'I', day, to_time4("1000")) != 0)
+                    return 2;
+                return schedule_close(cf) == 0 ? 0 : 2;
+            },
+            delay, ran);
     }
 
     static schedule_record recorded(std::string_view text) {

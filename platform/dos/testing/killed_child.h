@@ -1,0 +1,14 @@
+// Crash tests: a piece of work in a child process, killed at a chosen moment of it.
+#pragma once
+#include <chrono>
+#include <functional>
+
+namespace platform::testing {
+
+// Forks; the child sets itself up, calls begun() where the timed part starts, and ends with
+// work's result as its exit status. The child is killed delay after begun(): true when that
+// came before it was done. ran, when given, is the time from begun() to the kill or the end.
+bool run_killed_after(const std::function<int(const std::function<void()>& begun)>& work,
+                      std::chrono::microseconds delay, std::chrono::microseconds* ran = nullptr);
+
+}  // namespace platform::testing
