@@ -49,11 +49,12 @@ enum class offset_file { missing, unreadable, garbage, out_of_range, ok };
 
 offset_file parse_offset(const std::string& path, long long& offset) {
     offset = 0;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return offset_file::missing;
-    if (!std::filesystem::is_regular_file(path, ec)) return offset_file::unreadable;
+    // Read on every look at the clock: one open and one read, a stat only when that fails.
     std::ifstream in(path);
-    if (!in) return offset_file::unreadable;
+    if (!in) {
+        std::error_code ec;
+        return std::filesystem::exists(path, ec) ? offset_file::unreadable : offset_file::missing;
+    }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::size_t end = text.find_last_not_of(" \t\r\n");
     text.resize(end == std::string::npos ? 0 : end + 1);
