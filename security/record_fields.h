@@ -6,9 +6,11 @@
 
 #include "security/field_editor.h"
 #include "security/record_screens.h"
-#include "security/text_item.h"
+#include "console/text_item.h"
 
 namespace security {
+
+using console::text_item;
 
 enum class field_kind {
     file_spec,

@@ -4,7 +4,11 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "security/text_item.h"
+#include "console/text_item.h"
+
+namespace security {
+using console::text_item;
+}  // namespace security
 
 namespace security::texts {
 

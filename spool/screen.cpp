@@ -16,11 +16,11 @@ std::uint8_t blank_attr(const console::console& con) {
 }  // namespace
 
 void draw(vnspool& s, std::size_t k) {
-    security::draw_item(*s.con, texts[k]);
+    console::draw_item(*s.con, texts[k]);
 }
 
 void draw_centred(vnspool& s, std::size_t k) {
-    security::draw_item_centred(*s.con, texts[k], s.con->centre_col);
+    console::draw_item_centred(*s.con, texts[k], s.con->centre_col);
 }
 
 void draw_as(vnspool& s, std::size_t k, std::string_view text) {

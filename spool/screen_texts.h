@@ -5,11 +5,11 @@
 #include <cstddef>
 
 #include "console/console.h"
-#include "security/text_item.h"
+#include "console/text_item.h"
 
 namespace spool {
 
-using security::text_item;
+using console::text_item;
 
 namespace item {
 enum : std::size_t {

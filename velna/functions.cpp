@@ -1,9 +1,11 @@
 #include "velna/functions.h"
 
-#include "velna/error_words.h"
+#include "platform/link/velna_errors.h"
 #include "velna/spool_client.h"
 
 namespace velna {
+
+using namespace platform::velna_errors;
 
 namespace vw = platform::velna_wire;
 

@@ -4,11 +4,13 @@
 #include <utility>
 #include <vector>
 
-#include "velna/error_words.h"
+#include "platform/link/velna_errors.h"
 #include "velna/functions.h"
 #include "velna/print_routes.h"
 
 namespace velna {
+
+using namespace platform::velna_errors;
 
 namespace vw = platform::velna_wire;
 

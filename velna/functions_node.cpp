@@ -1,12 +1,14 @@
 // 03h, 83h: the node's user block; 82h: a node's status block, this one's or a peer's.
 #include <algorithm>
 
-#include "velna/error_words.h"
+#include "platform/link/velna_errors.h"
 #include "velna/functions.h"
 #include "velna/peer_client.h"
 #include "velna/status_block.h"
 
 namespace velna {
+
+using namespace platform::velna_errors;
 
 namespace vw = platform::velna_wire;
 

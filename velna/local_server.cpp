@@ -2,7 +2,7 @@
 
 #include "platform/link/velna_frame.h"
 #include "platform/link/velna_wire.h"
-#include "velna/error_words.h"
+#include "platform/link/velna_errors.h"
 #include "velna/functions.h"
 #include "velna/log.h"
 #include "velna/print_routes.h"
@@ -10,6 +10,8 @@
 #include "velna/spool_client.h"
 
 namespace velna {
+
+using namespace platform::velna_errors;
 
 namespace vw = platform::velna_wire;
 
@@ -39,10 +41,10 @@ bool answer(const node_state& node, int fd, const platform::velna_frame& f,
         out = vw::encode_word(capture->close());
         capture.reset();
         break;
-    case vw::msg_console: {
-        vw::console_request q;
-        if (!vw::decode(f.payload, q)) return why = "malformed console request", false;
-        out = vw::encode(console_from_here(node, q));
+    case vw::msg_operator: {
+        vw::operator_request q;
+        if (!vw::decode(f.payload, q)) return why = "malformed operator request", false;
+        out = vw::encode(operator_from_here(node, q));
         break;
     }
     case vw::msg_install:

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,10 @@ bool stderr_is_journal() {
     return st.st_dev == dev && st.st_ino == ino;
 }
 
-// Read once; the process sets its level before its first line.
+// The level main chose from its command line; 0 until it chooses.
+std::atomic<int> chosen_level{0};
+
+// Read once, at the first line.
 const log_settings& settings() {
     static const log_settings s = [] {
         log_settings r;
@@ -85,9 +89,13 @@ std::string format_log_line(log_level level, bool journal, std::string_view node
     return line;
 }
 
+void set_log_level(log_level least) { chosen_level.store(static_cast<int>(least)); }
+
 void log_at(log_level level, std::string_view node_id, std::string_view text) {
     const log_settings& s = settings();
-    if (static_cast<int>(level) > static_cast<int>(s.least)) return;
+    int least = chosen_level.load();
+    if (least == 0) least = static_cast<int>(s.least);
+    if (static_cast<int>(level) > least) return;
     std::string line = format_log_line(level, s.journal, node_id, text);
     // One write per line keeps lines of different threads whole.
     [[maybe_unused]] auto n = ::write(STDERR_FILENO, line.data(), line.size());

@@ -11,12 +11,15 @@ namespace velna {
 // syslog's numbers, as the journal reads them.
 enum class log_level { error = 3, warning = 4, notice = 5, info = 6, debug = 7 };
 
-// The variable that holds the least urgent level written; velnad --log-level sets it.
+// The variable that holds the least urgent level written, unless --log-level chose one.
 inline constexpr const char* log_level_variable = "VELNAD_LOG_LEVEL";
 inline constexpr log_level default_log_level = log_level::info;
 
 // "error", "warning", "notice", "info", "debug" (and "err", "warn"); nothing for another word.
 std::optional<log_level> parse_log_level(std::string_view name);
+
+// The least urgent level written from now on, over the variable's.
+void set_log_level(log_level least);
 
 // An event of the node's life: notice.
 void log_line(std::string_view node_id, std::string_view text);

@@ -60,12 +60,12 @@ int main(int argc, char** argv) {
     velnad_args a;
     if (!parse(argc, argv, a)) return cli::usage_error(velnad_info, std::cerr);
     if (!a.log_level.empty()) {
-        if (!velna::parse_log_level(a.log_level)) {
+        auto level = velna::parse_log_level(a.log_level);
+        if (!level) {
             std::cerr << "velnad: unknown log level " << a.log_level << "\n";
             return cli::usage_error(velnad_info, std::cerr);
         }
-        // The logger reads it once, at the first line; no thread runs yet.
-        ::setenv(velna::log_level_variable, a.log_level.c_str(), 1);
+        velna::set_log_level(*level);
     }
     if (!a.profile.empty()) return velna::run_node(a.profile);
     std::string error;

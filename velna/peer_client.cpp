@@ -12,11 +12,13 @@
 
 #include "platform/link/velna_frame.h"
 #include "velna/address.h"
-#include "velna/error_words.h"
+#include "platform/link/velna_errors.h"
 #include "velna/log.h"
 #include "velna/peer_wire.h"
 
 namespace velna {
+
+using namespace platform::velna_errors;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/link/velna_frame.h"
-#include "velna/error_words.h"
+#include "platform/link/velna_errors.h"
 #include "velna/log.h"
 #include "velna/peer_channel.h"
 #include "velna/spool_service.h"
@@ -12,6 +12,8 @@
 #include "velna/status_block.h"
 
 namespace velna {
+
+using namespace platform::velna_errors;
 
 namespace {
 
@@ -60,10 +62,10 @@ bool answer_peer(const node_state& node, const std::string& asker, const platfor
         out = peer_wire::encode_word(print_close_here(node, {asker, user, p.lpt}));
         return true;
     }
-    case peer_wire::msg_console: {
-        peer_wire::console_request q;
+    case peer_wire::msg_operator: {
+        peer_wire::operator_request q;
         if (!peer_wire::decode(f.payload, q)) return false;
-        out = peer_wire::encode(console_here(node, asker, q));
+        out = peer_wire::encode(operator_here(node, asker, q));
         return true;
     }
     default: return false;

@@ -29,7 +29,7 @@ inline constexpr std::uint8_t msg_status_answer = 0x93;
 inline constexpr std::uint8_t msg_spool = 0x14;        // spool_request; answer spool_answer
 inline constexpr std::uint8_t msg_print_data = 0x15;   // print_data; answer an error word
 inline constexpr std::uint8_t msg_print_close = 0x16;  // port_of; answer an error word
-inline constexpr std::uint8_t msg_console = 0x17;      // console_request; answer console_answer
+inline constexpr std::uint8_t msg_operator = 0x17;      // operator_request; answer operator_answer
 
 using nonce = std::array<std::uint8_t, 32>;
 using mac = std::array<std::uint8_t, 32>;
@@ -76,10 +76,10 @@ struct print_data {
     std::vector<std::uint8_t> bytes;
 };
 
-// The operator's console of a superstation, asked for by another node: the same messages as
+// The operator's tool of a superstation, asked for by another node: the same messages as
 // a program's (velna_wire.h), as are the answers that are only an error word.
-using platform::velna_wire::console_answer;
-using platform::velna_wire::console_request;
+using platform::velna_wire::operator_answer;
+using platform::velna_wire::operator_request;
 
 node_name name_of(const std::string& id);
 user_name user_of(const std::string& user);

@@ -4,12 +4,14 @@
 #include <set>
 #include <utility>
 
-#include "velna/error_words.h"
+#include "platform/link/velna_errors.h"
 #include "velna/functions.h"
 #include "velna/peer_wire.h"
 #include "velna/spool_service.h"
 
 namespace velna {
+
+using namespace platform::velna_errors;
 
 namespace vw = platform::velna_wire;
 
@@ -35,18 +37,18 @@ std::uint16_t forward_request(const node_state& node, const print_route& route,
     return a.error;
 }
 
-vw::console_answer ask_console(const node_state& node, const print_route& route,
-                               vw::console_request q) {
+vw::operator_answer ask_operator(const node_state& node, const print_route& route,
+                               vw::operator_request q) {
     q.lpt = static_cast<std::uint8_t>(route.local || q.lpt ? route.lpt : 0);
-    if (route.local) return console_here(node, node.prof.node_id, q);
-    vw::console_answer a;
+    if (route.local) return operator_here(node, node.prof.node_id, q);
+    vw::operator_answer a;
     peer_connection peer;
     if ((a.error = peer.open(node, route.node))) return a;
     std::vector<std::uint8_t> payload;
-    if ((a.error = peer.exchange(peer_wire::msg_console, peer_wire::encode(q), payload))) return a;
+    if ((a.error = peer.exchange(peer_wire::msg_operator, peer_wire::encode(q), payload))) return a;
     if (!peer_wire::decode(payload, a)) {
         a = {};
-        a.error = peer.broke("malformed console answer");
+        a.error = peer.broke("malformed operator answer");
     }
     return a;
 }
@@ -138,24 +140,24 @@ std::uint16_t port_capture::close() {
     return word;
 }
 
-vw::console_answer console_from_here(const node_state& node, const vw::console_request& q) {
-    vw::console_answer a;
-    if (q.op == vw::console_op::status) {
+vw::operator_answer operator_from_here(const node_state& node, const vw::operator_request& q) {
+    vw::operator_answer a;
+    if (q.op == vw::operator_op::status) {
         a.text = status_text(node);
         return a;
     }
     if (q.lpt) {
         print_route route;
         if (!route_of(node.prof, q.lpt, route)) return a.error = err_not_mounted, a;
-        return ask_console(node, route, q);
+        return ask_operator(node, route, q);
     }
     auto all = superstations(node);
     if (all.empty()) return a.error = err_not_mounted, a;
-    if (q.op == vw::console_op::answer || q.op == vw::console_op::release)
-        return ask_console(node, all.front(), q);
+    if (q.op == vw::operator_op::answer || q.op == vw::operator_op::release)
+        return ask_operator(node, all.front(), q);
     // Queues and notices: every superstation's, each under its name when there are several.
     for (const auto& route : all) {
-        auto part = ask_console(node, route, q);
+        auto part = ask_operator(node, route, q);
         if (part.error) {
             if (all.size() == 1) return part;
             a.text += route.node + ": not answering\n";
@@ -163,7 +165,7 @@ vw::console_answer console_from_here(const node_state& node, const vw::console_r
         }
         a.text += all.size() > 1 && !part.text.empty() ? route.node + ":\n" + part.text : part.text;
     }
-    if (a.text.size() > console_text_cap) a.text.resize(console_text_cap);
+    if (a.text.size() > operator_text_cap) a.text.resize(operator_text_cap);
     return a;
 }
 

@@ -1,4 +1,4 @@
-// Spooling for the programs of this node: each request, printed byte and console question goes
+// Spooling for the programs of this node: each request, printed byte and operator question goes
 // to the superstation that the port prints to (this node's own engine, or a peer's).
 #pragma once
 #include <cstdint>
@@ -35,8 +35,8 @@ private:
     bool wrote_ = false;
 };
 
-// The operator's console asked by a program (the velna tool) of this node.
-platform::velna_wire::console_answer console_from_here(const node_state& node,
-                                                       const platform::velna_wire::console_request& q);
+// The operator's tool asked by a program (the velna tool) of this node.
+platform::velna_wire::operator_answer operator_from_here(const node_state& node,
+                                                       const platform::velna_wire::operator_request& q);
 
 }  // namespace velna

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
-#include "velna/error_words.h"
+#include "platform/link/velna_errors.h"
 
 namespace velna {
+
+using namespace platform::velna_errors;
 
 namespace vw = platform::velna_wire;
 
@@ -20,7 +22,7 @@ std::uint16_t can_spool(const node_state& node, int lpt) {
 }
 
 void add_line(std::string& text, const std::string& line, std::size_t& left_out) {
-    if (text.size() + line.size() + 1 > console_text_cap) {
+    if (text.size() + line.size() + 1 > operator_text_cap) {
         ++left_out;
         return;
     }
@@ -76,13 +78,13 @@ std::uint16_t print_close_here(const node_state& node, const spool::origin& o) {
     return node.spool->capture_close(o);
 }
 
-vw::console_answer console_here(const node_state& node, const std::string& asker,
-                                const vw::console_request& q) {
-    vw::console_answer a;
+vw::operator_answer operator_here(const node_state& node, const std::string& asker,
+                                const vw::operator_request& q) {
+    vw::operator_answer a;
     if (!node.prof.superstation) return a.error = err_not_server, a;
     if (!node.spool) return a.error = err_spool_control, a;
     switch (q.op) {
-    case vw::console_op::queue:
+    case vw::operator_op::queue:
         if (q.lpt) {
             if ((a.error = can_spool(node, q.lpt))) return a;
             a.text = queue_text(*node.spool, q.lpt);
@@ -90,12 +92,12 @@ vw::console_answer console_here(const node_state& node, const std::string& asker
             for (const auto& [lpt, sink] : node.prof.printers) a.text += queue_text(*node.spool, lpt);
         }
         break;
-    case vw::console_op::notices: a.text = notices_text(*node.spool, node.prof.node_id, asker); break;
-    case vw::console_op::answer: a.error = node.spool->answer(q.job); break;
-    case vw::console_op::release: a.error = node.spool->release(q.job); break;
-    case vw::console_op::status: break;
+    case vw::operator_op::notices: a.text = notices_text(*node.spool, node.prof.node_id, asker); break;
+    case vw::operator_op::answer: a.error = node.spool->answer(q.job); break;
+    case vw::operator_op::release: a.error = node.spool->release(q.job); break;
+    case vw::operator_op::status: break;
     }
-    if (a.text.size() > console_text_cap) a.text.resize(console_text_cap);
+    if (a.text.size() > operator_text_cap) a.text.resize(operator_text_cap);
     return a;
 }
 

@@ -18,12 +18,12 @@ std::uint16_t print_here(const node_state& node, const spool::origin& o,
                          std::span<const std::uint8_t> bytes);
 std::uint16_t print_close_here(const node_state& node, const spool::origin& o);
 
-// What one console answer carries at most: a frame with room for the error word and a peer's
+// What one operator answer carries at most: a frame with room for the error word and a peer's
 // seal. Longer answers are cut, with a line that says how much was left out.
-inline constexpr std::size_t console_text_cap = 1900;
+inline constexpr std::size_t operator_text_cap = 1900;
 
-// The operator's console of this superstation; asker is the node asking (its notices).
-platform::velna_wire::console_answer console_here(const node_state& node, const std::string& asker,
-                                                  const platform::velna_wire::console_request& q);
+// The operator's tool of this superstation; asker is the node asking (its notices).
+platform::velna_wire::operator_answer operator_here(const node_state& node, const std::string& asker,
+                                                  const platform::velna_wire::operator_request& q);
 
 }  // namespace velna

@@ -51,7 +51,7 @@ void show_error(view& v, const cal::field_desc& at, std::string_view text) {
     v.cur_col = at.col;
 }
 
-// Step 1 of a visit. The own day is held with mode 2 while it is shown; another user's day is
+// Opens the day shown. The own day is held with mode 2 while it is shown; another user's day is
 // read with mode 0 and let go at once, so its owner can record it meanwhile.
 void open_day(view& v) {
     program& p = v.p;
@@ -151,7 +151,7 @@ bool field_changed(const cal::screen_editor& ed, const cal::field_desc& field) {
     return false;
 }
 
-// Step 6 of the input check, after Y: only the lines the user changed are written, so a line
+// After Y to "record?": only the lines the user changed are written, so a line
 // that another node booked meanwhile in a day that had no file survives. 0 when recorded, or
 // the message shown.
 bool record_changes(view& v) {
@@ -287,7 +287,7 @@ std::uint16_t input_check(view& v, std::uint16_t result) {
     return result;
 }
 
-// Step 7: the day line copied to every day from the shown date to the day before the until
+// The day line copied to every day from the shown date to the day before the until
 // date, at most 366 days; a day that another node holds stops the copy there.
 void until_copy(view& v) {
     program& p = v.p;

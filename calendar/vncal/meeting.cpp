@@ -186,7 +186,7 @@ std::uint16_t setup_screen(meeting_state& m) {
     program& p = m.p;
     auto& ed = p.ed;
     auto& f = m.f;
-    for (;;) {  // step 1: an empty screen
+    for (;;) {  // each new meeting starts from an empty screen
         m.scheduler = m.me_name;  // a new meeting is always the running user's
         draw_common(m, "  Setup");
         m.m_start = cal::no_time;
@@ -296,7 +296,7 @@ std::uint16_t existing_screen(meeting_state& m) {
     program& p = m.p;
     auto& ed = p.ed;
     auto& f = m.f;
-    for (;;) {  // step 1: (re)built from the files
+    for (;;) {  // the screen is (re)built from the files
         m.m_start = m.m_master.slot_times[static_cast<std::size_t>(m.m_first)];
         m.m_length = cal::time_of_minutes(
             cal::minutes_of(m.m_master.slot_times[static_cast<std::size_t>(m.m_last + 1)]) -

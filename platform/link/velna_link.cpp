@@ -247,13 +247,13 @@ std::uint16_t velna_link::print(std::span<const std::uint8_t> bytes) {
 
 std::uint16_t velna_link::end_print() { return word_exchange(velna_wire::msg_print_close, {}); }
 
-velna_wire::console_answer velna_link::console(const velna_wire::console_request& request) {
-    velna_wire::console_answer a;
+velna_wire::operator_answer velna_link::ask_operator(const velna_wire::operator_request& request) {
+    velna_wire::operator_answer a;
     a.error = link_failed_word;
     if (!ensure_connected()) return a;
     std::vector<std::uint8_t> answer;
     bool timed_out = false;
-    if (!exchange(velna_wire::msg_console, velna_wire::encode(request), answer, timed_out,
+    if (!exchange(velna_wire::msg_operator, velna_wire::encode(request), answer, timed_out,
                   velna_call_wait) ||
         !velna_wire::decode(answer, a)) {
         a = {};

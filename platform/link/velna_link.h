@@ -59,8 +59,8 @@ public:
     std::uint16_t print(std::span<const std::uint8_t> bytes);
     std::uint16_t end_print();
 
-    // The operator's console: the answer, or link_failed_word with no text.
-    velna_wire::console_answer console(const velna_wire::console_request& request);
+    // The operator's tool: the answer, or link_failed_word with no text.
+    velna_wire::operator_answer ask_operator(const velna_wire::operator_request& request);
 
 private:
     bool ensure_connected();

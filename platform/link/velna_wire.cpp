@@ -182,7 +182,7 @@ bool decode(std::span<const std::uint8_t> p, redirection_answer& a) {
     return true;
 }
 
-std::vector<std::uint8_t> encode(const console_request& q) {
+std::vector<std::uint8_t> encode(const operator_request& q) {
     std::vector<std::uint8_t> out;
     velna_bytes::writer w(out);
     w.u8(static_cast<std::uint8_t>(q.op));
@@ -191,17 +191,17 @@ std::vector<std::uint8_t> encode(const console_request& q) {
     return out;
 }
 
-bool decode(std::span<const std::uint8_t> p, console_request& q) {
+bool decode(std::span<const std::uint8_t> p, operator_request& q) {
     velna_bytes::reader r(p);
     std::uint8_t op = r.u8();
     q.lpt = r.u8();
     q.job = r.u16();
     if (op < 1 || op > 5 || q.lpt > 3) return false;
-    q.op = static_cast<console_op>(op);
+    q.op = static_cast<operator_op>(op);
     return r.done();
 }
 
-std::vector<std::uint8_t> encode(const console_answer& a) {
+std::vector<std::uint8_t> encode(const operator_answer& a) {
     std::vector<std::uint8_t> out;
     velna_bytes::writer w(out);
     w.u16(a.error);
@@ -209,7 +209,7 @@ std::vector<std::uint8_t> encode(const console_answer& a) {
     return out;
 }
 
-bool decode(std::span<const std::uint8_t> p, console_answer& a) {
+bool decode(std::span<const std::uint8_t> p, operator_answer& a) {
     velna_bytes::reader r(p);
     a.error = r.u16();
     auto rest = r.bytes(r.remaining());

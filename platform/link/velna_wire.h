@@ -23,8 +23,8 @@ inline constexpr std::uint8_t msg_redirection = 0x04;
 inline constexpr std::uint8_t msg_capture = 0x05;
 inline constexpr std::uint8_t msg_print_data = 0x06;   // bytes; answer the error word (u16)
 inline constexpr std::uint8_t msg_print_close = 0x07;  // empty; answer the error word
-// The operator's console: op, LPT, job (console_op); answer the error word and a text.
-inline constexpr std::uint8_t msg_console = 0x08;
+// The operator's tool: op, LPT, job (operator_op); answer the error word and a text.
+inline constexpr std::uint8_t msg_operator = 0x08;
 inline constexpr std::uint8_t answer_bit = 0x80;
 // In place of the greeting's answer: the node is there but serves no more programs just now.
 // Its payload is the installation answer.
@@ -42,15 +42,15 @@ inline constexpr std::size_t redirect_network_size = 128;
 // Bytes of one print data message: what fits a frame, and a peer's sealed frame after it.
 inline constexpr std::size_t print_chunk = 32 * 1024;
 
-enum class console_op : std::uint8_t { queue = 1, notices = 2, answer = 3, release = 4, status = 5 };
+enum class operator_op : std::uint8_t { queue = 1, notices = 2, answer = 3, release = 4, status = 5 };
 
-struct console_request {
-    console_op op = console_op::status;
+struct operator_request {
+    operator_op op = operator_op::status;
     std::uint8_t lpt = 0;  // 0: none given
     std::uint16_t job = 0;
 };
 
-struct console_answer {
+struct operator_answer {
     std::uint16_t error = 0;  // 0, or the error word
     std::string text;
 };
@@ -116,10 +116,10 @@ bool decode_redirection(std::span<const std::uint8_t> p, std::uint16_t& index);
 std::vector<std::uint8_t> encode(const redirection_answer& a);
 bool decode(std::span<const std::uint8_t> p, redirection_answer& a);
 
-std::vector<std::uint8_t> encode(const console_request& r);
-bool decode(std::span<const std::uint8_t> p, console_request& r);
-std::vector<std::uint8_t> encode(const console_answer& a);
-bool decode(std::span<const std::uint8_t> p, console_answer& a);
+std::vector<std::uint8_t> encode(const operator_request& r);
+bool decode(std::span<const std::uint8_t> p, operator_request& r);
+std::vector<std::uint8_t> encode(const operator_answer& a);
+bool decode(std::span<const std::uint8_t> p, operator_answer& a);
 // An answer that is only an error word (print data, print close).
 std::vector<std::uint8_t> encode_word(std::uint16_t word);
 bool decode_word(std::span<const std::uint8_t> p, std::uint16_t& word);

@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 5: stable<pw::spool_answer>(p); break;
     case 6: stable<pw::print_data>(p); break;
     case 7: stable<pw::port_of>(p); break;
-    case 8: stable<pw::console_request>(p); break;
-    case 9: stable<pw::console_answer>(p); break;
+    case 8: stable<pw::operator_request>(p); break;
+    case 9: stable<pw::operator_answer>(p); break;
     case 10:
         fuzz::check_stable<std::uint16_t>(
             p, [](bytes b, std::uint16_t& v) { return pw::decode_word(b, v); },

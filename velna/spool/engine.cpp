@@ -3,10 +3,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "velna/error_words.h"
+#include "platform/link/velna_errors.h"
 #include "velna/spool/engine_impl.h"
 
 namespace velna::spool {
+
+using namespace platform::velna_errors;
 
 std::unique_ptr<engine> engine::open(const engine_config& cfg, std::string& error) {
     std::unique_ptr<store> st;

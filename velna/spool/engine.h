@@ -30,7 +30,7 @@ struct engine_config {
     std::string clock;                     // the node's clock, as VN_CLOCK (dates, retention)
 };
 
-// A job as the operator's console shows it.
+// A job as the operator's tool shows it.
 struct job_view {
     std::uint16_t id = 0;
     int lpt = 1;
@@ -72,7 +72,7 @@ public:
     // terminated and queued before this returns; one opened by an initiate stays open.
     virtual std::uint16_t capture_close(const origin& o) = 0;
 
-    // The operator's console.
+    // The operator's tool.
     virtual std::vector<job_view> queue(int lpt) = 0;            // the printing job first
     virtual std::uint16_t answer(std::uint16_t job) = 0;         // a "requires response" start
     virtual std::uint16_t release(std::uint16_t job) = 0;        // a job held after a test print

@@ -1,5 +1,5 @@
 // The engine behind engine.h. Its members are spread over one file per idea: requests,
-// spool files, the queue, lists, non-spooled files, capture, the console, retention, the
+// spool files, the queue, lists, non-spooled files, capture, the operator's view, retention, the
 // workers. One mutex guards the database and the printer states; no printer write is made
 // while holding it.
 #pragma once

@@ -2,10 +2,12 @@
 // entries at a time, the next continuation number in byte 13, and 0 bytes with FFh at the end.
 #include <algorithm>
 
-#include "velna/error_words.h"
+#include "platform/link/velna_errors.h"
 #include "velna/spool/engine_impl.h"
 
 namespace velna::spool {
+
+using namespace platform::velna_errors;
 
 namespace {
 
@@ -17,7 +19,7 @@ std::uint16_t reply(std::vector<std::uint8_t>& block, const request_fields& r, s
                     std::size_t count, std::size_t chunk, std::uint8_t next, Put put) {
     std::size_t room = std::min<std::size_t>(r.length, block.size() - block_header);
     std::size_t per = room / entry;
-    if (per == 0) return error_word(0x16);
+    if (per == 0) return err_invalid_parameter;
     std::size_t first = chunk * per;
     std::size_t n = first < count ? std::min(per, count - first) : 0;
     std::span<std::uint8_t> out(block);
@@ -44,7 +46,7 @@ std::uint16_t spool_engine::list_files(const origin& o, const request_fields& r,
 
 std::uint16_t spool_engine::list_queue(const origin& o, const request_fields& r,
                                        std::vector<std::uint8_t>& block) {
-    if (!printer(o.lpt)) return error_word(0x23);
+    if (!printer(o.lpt)) return err_not_mounted;
     auto jobs = waiting_jobs(o.lpt);
     // Queue fetches count from 1.
     std::uint8_t cont = r.flags == 0 ? 1 : r.flags;

@@ -5,10 +5,12 @@
 #include <cctype>
 
 #include "platform/dos/dos.h"
-#include "velna/error_words.h"
+#include "platform/link/velna_errors.h"
 #include "velna/spool/engine_impl.h"
 
 namespace velna::spool {
+
+using namespace platform::velna_errors;
 
 namespace {
 
@@ -64,18 +66,18 @@ platform::dos_config share_drives(const std::map<char, std::string>& shares,
 }
 
 std::uint16_t spool_engine::queue_plain_file(const origin& o, const request_fields& r) {
-    if (!printer(o.lpt)) return error_word(0x23);
+    if (!printer(o.lpt)) return err_not_mounted;
     std::string path(r.text.begin(), r.text.end());
     path = path.substr(0, path.find('\0'));
     if (std::uint8_t code = check_path(path)) return error_word(code);
-    if (cfg_.shares.empty()) return error_word(0x2E);
+    if (cfg_.shares.empty()) return err_path_not_found;
     platform::dos_services dos(share_drives(cfg_.shares, cfg_.clock));
     int h = dos.open(path, 0);
     if (h < 0) return error_word(code_of(h));
     long size = dos.seek(h, 0, 2);
     dos.close(h);
-    if (size < 0) return error_word(0x27);
-    if (queue_full(o.lpt)) return error_word(0x2A);
+    if (size < 0) return err_file_not_found;
+    if (queue_full(o.lpt)) return err_queue_full;
     job j;
     j.lpt = o.lpt;
     j.path = path;

@@ -1,9 +1,11 @@
 // The print queue of each printer: order, positions that re-rank at once, and the changes of
 // one queued job (move, dequeue, switch printer, test print).
-#include "velna/error_words.h"
+#include "platform/link/velna_errors.h"
 #include "velna/spool/engine_impl.h"
 
 namespace velna::spool {
+
+using namespace platform::velna_errors;
 
 bool spool_engine::queue_full(int lpt) { return store_->jobs_on(lpt).size() >= queue_limit; }
 
@@ -28,21 +30,21 @@ std::vector<job> spool_engine::waiting_jobs(int lpt) {
 }
 
 std::uint16_t spool_engine::change_job(const origin& o, const request_fields& r) {
-    if (r.text.size() < 3) return error_word(0x16);
+    if (r.text.size() < 3) return err_invalid_parameter;
     std::uint16_t id = read_u16(r.text, 1);
     auto found = store_->find_job(id);
-    if (!found || found->lpt != o.lpt) return error_word(0x27);
+    if (!found || found->lpt != o.lpt) return err_file_not_found;
     job j = *found;
     printer_state* p = printer(j.lpt);
-    if (j.state == job_state::printing || (p && p->current == j.id)) return error_word(0x2F);
+    if (j.state == job_state::printing || (p && p->current == j.id)) return err_file_active;
     std::uint8_t what = r.text.size() >= 6 ? r.text[3] : 0;
 
     if (what == 1) {
         int lpt = r.text[4];
-        if (lpt < 1 || lpt > 3) return error_word(0x16);
-        if (!printer(lpt)) return error_word(0x23);
+        if (lpt < 1 || lpt > 3) return err_invalid_parameter;
+        if (!printer(lpt)) return err_not_mounted;
         if (lpt == j.lpt) return 0;
-        if (queue_full(lpt)) return error_word(0x2A);
+        if (queue_full(lpt)) return err_queue_full;
         auto jobs = store_->jobs_on(lpt);
         j.lpt = lpt;
         j.rank = jobs.empty() ? 1 : jobs.back().rank + 1;
@@ -51,7 +53,7 @@ std::uint16_t spool_engine::change_job(const origin& o, const request_fields& r)
         return 0;
     }
     if (what == 2) {
-        if (j.file_id == 0) return error_word(0x16);
+        if (j.file_id == 0) return err_invalid_parameter;
         j.test_count = read_u16(r.text, 4);
         j.state = job_state::test;
         store_->save_job(j);

@@ -1,9 +1,11 @@
 // Function 8Eh at the superstation: one request block in, its answer written back.
-#include "velna/error_words.h"
+#include "platform/link/velna_errors.h"
 #include "velna/spool/engine_impl.h"
 #include "velna/spool/names.h"
 
 namespace velna::spool {
+
+using namespace platform::velna_errors;
 
 namespace {
 
@@ -16,22 +18,22 @@ bool valid_origin(const origin& o) {
 }  // namespace
 
 std::uint16_t spool_engine::request(const origin& o, std::vector<std::uint8_t>& block) {
-    if (!store_) return error_word(0x22);
-    if (!valid_origin(o)) return error_word(0x16);
+    if (!store_) return err_spool_control;
+    if (!valid_origin(o)) return err_invalid_parameter;
     lock lk(mu_);
     try {
         purge();
         return dispatch(o, block, lk);
     } catch (const sql_error&) {
-        return error_word(0x22);
+        return err_spool_control;
     } catch (...) {
-        return error_word(0x29);
+        return err_internal;
     }
 }
 
 std::uint16_t spool_engine::dispatch(const origin& o, std::vector<std::uint8_t>& block, lock& lk) {
     request_fields r;
-    if (!parse_request(block, r)) return error_word(0x16);
+    if (!parse_request(block, r)) return err_invalid_parameter;
     switch (r.code) {
         case 0: return initiate(o, r);
         case 1: return abort_printing(o, block, lk);
@@ -43,16 +45,16 @@ std::uint16_t spool_engine::dispatch(const origin& o, std::vector<std::uint8_t>&
         case 7: return change_job(o, r);
         case 8: return list_queue(o, r, block);
         case 9: return queue_plain_file(o, r);
-        default: return error_word(0x16);
+        default: return err_invalid_parameter;
     }
 }
 
 std::uint16_t spool_engine::abort_printing(const origin& o, std::vector<std::uint8_t>& block,
                                            lock& lk) {
     printer_state* p = printer(o.lpt);
-    if (!p) return error_word(0x23);
+    if (!p) return err_not_mounted;
     std::uint16_t id = p->current;
-    if (id == 0) return error_word(0x13);
+    if (id == 0) return err_item_not_found;
     // Out of the queue first: a restart must not print it again.
     store_->delete_job(id);
     p->abort = true;
@@ -64,9 +66,9 @@ std::uint16_t spool_engine::abort_printing(const origin& o, std::vector<std::uin
 }
 
 std::uint16_t spool_engine::set_template(const origin& o, const request_fields& r) {
-    if (!printer(o.lpt)) return error_word(0x23);
-    if (!r.name.empty() && !valid_fcb_name(r.name)) return error_word(0x16);
-    if (r.length > text_size || r.text.size() < r.length) return error_word(0x16);
+    if (!printer(o.lpt)) return err_not_mounted;
+    if (!r.name.empty() && !valid_fcb_name(r.name)) return err_invalid_parameter;
+    if (r.length > text_size || r.text.size() < r.length) return err_invalid_parameter;
     spool_template t;
     t.flags = r.flags;
     t.days = r.days;

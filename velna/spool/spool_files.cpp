@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "velna/error_words.h"
+#include "platform/link/velna_errors.h"
 #include "velna/spool/data_files.h"
 #include "velna/spool/engine_impl.h"
 #include "velna/spool/names.h"
 
 namespace velna::spool {
+
+using namespace platform::velna_errors;
 
 namespace {
 
@@ -29,7 +31,7 @@ std::uint16_t spool_engine::open_spool_file(const origin& o, spool_file f, bool 
     if (named) {
         if (auto old = store_->file_named(o.user, f.name)) {
             // The same name again replaces a stored file, never one still in use.
-            if (!stored_and_idle(*store_, *old)) return error_word(0x2F);
+            if (!stored_and_idle(*store_, *old)) return err_file_active;
             remove_spool_file(*old);
         }
     } else {
@@ -39,7 +41,7 @@ std::uint16_t spool_engine::open_spool_file(const origin& o, spool_file f, bool 
             std::string candidate = default_name(nn);
             if (std::find(taken.begin(), taken.end(), candidate) == taken.end()) f.name = candidate;
         }
-        if (f.name.empty()) return error_word(0x28);
+        if (f.name.empty()) return err_no_more_files;
     }
     f.owner = o.user;
     f.origin_node = o.node;
@@ -48,13 +50,13 @@ std::uint16_t spool_engine::open_spool_file(const origin& o, spool_file f, bool 
     f.created = now_text();
     f.size = 0;
     f.superseded = false;
-    if (make_directory(cfg_.spool_dir + "/" + user_directory(o.user)) != 0) return error_word(0x22);
+    if (make_directory(cfg_.spool_dir + "/" + user_directory(o.user)) != 0) return err_spool_control;
     // Whatever a crash left under this name belongs to no spool file.
     remove_data(data_path(f));
     f.id = store_->insert_file(f);
     if (int e = append_data(data_path(f), {}); e != 0) {
         store_->delete_file(f.id);
-        return error_word(e == ENOSPC ? 0x3D : 0x22);
+        return (e == ENOSPC ? err_no_space : err_spool_control);
     }
     return 0;
 }
@@ -68,8 +70,8 @@ std::uint16_t spool_engine::close_spool_file(spool_file f, bool keep_open_when_f
     }
     bool queued = !(f.flags & spool_flags::not_queued);
     bool full = queued && (!printer(f.lpt) || queue_full(f.lpt));
-    if (full && keep_open_when_full) return error_word(printer(f.lpt) ? 0x2A : 0x23);
-    if (sync_data(path) != 0) return error_word(0x22);
+    if (full && keep_open_when_full) return (printer(f.lpt) ? err_queue_full : err_not_mounted);
+    if (sync_data(path) != 0) return err_spool_control;
     sql_transaction t(store_->db());
     f.open = false;
     store_->save_file(f);
@@ -88,16 +90,16 @@ std::uint16_t spool_engine::close_spool_file(spool_file f, bool keep_open_when_f
     t.commit();
     changed_.notify_all();
     purge();
-    if (full) return error_word(printer(f.lpt) ? 0x2A : 0x23);
+    if (full) return (printer(f.lpt) ? err_queue_full : err_not_mounted);
     return 0;
 }
 
 std::uint16_t spool_engine::initiate(const origin& o, const request_fields& r) {
-    if (!printer(o.lpt)) return error_word(0x23);
-    if (store_->open_file(o.node, o.user, o.lpt)) return error_word(0x18);
+    if (!printer(o.lpt)) return err_not_mounted;
+    if (store_->open_file(o.node, o.user, o.lpt)) return err_currently_spooling;
     bool named = !r.name.empty();
-    if (named && !valid_fcb_name(r.name)) return error_word(0x16);
-    if (r.length > text_size || r.text.size() < r.length) return error_word(0x16);
+    if (named && !valid_fcb_name(r.name)) return err_invalid_parameter;
+    if (r.length > text_size || r.text.size() < r.length) return err_invalid_parameter;
     spool_file f;
     f.name = r.name;
     f.flags = r.flags;
@@ -115,11 +117,11 @@ std::uint16_t spool_engine::terminate(const origin& o) {
 
 std::uint16_t spool_engine::idle_file(const origin& o, const request_fields& r,
                                       std::optional<spool_file>& f) {
-    if (r.name.empty()) return error_word(0x27);
+    if (r.name.empty()) return err_file_not_found;
     f = store_->file_named(owner_of(r, o.user), r.name);
-    if (!f) return error_word(0x27);
-    if (f->open) return error_word(0x24);
-    if (store_->job_of_file(f->id)) return error_word(0x2F);
+    if (!f) return err_file_not_found;
+    if (f->open) return err_not_terminated;
+    if (store_->job_of_file(f->id)) return err_file_active;
     return 0;
 }
 
@@ -135,9 +137,9 @@ std::uint16_t spool_engine::print_file(const origin& o, const request_fields& r)
     if (std::uint16_t e = idle_file(o, r, f)) return e;
     // Bytes 13 and 14 are the start block here.
     std::uint16_t start = static_cast<std::uint16_t>(r.flags | (r.days << 8));
-    if (static_cast<std::uint64_t>(start) * block_size >= f->size) return error_word(0x16);
-    if (!printer(o.lpt)) return error_word(0x23);
-    if (queue_full(o.lpt)) return error_word(0x2A);
+    if (static_cast<std::uint64_t>(start) * block_size >= f->size) return err_invalid_parameter;
+    if (!printer(o.lpt)) return err_not_mounted;
+    if (queue_full(o.lpt)) return err_queue_full;
     job j;
     j.lpt = o.lpt;
     j.file_id = f->id;

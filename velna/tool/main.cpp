@@ -1,4 +1,4 @@
-// velna: the operator's console of a VELNA node.
+// velna: the operator's tool of a VELNA node.
 #include <iostream>
 
 #include "cli/standard_options.h"
@@ -8,7 +8,7 @@ namespace {
 
 constexpr cli::program_info velna_info{
     "velna", "print FILE [LPTn] | queue [LPTn] | notices | answer JOB [LPTn] | release JOB [LPTn] | status",
-    "The operator's console of this node's VELNA: print a host file, and see and answer the print queues.",
+    "The operator's tool of this node's VELNA: print a host file, and see and answer the print queues.",
     "Environment: VELNA_SOCKET (this node's velnad), VN_LPT1 .. VN_LPT3. 'velna' alone lists the commands.\n",
     1, true};
 

@@ -79,14 +79,14 @@ int print_file(const std::string& path, int lpt, std::ostream& err) {
     return ok ? 0 : 1;
 }
 
-int ask(const vw::console_request& q, std::ostream& out, std::ostream& err) {
+int ask(const vw::operator_request& q, std::ostream& out, std::ostream& err) {
     std::string socket = platform::velna_socket_path();
     platform::velna_link link(socket);
     if (link.int2a_ah() == 0) {
         err << "velna: no velnad answers at " << cli::velna_socket_hint() << "\n";
         return 1;
     }
-    auto a = link.console(q);
+    auto a = link.ask_operator(q);
     if (a.error) {
         err << "velna: " << word_text(a.error) << "\n";
         return 1;
@@ -108,7 +108,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     if (args.empty()) return usage();
     const std::string& cmd = args[0];
-    vw::console_request q;
+    vw::operator_request q;
     int lpt = 0;
     if (cmd == "print") {
         if (args.size() < 2 || args.size() > 3) return usage();
@@ -120,11 +120,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         std::size_t max = cmd == "queue" ? 2 : 1;
         if (args.size() > max) return usage();
         if (args.size() == 2 && !lpt_arg(args[1], lpt)) return usage();
-        q.op = cmd == "queue" ? vw::console_op::queue : cmd == "notices" ? vw::console_op::notices : vw::console_op::status;
+        q.op = cmd == "queue" ? vw::operator_op::queue : cmd == "notices" ? vw::operator_op::notices : vw::operator_op::status;
     } else if (cmd == "answer" || cmd == "release") {
         if (args.size() < 2 || args.size() > 3 || !job_arg(args[1], q.job)) return usage();
         if (args.size() == 3 && !lpt_arg(args[2], lpt)) return usage();
-        q.op = cmd == "answer" ? vw::console_op::answer : vw::console_op::release;
+        q.op = cmd == "answer" ? vw::operator_op::answer : vw::operator_op::release;
     } else {
         return usage();
     }

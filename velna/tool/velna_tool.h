@@ -1,4 +1,4 @@
-// The operator's console that VELNA had on its own screen: print a host file as a program
+// The operator's tool that VELNA had on its own screen: print a host file as a program
 // prints, and ask the node's velnad about queues, notices and jobs.
 #pragma once
 #include <iosfwd>

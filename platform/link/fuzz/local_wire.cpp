@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             [](std::uint16_t v) { return vw::encode_redirection(v); });
         break;
     case 5: stable<vw::redirection_answer>(p); break;
-    case 6: stable<vw::console_request>(p); break;
-    case 7: stable<vw::console_answer>(p); break;
+    case 6: stable<vw::operator_request>(p); break;
+    case 7: stable<vw::operator_answer>(p); break;
     case 8:
         fuzz::check_stable<std::uint16_t>(
             p, [](bytes b, std::uint16_t& v) { return vw::decode_word(b, v); },

@@ -1,10 +1,12 @@
-// The operator's console: a printer's queue with the printing job first, answers to
+// The operator's tool: a printer's queue with the printing job first, answers to
 // "requires response" starts, releases after test prints, and the notices of one node.
-#include "velna/error_words.h"
+#include "platform/link/velna_errors.h"
 #include "velna/spool/engine_impl.h"
 #include "velna/spool/names.h"
 
 namespace velna::spool {
+
+using namespace platform::velna_errors;
 
 std::vector<job_view> spool_engine::queue(int lpt) {
     std::vector<job_view> out;
@@ -43,12 +45,12 @@ std::vector<job_view> spool_engine::queue(int lpt) {
 }
 
 std::uint16_t spool_engine::answer(std::uint16_t id) {
-    if (!store_) return error_word(0x22);
+    if (!store_) return err_spool_control;
     lock lk(mu_);
     try {
         auto j = store_->find_job(id);
-        if (!j) return error_word(0x13);
-        if (j->state != job_state::answer) return error_word(0x16);
+        if (!j) return err_item_not_found;
+        if (j->state != job_state::answer) return err_invalid_parameter;
         sql_transaction t(store_->db());
         j->answered = true;
         j->state = job_state::waiting;
@@ -58,23 +60,23 @@ std::uint16_t spool_engine::answer(std::uint16_t id) {
         changed_.notify_all();
         return 0;
     } catch (...) {
-        return error_word(0x22);
+        return err_spool_control;
     }
 }
 
 std::uint16_t spool_engine::release(std::uint16_t id) {
-    if (!store_) return error_word(0x22);
+    if (!store_) return err_spool_control;
     lock lk(mu_);
     try {
         auto j = store_->find_job(id);
-        if (!j) return error_word(0x13);
-        if (j->state != job_state::held) return error_word(0x16);
+        if (!j) return err_item_not_found;
+        if (j->state != job_state::held) return err_invalid_parameter;
         j->state = job_state::waiting;
         store_->save_job(*j);
         changed_.notify_all();
         return 0;
     } catch (...) {
-        return error_word(0x22);
+        return err_spool_control;
     }
 }
 
