@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <list>
 #include <memory>
@@ -32,12 +33,18 @@ namespace {
 // Programs and peers each have their own share, so connections from the network can never
 // lock this node's programs out. A connection from the network holds an unproven slot until
 // it proves the LAN key: one address holds only a few of those, and when strangers fill them
-// all the oldest gives way, so a real peer always gets through. An idle program costs only
-// its thread, so the node takes many.
+// all the oldest gives way, so a real peer always gets through. A proven connection that
+// carries a capture counts among the captures, which have a share of their own, so long
+// prints never take the slots that requests need. An idle program or capture costs only its
+// thread, so the node takes many.
 constexpr std::size_t max_local_connections = 1024;
 constexpr std::size_t max_proven_peers = 32;
+constexpr std::size_t max_captures = 1024;
 constexpr std::size_t max_unproven_peers = 32;
 constexpr std::size_t max_unproven_per_host = 4;
+// A node out of descriptors waits before it takes connections again.
+constexpr int first_accept_pause_ms = 50;
+constexpr int last_accept_pause_ms = 1000;
 
 struct connection {
     int fd = -1;
@@ -46,9 +53,8 @@ struct connection {
     std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
     std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> proven = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> capturing = std::make_shared<std::atomic<bool>>(false);
     std::thread worker;
-
-    bool unproven_peer() const { return !local && !done->load() && !proven->load(); }
 };
 
 // The node's running state: its listeners and the connections being served.
@@ -58,6 +64,10 @@ struct daemon_state {
     int tcp_fd = -1;
     int signal_fd = -1;
     std::list<connection> connections;
+    // After a failed accept (no descriptors left): when to listen again, and for how long the
+    // next failure pauses.
+    std::chrono::steady_clock::time_point accept_again{};
+    int accept_pause_ms = 0;
 
     explicit daemon_state(profile p) : node(std::move(p)) {}
 };
@@ -86,10 +96,14 @@ void answer_busy(const node_state& node, int fd) {
 // Whether a peer connection from host may take a slot; the oldest unproven one gives way
 // when strangers hold them all.
 bool admit_peer(daemon_state& d, const std::string& host, const std::string& remote) {
-    std::size_t proven = 0, unproven = 0, from_host = 0;
+    std::size_t proven = 0, unproven = 0, from_host = 0, captures = 0;
     connection* oldest = nullptr;
     for (auto& c : d.connections) {
         if (c.local || c.done->load()) continue;
+        if (c.capturing->load()) {
+            ++captures;
+            continue;
+        }
         if (c.proven->load()) {
             ++proven;
             continue;
@@ -105,6 +119,10 @@ bool admit_peer(daemon_state& d, const std::string& host, const std::string& rem
     }
     if (proven >= max_proven_peers) {
         d.node.refusals->line(me, "too many peer connections; " + remote + " refused");
+        return false;
+    }
+    if (captures >= max_captures) {
+        d.node.refusals->line(me, "too many captures at once; " + remote + " refused");
         return false;
     }
     if (unproven >= max_unproven_peers && oldest) {
@@ -127,8 +145,21 @@ void accept_one(daemon_state& d, bool local) {
     socklen_t len = sizeof peer;
     int fd = local ? ::accept4(d.local_fd, nullptr, nullptr, SOCK_CLOEXEC)
                    : ::accept4(d.tcp_fd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
-    if (fd < 0) return;
     const std::string& me = d.node.prof.node_id;
+    if (fd < 0) {
+        if (errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM) return;
+        // The connection stays pending; listening again at once would only spin.
+        if (d.accept_pause_ms == 0)
+            log_warning(me, std::string("cannot take connections: ") + std::strerror(errno) +
+                                "; pausing until descriptors are free");
+        d.accept_pause_ms = std::clamp(d.accept_pause_ms * 2, first_accept_pause_ms, last_accept_pause_ms);
+        d.accept_again = std::chrono::steady_clock::now() + std::chrono::milliseconds(d.accept_pause_ms);
+        return;
+    }
+    if (d.accept_pause_ms != 0) {
+        log_line(me, "takes connections again");
+        d.accept_pause_ms = 0;
+    }
     if (!local) {
         // Small frames answered at once; a peer that vanishes without a word is noticed.
         int one = 1;
@@ -164,12 +195,13 @@ void accept_one(daemon_state& d, bool local) {
     c.host = host;
     auto done = c.done;
     auto proven = c.proven;
+    auto capturing = c.capturing;
     const node_state& node = d.node;
-    c.worker = std::thread([&node, fd, local, remote, done, proven] {
+    c.worker = std::thread([&node, fd, local, remote, done, proven, capturing] {
         if (local)
             serve_local(node, fd);
         else
-            serve_peer(node, fd, remote, *proven);
+            serve_peer(node, fd, remote, *proven, capturing.get());
         // The other end learns at once; the descriptor itself stays ours until it is reaped.
         ::shutdown(fd, SHUT_RDWR);
         done->store(true);
@@ -178,10 +210,12 @@ void accept_one(daemon_state& d, bool local) {
 
 int serve(daemon_state& d) {
     for (;;) {
-        pollfd p[3] = {{d.signal_fd, POLLIN, 0}, {d.local_fd, POLLIN, 0}, {d.tcp_fd, POLLIN, 0}};
+        bool paused = d.accept_pause_ms != 0 && std::chrono::steady_clock::now() < d.accept_again;
+        pollfd p[3] = {{d.signal_fd, POLLIN, 0}, {paused ? -1 : d.local_fd, POLLIN, 0},
+                       {paused ? -1 : d.tcp_fd, POLLIN, 0}};
         nfds_t n = d.tcp_fd >= 0 ? 3 : 2;
-        // Wake now and then to join finished connections.
-        int r = ::poll(p, n, 1000);
+        // Wake now and then to join finished connections, and soon after a pause.
+        int r = ::poll(p, n, paused ? d.accept_pause_ms : 1000);
         if (r < 0 && errno != EINTR) return 1;
         if (r > 0 && (p[0].revents & POLLIN)) return 0;
         if (r > 0 && (p[1].revents & POLLIN)) accept_one(d, true);
@@ -226,10 +260,17 @@ int run_node(const std::string& profile_path) {
     pthread_sigmask(SIG_BLOCK, &mask, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
     d.signal_fd = ::signalfd(-1, &mask, SFD_CLOEXEC);
+    if (d.signal_fd < 0) {
+        std::cerr << "velnad: cannot take signals: " << std::strerror(errno) << "\n";
+        return 1;
+    }
 
     // After the signal mask: the engine's print workers must not take SIGTERM themselves.
     if (p.superstation && !p.spool_dir.empty()) {
         spool::engine_config ec{p.node_id, p.spool_dir, p.printers, p.shares, p.clock};
+        ec.log = [id = p.node_id](int level, const std::string& line) {
+            log_at(static_cast<log_level>(level), id, line);
+        };
         d.node.spool = spool::engine::open(ec, error);
         if (!d.node.spool) {
             std::cerr << "velnad: " << profile_path << ": " << error << "\n";
@@ -258,6 +299,8 @@ int run_node(const std::string& profile_path) {
 
     int status = serve(d);
 
+    // From here a connection that ends was ended by us: its capture is cut off, not queued.
+    d.node.stopping = true;
     ::close(d.local_fd);
     ::unlink(p.socket.c_str());
     if (d.tcp_fd >= 0) ::close(d.tcp_fd);

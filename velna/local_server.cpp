@@ -38,7 +38,7 @@ bool answer(const node_state& node, int fd, const platform::velna_frame& f,
         break;
     case vw::msg_print_close:
         if (!capture || !f.payload.empty()) return why = "print close without a captured port", false;
-        out = vw::encode_word(capture->close());
+        out = vw::encode_word(capture->end());
         capture.reset();
         break;
     case vw::msg_operator: {
@@ -90,11 +90,15 @@ void serve_local(const node_state& node, int fd) {
         log_warning(me, "local caller speaks protocol version " + std::to_string(version) + ", dropped");
         return;
     }
-    // A program that goes away mid-print leaves what it printed spooled (port_capture's end).
+    // A program that goes away mid-print has ended its print as this node sees it; a capture
+    // left when this node stops, or when the program breaks the protocol, is cut off.
     std::unique_ptr<port_capture> capture;
     for (;;) {
         s = platform::read_frame(fd, f, platform::no_deadline());
-        if (s == platform::frame_status::closed) return;
+        if (s == platform::frame_status::closed) {
+            if (capture && !node.stopping.load()) capture->end();
+            return;
+        }
         if (s != platform::frame_status::ok) {
             log_warning(me, s == platform::frame_status::bad_length ? "local caller: frame of bad length, dropped"
                                                                   : "local caller: read failed, dropped");

@@ -1,6 +1,7 @@
 // Everything one velnad knows, set up at start and only read afterwards, so the connection
 // threads can share it without locks. The spool engine keeps its own state behind its own lock.
 #pragma once
+#include <atomic>
 #include <memory>
 
 #include "platform/dos/clock.h"
@@ -18,6 +19,9 @@ struct node_state {
     std::unique_ptr<spool::engine> spool;  // a superstation with a spool directory
     // For what strangers can make us log; it keeps its own lock.
     std::unique_ptr<log_limiter> refusals = std::make_unique<log_limiter>();
+    // Set once the node has begun to stop: a connection that ends now was not ended by its
+    // program.
+    mutable std::atomic<bool> stopping{false};
 
     explicit node_state(profile p) : prof(std::move(p)), clock(prof.clock) {}
 };

@@ -1,5 +1,3 @@
-#include <algorithm>
-#include <set>
 #include <utility>
 
 #include "platform/link/velna_frame.h"
@@ -26,9 +24,10 @@ std::string describe(platform::frame_status s) {
     }
 }
 
-// The answer to one request of a proven peer; false when the request is malformed.
+// The answer to one request of a proven peer; false when the request is malformed. The
+// connection's capture is in capture; capturing says a capture holds the connection.
 bool answer_peer(const node_state& node, const std::string& asker, const platform::velna_frame& f,
-                 std::set<std::pair<std::string, int>>& printing, std::vector<std::uint8_t>& out) {
+                 engine_capture& capture, std::atomic<bool>* capturing, std::vector<std::uint8_t>& out) {
     switch (f.type) {
     case peer_wire::msg_status: {
         if (!f.payload.empty()) return false;
@@ -46,20 +45,24 @@ bool answer_peer(const node_state& node, const std::string& asker, const platfor
         out = peer_wire::encode(a);
         return true;
     }
+    case peer_wire::msg_capture: {
+        peer_wire::port_of p;
+        if (!peer_wire::decode(f.payload, p) || capture.is_open()) return false;
+        std::uint16_t word = capture.open({asker, peer_wire::id_of(p.user), p.lpt});
+        if (capturing && capture.is_open()) capturing->store(true);
+        out = peer_wire::encode_word(word);
+        return true;
+    }
     case peer_wire::msg_print_data: {
         peer_wire::print_data d;
-        if (!peer_wire::decode(f.payload, d)) return false;
-        std::string user = peer_wire::id_of(d.port.user);
-        printing.emplace(user, d.port.lpt);
-        out = peer_wire::encode_word(print_here(node, {asker, user, d.port.lpt}, d.bytes));
+        if (!peer_wire::decode(f.payload, d) || !capture.is_open()) return false;
+        out = peer_wire::encode_word(capture.write(d.bytes));
         return true;
     }
     case peer_wire::msg_print_close: {
-        peer_wire::port_of p;
-        if (!peer_wire::decode(f.payload, p)) return false;
-        std::string user = peer_wire::id_of(p.user);
-        printing.erase({user, p.lpt});
-        out = peer_wire::encode_word(print_close_here(node, {asker, user, p.lpt}));
+        if (!f.payload.empty() || !capture.is_open()) return false;
+        out = peer_wire::encode_word(capture.end());
+        if (capturing) capturing->store(false);
         return true;
     }
     case peer_wire::msg_operator: {
@@ -74,7 +77,8 @@ bool answer_peer(const node_state& node, const std::string& asker, const platfor
 
 }  // namespace
 
-void serve_peer(const node_state& node, int fd, const std::string& remote, std::atomic<bool>& proven) {
+void serve_peer(const node_state& node, int fd, const std::string& remote, std::atomic<bool>& proven,
+                std::atomic<bool>* capturing) {
     const std::string& me = node.prof.node_id;
     auto wait = std::chrono::milliseconds(node.prof.peer_timeout_ms);
     // Until it proves the key the caller is a stranger, and anyone can make strangers.
@@ -117,30 +121,18 @@ void serve_peer(const node_state& node, int fd, const std::string& remote, std::
 
     peer_channel channel = peer_channel::for_answerer(fd, node.key, h, c.answerer_nonce);
     proven.store(true);
-    // Ports this peer printed on and has not closed: a lost connection closes them here, so
-    // what arrived is spooled.
-    std::set<std::pair<std::string, int>> printing;
-    auto close_all = [&] {
-        for (const auto& [user, lpt] : printing) print_close_here(node, {claimed, user, lpt});
-    };
+    // A capture whose end has not come when the connection ends is cut off (its destructor).
+    engine_capture capture(node);
     for (;;) {
         // A proven peer may pause between requests as long as it likes (a program printing
         // slowly); keepalive notices one that has vanished.
         auto s = channel.receive(f, platform::no_deadline());
-        if (s == platform::frame_status::closed) return close_all();
-        if (s != platform::frame_status::ok) {
-            close_all();
+        if (s == platform::frame_status::closed) return;
+        if (s != platform::frame_status::ok)
             return drop(s == platform::frame_status::error ? "frame that does not open" : describe(s));
-        }
         std::vector<std::uint8_t> out;
-        if (!answer_peer(node, claimed, f, printing, out)) {
-            close_all();
-            return drop("malformed request");
-        }
-        if (!channel.send(f.type | peer_wire::answer_bit, out, platform::deadline_in(wait))) {
-            close_all();
-            return drop("write failed");
-        }
+        if (!answer_peer(node, claimed, f, capture, capturing, out)) return drop("malformed request");
+        if (!channel.send(f.type | peer_wire::answer_bit, out, platform::deadline_in(wait))) return drop("write failed");
     }
 }
 

@@ -223,19 +223,11 @@ bool decode(std::span<const std::uint8_t> p, spool_answer& a) {
            a.block.size() <= platform::velna_wire::request_block_max;
 }
 
-std::vector<std::uint8_t> encode(const print_data& d) {
-    std::vector<std::uint8_t> out;
-    vb::writer w(out);
-    put(w, d.port);
-    w.bytes(d.bytes);
-    return out;
-}
+std::vector<std::uint8_t> encode(const print_data& d) { return d.bytes; }
 
 bool decode(std::span<const std::uint8_t> p, print_data& d) {
-    vb::reader r(p);
-    if (!get(r, d.port) || r.remaining() == 0) return false;
-    auto rest = r.bytes(r.remaining());
-    d.bytes.assign(rest.begin(), rest.end());
+    if (p.empty() || p.size() > platform::velna_wire::print_chunk) return false;
+    d.bytes.assign(p.begin(), p.end());
     return true;
 }
 

@@ -16,7 +16,7 @@
 
 namespace velna::peer_wire {
 
-inline constexpr std::uint16_t version = 2;
+inline constexpr std::uint16_t version = 3;
 
 inline constexpr std::uint8_t msg_hello = 0x11;
 inline constexpr std::uint8_t msg_challenge = 0x91;
@@ -27,8 +27,11 @@ inline constexpr std::uint8_t answer_bit = 0x80;
 inline constexpr std::uint8_t msg_status = 0x13;       // empty; answer status_answer
 inline constexpr std::uint8_t msg_status_answer = 0x93;
 inline constexpr std::uint8_t msg_spool = 0x14;        // spool_request; answer spool_answer
+// A capture: opened on a connection by msg_capture, its bytes, its explicit end. A connection
+// carries one capture at a time; one that ends before the capture's end cuts it off.
+inline constexpr std::uint8_t msg_capture = 0x18;      // port_of; answer an error word
 inline constexpr std::uint8_t msg_print_data = 0x15;   // print_data; answer an error word
-inline constexpr std::uint8_t msg_print_close = 0x16;  // port_of; answer an error word
+inline constexpr std::uint8_t msg_print_close = 0x16;  // empty; answer an error word
 inline constexpr std::uint8_t msg_operator = 0x17;      // operator_request; answer operator_answer
 
 using nonce = std::array<std::uint8_t, 32>;
@@ -72,8 +75,7 @@ struct spool_answer {
 };
 
 struct print_data {
-    port_of port;
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> bytes;  // 1 to print_chunk bytes
 };
 
 // The operator's tool of a superstation, asked for by another node: the same messages as

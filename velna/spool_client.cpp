@@ -78,6 +78,13 @@ std::string status_text(const node_state& node) {
              (r.local ? "own printer " + p.printers.at(r.lpt)
                       : "spooled at " + r.node + " LPT" + std::to_string(r.lpt)) + "\n";
     }
+    if (node.spool)
+        for (const auto& v : node.spool->printers()) {
+            t += "PRINTER  LPT" + std::to_string(v.lpt) + " " + v.state;
+            if (v.state == "printing") t += " job " + std::to_string(v.job);
+            if (v.state == "failing") t += " since " + v.since + ": " + v.error;
+            t += "\n";
+        }
     for (const auto& [id, address] : p.peers) t += "PEER     " + id + " " + address + "\n";
     return t;
 }
@@ -105,39 +112,64 @@ void fn_spool_request(const node_state& node, const vw::call_request& c, vw::cal
     a.regs.ax = 0;
 }
 
-port_capture::~port_capture() {
-    if (wrote_) close();
+std::uint16_t port_capture::failed(std::uint16_t word) {
+    failed_ = word;
+    peer_.close();
+    here_.cut();
+    return word;
+}
+
+std::uint16_t port_capture::open() {
+    started_ = true;
+    if (route_.local) {
+        if (std::uint16_t e = here_.open(origin_at(node_, route_.lpt))) return failed(e);
+        return 0;
+    }
+    if (std::uint16_t e = peer_.open(node_, route_.node)) return failed(e);
+    std::vector<std::uint8_t> answer;
+    std::uint16_t word = 0;
+    if (std::uint16_t e = peer_.exchange(peer_wire::msg_capture, peer_wire::encode(port_at(node_, route_.lpt)), answer))
+        return failed(e);
+    if (!peer_wire::decode_word(answer, word)) return failed(peer_.broke("malformed capture answer"));
+    return word ? failed(word) : 0;
 }
 
 std::uint16_t port_capture::write(std::span<const std::uint8_t> bytes) {
+    if (failed_) return failed_;
     if (bytes.empty()) return 0;
-    wrote_ = true;
-    if (route_.local) return print_here(node_, origin_at(node_, route_.lpt), bytes);
-    if (!peer_.is_open())
-        if (std::uint16_t e = peer_.open(node_, route_.node)) return e;
+    if (!started_)
+        if (std::uint16_t e = open()) return e;
+    if (route_.local) {
+        std::uint16_t e = here_.write(bytes);
+        return e ? failed(e) : 0;
+    }
     // A program's print data message holds one chunk, which a sealed peer frame takes whole.
-    static_assert(vw::print_chunk + sizeof(peer_wire::user_name) + 1 <= peer_channel::payload_cap);
-    peer_wire::print_data d{port_at(node_, route_.lpt), {bytes.begin(), bytes.end()}};
+    static_assert(vw::print_chunk <= peer_channel::payload_cap);
     std::vector<std::uint8_t> answer;
     std::uint16_t word = 0;
-    if (std::uint16_t e = peer_.exchange(peer_wire::msg_print_data, peer_wire::encode(d), answer)) return e;
-    if (!peer_wire::decode_word(answer, word)) return peer_.broke("malformed print answer");
+    if (std::uint16_t e = peer_.exchange(peer_wire::msg_print_data, bytes, answer)) return failed(e);
+    if (!peer_wire::decode_word(answer, word)) return failed(peer_.broke("malformed print answer"));
+    return word ? failed(word) : 0;
+}
+
+std::uint16_t port_capture::end() {
+    if (failed_) return failed_;
+    if (!started_) return 0;
+    started_ = false;
+    if (route_.local) return here_.end();
+    std::vector<std::uint8_t> answer;
+    std::uint16_t word = 0;
+    if (std::uint16_t e = peer_.exchange(peer_wire::msg_print_close, {}, answer)) return failed(e);
+    if (!peer_wire::decode_word(answer, word)) return failed(peer_.broke("malformed print answer"));
+    peer_.close();
     return word;
 }
 
-std::uint16_t port_capture::close() {
-    if (!wrote_) return 0;
-    wrote_ = false;
-    if (route_.local) return print_close_here(node_, origin_at(node_, route_.lpt));
-    // A connection already lost closed the spool file at the superstation by itself.
-    if (!peer_.is_open()) return err_time_out;
-    std::vector<std::uint8_t> answer;
-    std::uint16_t word = 0;
-    if (std::uint16_t e = peer_.exchange(peer_wire::msg_print_close, peer_wire::encode(port_at(node_, route_.lpt)), answer))
-        return e;
-    if (!peer_wire::decode_word(answer, word)) return peer_.broke("malformed print answer");
+void port_capture::cut() {
+    started_ = false;
+    // A peer learns it from the connection's end.
     peer_.close();
-    return word;
+    here_.cut();
 }
 
 vw::operator_answer operator_from_here(const node_state& node, const vw::operator_request& q) {

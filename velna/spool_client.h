@@ -8,6 +8,7 @@
 #include "velna/node.h"
 #include "velna/peer_client.h"
 #include "velna/print_routes.h"
+#include "velna/spool_service.h"
 
 namespace velna {
 
@@ -15,24 +16,35 @@ namespace velna {
 void fn_spool_request(const node_state& node, const platform::velna_wire::call_request& c,
                       platform::velna_wire::call_answer& a);
 
-// What a program prints on one port, from its open to its close. A spool file goes over one
-// kept peer connection, opened with the first byte.
+// What a program prints on one port, from its open to its end: one capture at the
+// superstation that the port prints to, opened with the first byte. A remote capture goes over
+// a peer connection of its own; a failure ends the capture for good, and every later write and
+// the end answer it, so nothing of a failed print goes into another.
 class port_capture {
 public:
-    port_capture(const node_state& node, const print_route& route) : node_(node), route_(route) {}
-    ~port_capture();
+    port_capture(const node_state& node, const print_route& route)
+        : node_(node), route_(route), here_(node) {}
+    ~port_capture() { cut(); }
     port_capture(const port_capture&) = delete;
     port_capture& operator=(const port_capture&) = delete;
 
     std::uint16_t write(std::span<const std::uint8_t> bytes);
-    // Returns once the superstation holds the spool file.
-    std::uint16_t close();
+    // The explicit end: returns once the superstation holds the print.
+    std::uint16_t end();
+    // The program's end never came as an end (this node stops, the program broke the
+    // protocol): the superstation keeps what arrived unprinted.
+    void cut();
 
 private:
+    std::uint16_t open();
+    std::uint16_t failed(std::uint16_t word);
+
     const node_state& node_;
     print_route route_;
-    peer_connection peer_;
-    bool wrote_ = false;
+    engine_capture here_;   // the route is this node's own printer
+    peer_connection peer_;  // the route is a peer's
+    bool started_ = false;
+    std::uint16_t failed_ = 0;
 };
 
 // The operator's tool asked by a program (the velna tool) of this node.

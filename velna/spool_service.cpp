@@ -30,10 +30,31 @@ void add_line(std::string& text, const std::string& line, std::size_t& left_out)
     text += '\n';
 }
 
-std::string queue_text(spool::engine& engine, int lpt) {
-    std::string text = "JOB   LPT POS STATE    OWNER    NODE            BYTES    NAME\n";
+std::string printer_line(const spool::printer_view& p) {
+    std::string line = "LPT" + std::to_string(p.lpt) + " printer " + p.sink + ": " + p.state;
+    if (p.state == "printing") line += " job " + std::to_string(p.job);
+    if (p.state == "failing")
+        line += " since " + p.since + " on job " + std::to_string(p.job) + ": " + p.error + "; next try in " +
+                std::to_string(p.retry_in_s) + " s";
+    return line;
+}
+
+const spool::printer_view* printer_of(const std::vector<spool::printer_view>& all, int lpt) {
+    for (const auto& p : all)
+        if (p.lpt == lpt) return &p;
+    return nullptr;
+}
+
+// The printer's state, then its jobs; 0, or the error word of a failed look at the queue.
+std::uint16_t queue_text(spool::engine& engine, int lpt, std::string& text) {
+    std::uint16_t error = 0;
+    auto jobs = engine.queue(lpt, &error);
+    if (error) return error;
     std::size_t left_out = 0;
-    for (const auto& j : engine.queue(lpt)) {
+    auto printers = engine.printers();
+    if (auto* p = printer_of(printers, lpt)) add_line(text, printer_line(*p), left_out);
+    add_line(text, "JOB   LPT POS STATE    OWNER    NODE            BYTES    NAME", left_out);
+    for (const auto& j : jobs) {
         char line[160];
         std::snprintf(line, sizeof line, "%-5u %-3d %-3d %-8s %-8s %-15s %-8u %s", j.id, j.lpt,
                       j.position, j.state.c_str(), j.owner.empty() ? "-" : j.owner.c_str(),
@@ -41,22 +62,31 @@ std::string queue_text(spool::engine& engine, int lpt) {
         add_line(text, line, left_out);
     }
     if (left_out) text += "(" + std::to_string(left_out) + " more)\n";
-    return text;
+    return 0;
 }
 
-std::string notices_text(spool::engine& engine, const std::string& node_id, const std::string& asker) {
-    std::string text;
+const char* notice_what(const spool::notice& n) {
+    switch (n.kind) {
+    case 4: return "printed";
+    case 2: return n.answered ? "printing, answer required (answered)" : "printing, answer required";
+    case 8: return "cut off before its end, kept unprinted (print or delete it)";
+    default: return "printing";
+    }
+}
+
+std::uint16_t notices_text(spool::engine& engine, const std::string& node_id, const std::string& asker,
+                           std::string& text) {
+    std::uint16_t error = 0;
+    auto all = engine.notices(asker, &error);
+    if (error) return error;
     std::size_t left_out = 0;
-    for (const auto& n : engine.notices(asker)) {
-        const char* what = n.kind == 4 ? "printed" : n.kind == 2 ? "printing, answer required" : "printing";
-        char line[200];
-        std::snprintf(line, sizeof line, "%s %s job %u %s of %s on LPT%d: %s%s", n.when.c_str(),
-                      node_id.c_str(), n.job, n.name.c_str(), n.user.c_str(), n.lpt, what,
-                      n.kind == 2 && n.answered ? " (answered)" : "");
-        add_line(text, line, left_out);
+    for (const auto& n : all) {
+        std::string job = n.job ? "job " + std::to_string(n.job) + " " : std::string();
+        add_line(text, n.when + " " + node_id + " " + job + n.name + " of " + n.user + " on LPT" +
+                           std::to_string(n.lpt) + ": " + notice_what(n), left_out);
     }
     if (left_out) text += "(" + std::to_string(left_out) + " more)\n";
-    return text;
+    return 0;
 }
 
 }  // namespace
@@ -67,15 +97,29 @@ std::uint16_t spool_request_here(const node_state& node, const spool::origin& o,
     return node.spool->request(o, block);
 }
 
-std::uint16_t print_here(const node_state& node, const spool::origin& o,
-                         std::span<const std::uint8_t> bytes) {
-    if (std::uint16_t e = can_spool(node, o.lpt)) return e;
-    return node.spool->capture_write(o, bytes);
+std::uint16_t engine_capture::open(const spool::origin& o) {
+    if (open_) return err_invalid_function;
+    if (std::uint16_t e = can_spool(node_, o.lpt)) return e;
+    std::uint16_t e = node_.spool->capture_open(o, id_);
+    open_ = e == 0;
+    return e;
 }
 
-std::uint16_t print_close_here(const node_state& node, const spool::origin& o) {
-    if (std::uint16_t e = can_spool(node, o.lpt)) return e;
-    return node.spool->capture_close(o);
+std::uint16_t engine_capture::write(std::span<const std::uint8_t> bytes) {
+    if (!open_) return err_invalid_function;
+    return node_.spool->capture_write(id_, bytes);
+}
+
+std::uint16_t engine_capture::end() {
+    if (!open_) return 0;
+    open_ = false;
+    return node_.spool->capture_end(id_);
+}
+
+void engine_capture::cut() {
+    if (!open_) return;
+    open_ = false;
+    node_.spool->capture_cut(id_);
 }
 
 vw::operator_answer operator_here(const node_state& node, const std::string& asker,
@@ -87,12 +131,17 @@ vw::operator_answer operator_here(const node_state& node, const std::string& ask
     case vw::operator_op::queue:
         if (q.lpt) {
             if ((a.error = can_spool(node, q.lpt))) return a;
-            a.text = queue_text(*node.spool, q.lpt);
+            a.error = queue_text(*node.spool, q.lpt, a.text);
         } else {
-            for (const auto& [lpt, sink] : node.prof.printers) a.text += queue_text(*node.spool, lpt);
+            for (const auto& [lpt, sink] : node.prof.printers)
+                if ((a.error = queue_text(*node.spool, lpt, a.text))) break;
         }
+        if (a.error) a.text.clear();
         break;
-    case vw::operator_op::notices: a.text = notices_text(*node.spool, node.prof.node_id, asker); break;
+    case vw::operator_op::notices:
+        a.error = notices_text(*node.spool, node.prof.node_id, asker, a.text);
+        if (a.error) a.text.clear();
+        break;
     case vw::operator_op::answer: a.error = node.spool->answer(q.job); break;
     case vw::operator_op::release: a.error = node.spool->release(q.job); break;
     case vw::operator_op::status: break;

@@ -14,9 +14,29 @@ namespace velna {
 
 std::uint16_t spool_request_here(const node_state& node, const spool::origin& o,
                                  std::vector<std::uint8_t>& block);
-std::uint16_t print_here(const node_state& node, const spool::origin& o,
-                         std::span<const std::uint8_t> bytes);
-std::uint16_t print_close_here(const node_state& node, const spool::origin& o);
+
+// One capture at this superstation's engine, for a program of its own or a peer's; cut off
+// when it is dropped before its end.
+class engine_capture {
+public:
+    explicit engine_capture(const node_state& node) : node_(node) {}
+    ~engine_capture() { cut(); }
+    engine_capture(const engine_capture&) = delete;
+    engine_capture& operator=(const engine_capture&) = delete;
+
+    bool is_open() const { return open_; }
+    std::uint16_t open(const spool::origin& o);
+    std::uint16_t write(std::span<const std::uint8_t> bytes);
+    // The explicit end: queued (or gone into the user's initiated file) before this returns.
+    std::uint16_t end();
+    // The end never came: kept unprinted, its user told.
+    void cut();
+
+private:
+    const node_state& node_;
+    std::uint64_t id_ = 0;
+    bool open_ = false;
+};
 
 // What one operator answer carries at most: a frame with room for the error word and a peer's
 // seal. Longer answers are cut, with a line that says how much was left out.

@@ -58,7 +58,7 @@ int attributes_of(int fd) {
     return attr;
 }
 
-void store_extra_attributes(int fd, std::uint8_t attributes) {
+int store_extra_attributes(int fd, std::uint8_t attributes) {
     std::string path = fd_path(fd);
     dosattrib_value v;
     if (auto old = read_dosattrib(path); old && old->binary) {
@@ -67,13 +67,15 @@ void store_extra_attributes(int fd, std::uint8_t attributes) {
     } else {
         v.attrib = attributes & kept_bits;
         if (v.attrib == 0) {
-            removexattr(path.c_str(), xattr_name);
-            return;
+            if (removexattr(path.c_str(), xattr_name) == 0 || errno == ENODATA || errno == ENOTSUP) return 0;
+            return -dos_error_of(errno);
         }
     }
     std::vector<std::uint8_t> bytes = encode_dosattrib(v);
+    if (setxattr(path.c_str(), xattr_name, bytes.data(), bytes.size(), 0) == 0) return 0;
     // No extended attributes on this file system: not kept, as on a plain server.
-    setxattr(path.c_str(), xattr_name, bytes.data(), bytes.size(), 0);
+    if (errno == ENOTSUP) return 0;
+    return -dos_error_of(errno);
 }
 
 int apply_read_only(int fd, bool read_only) {

@@ -75,7 +75,10 @@ int dos_services::set_attributes(std::string_view path, std::uint8_t attributes)
     if (current & dos_attr::read_only) {
         if (int e = apply_read_only(fd, false); e < 0) return e;
     }
-    store_extra_attributes(fd, attributes);
+    if (int e = store_extra_attributes(fd, attributes); e < 0) {
+        if (current & dos_attr::read_only) apply_read_only(fd, true);
+        return e;
+    }
     return apply_read_only(fd, attributes & dos_attr::read_only);
 }
 

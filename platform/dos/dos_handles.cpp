@@ -77,7 +77,11 @@ int dos_services::create(std::string_view path, std::uint8_t attributes) {
         impl_->close_file(f);
         return -dos_error::access_denied;
     }
-    store_extra_attributes(fd, attributes);
+    if (int e = store_extra_attributes(fd, attributes); e < 0) {
+        impl_->close_file(f);
+        if (made) unlinkat(r.parent.get(), r.leaf.c_str(), 0);
+        return e;
+    }
     // The new handle stays writable; read-only applies to later opens.
     apply_read_only(fd, attributes & dos_attr::read_only);
     return impl_->add_handle(std::move(f));
@@ -101,7 +105,11 @@ int dos_services::create_new(std::string_view path, std::uint8_t attributes) {
     // so it stays.
     if (int e = impl_->shares.acquire(fd, 2, f.key); e < 0) return e;
     f.shared = true;
-    store_extra_attributes(fd, attributes);
+    if (int e = store_extra_attributes(fd, attributes); e < 0) {
+        impl_->close_file(f);
+        unlinkat(r.parent.get(), r.leaf.c_str(), 0);
+        return e;
+    }
     apply_read_only(fd, attributes & dos_attr::read_only);
     return impl_->add_handle(std::move(f));
 }

@@ -101,9 +101,14 @@ inline constexpr int device_nul = 4;
 int device_of(std::string_view leaf);
 
 using platform::open_printer;
+using platform::printer_limits;
 using platform::printer_sink;
 // A job on a CUPS queue (the CUPS_SERVER of the environment, else the system's).
-std::unique_ptr<printer_sink> open_cups_queue(const std::string& queue, int& error);
+std::unique_ptr<printer_sink> open_cups_queue(const std::string& queue, int& error, std::string& why,
+                                              const printer_limits& limits);
+// A command's standard input, under a guard that never lets it take a cut print for a whole one.
+std::unique_ptr<printer_sink> open_command(const std::string& command, int& error, std::string* why,
+                                           const printer_limits& limits);
 // The port as the node's VELNA takes it, or nullptr when it does not (or none answers).
 std::unique_ptr<printer_sink> open_captured_port(const std::string& socket, int lpt);
 
@@ -151,8 +156,9 @@ void remove_dead_replacements(int dir_fd);
 
 // The DOS attribute byte of an open (or O_PATH) descriptor.
 int attributes_of(int fd);
-// Stores hidden, system and archive; silently nothing where there are no xattrs.
-void store_extra_attributes(int fd, std::uint8_t attributes);
+// Stores hidden, system and archive: 0, nothing where the file system has no xattrs, or the
+// DOS error of a refusal (permission, a full disk).
+int store_extra_attributes(int fd, std::uint8_t attributes);
 // Read-only as the write permission bits.
 int apply_read_only(int fd, bool read_only);
 

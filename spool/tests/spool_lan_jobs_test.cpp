@@ -45,11 +45,12 @@ TEST_F(spool_lan, AJobThatAsksForAnAnswerWaitsAcrossARestartUntilAnswered) {
     executed(vnspool("WS1", {"LPT1,T"}), "terminate");
     std::string queue;
     ASSERT_TRUE(eventually([&] {
-        queue = velna("SERVER1", {"queue"}).out;
+        auto r = velna("SERVER1", {"queue"});
+        queue = r.out + r.err;
         return queue.find("answer") != std::string::npos;
-    })) << queue;
+    })) << queue << net.log("SERVER1");
     int job = job_in(queue, "HELD    .PRN");
-    ASSERT_GT(job, 0) << queue;
+    ASSERT_GT(job, 0) << queue << net.log("SERVER1");
 
     EXPECT_EQ(net.stop("SERVER1"), 0);
     net.start("SERVER1", server);

@@ -6,77 +6,160 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 namespace velna::spool {
 
-int make_directory(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return 0;
-    return errno;
+namespace {
+
+constexpr mode_t others_write = S_IWGRP | S_IWOTH;
+
+std::string mode_text(mode_t m) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04o", static_cast<unsigned>(m & 07777));
+    return buf;
 }
 
-int append_data(const std::string& path, std::span<const std::uint8_t> bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return errno;
-    std::size_t done = 0;
-    int err = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0 && !err) err = errno;
-    return err;
-}
+}  // namespace
 
-int sync_data(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return errno;
-    int err = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    if (err) return err;
-    // The new name in its folder must reach the disk too.
-    std::string dir = path.substr(0, path.find_last_of('/'));
-    int dfd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) return errno;
-    err = ::fsync(dfd) == 0 ? 0 : errno;
-    ::close(dfd);
-    return err;
-}
-
-int remove_data(const std::string& path) {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return 0;
-    return errno;
-}
-
-std::uint64_t data_size(const std::string& path) {
+std::unique_ptr<spool_folder> spool_folder::open(const std::string& dir, std::string& error) {
+    auto refuse = [&](const std::string& why) -> std::unique_ptr<spool_folder> {
+        error = "spool directory " + dir + ": " + why;
+        return nullptr;
+    };
+    std::error_code ec;
+    std::filesystem::path p(dir);
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+    // mkdir's mode is narrowed by the umask, never widened: 0700 whatever the umask.
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return refuse(std::strerror(errno));
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return refuse(std::strerror(errno));
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return 0;
-    return static_cast<std::uint64_t>(st.st_size);
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return refuse("not a directory");
+    }
+    if (st.st_mode & others_write) {
+        ::close(fd);
+        return refuse("can be written by group or others (mode " + mode_text(st.st_mode) + "); chmod 0700 it");
+    }
+    return std::unique_ptr<spool_folder>(new spool_folder(fd, dir));
 }
 
-directory_lock::~directory_lock() {
+spool_folder::~spool_folder() {
+    if (lock_fd_ >= 0) ::close(lock_fd_);
     if (fd_ >= 0) ::close(fd_);
 }
 
-int directory_lock::take(const std::string& dir) {
-    std::string path = dir + "/spool.lock";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+std::string spool_folder::path_of(const std::string& user_dir, const std::string& name) const {
+    return path_ + "/" + user_dir + "/" + name;
+}
+
+int spool_folder::take_lock() {
+    int fd = ::openat(fd_, "spool.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return errno;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         ::close(fd);
         return err;
     }
-    fd_ = fd;
+    lock_fd_ = fd;
     return 0;
 }
 
-data_reader::data_reader(const std::string& path)
-    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)) {}
+bool spool_folder::check_database(const std::string& name, std::string& error) {
+    std::string where = path_ + "/" + name;
+    int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        error = "spool database " + where + ": " + (errno == ELOOP ? "is a symbolic link" : std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!ok || !S_ISREG(st.st_mode)) {
+        error = "spool database " + where + ": not a regular file";
+        return false;
+    }
+    if (st.st_mode & others_write) {
+        error = "spool database " + where + ": can be written by group or others (mode " +
+                mode_text(st.st_mode) + "); chmod 0600 it";
+        return false;
+    }
+    return true;
+}
+
+int spool_folder::user_dir_fd(const std::string& user_dir, bool make) {
+    if (user_dir.empty() || user_dir.find('/') != std::string::npos || user_dir == "." || user_dir == "..")
+        return -EINVAL;
+    if (make && ::mkdirat(fd_, user_dir.c_str(), 0700) != 0 && errno != EEXIST) return -errno;
+    int fd = ::openat(fd_, user_dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -errno;
+    // Folders a careless umask once made open to all are ours alone again.
+    struct stat st {};
+    if (make && ::fstat(fd, &st) == 0 && (st.st_mode & 077)) ::fchmod(fd, 0700);
+    return fd;
+}
+
+int spool_folder::open_data(const std::string& user_dir, const std::string& name, int flags) {
+    int dfd = user_dir_fd(user_dir, (flags & O_CREAT) != 0);
+    if (dfd < 0) return dfd;
+    int fd = ::openat(dfd, name.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int err = errno;
+    ::close(dfd);
+    return fd >= 0 ? fd : -err;
+}
+
+int spool_folder::remove_data(const std::string& user_dir, const std::string& name) {
+    int dfd = user_dir_fd(user_dir, false);
+    if (dfd == -ENOENT) return 0;
+    if (dfd < 0) return -dfd;
+    int r = ::unlinkat(dfd, name.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
+    ::close(dfd);
+    return r;
+}
+
+int spool_folder::link_data(const std::string& user_dir, const std::string& from, const std::string& to) {
+    int dfd = user_dir_fd(user_dir, false);
+    if (dfd < 0) return -dfd;
+    ::unlinkat(dfd, to.c_str(), 0);
+    int r = ::linkat(dfd, from.c_str(), dfd, to.c_str(), 0) == 0 ? 0 : errno;
+    if (r == 0) ::fsync(dfd);
+    ::close(dfd);
+    return r;
+}
+
+int spool_folder::sync_user_dir(const std::string& user_dir) {
+    int dfd = user_dir_fd(user_dir, false);
+    if (dfd < 0) return -dfd;
+    int r = ::fsync(dfd) == 0 ? 0 : errno;
+    ::close(dfd);
+    return r;
+}
+
+std::uint64_t spool_folder::data_size(const std::string& user_dir, const std::string& name) {
+    int fd = open_data(user_dir, name, O_RDONLY);
+    if (fd < 0) return 0;
+    struct stat st {};
+    std::uint64_t size = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    ::close(fd);
+    return size;
+}
+
+int write_all(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int sync_fd(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
 
 data_reader::~data_reader() {
     if (fd_ >= 0) ::close(fd_);

@@ -1,38 +1,62 @@
-// The host side of spool data: one file per spool file under spool_dir/USER/, appended while
-// spooling, flushed to disk before the file is queued, read block by block while printing.
+// The host side of spool data: one file per spool file under spool_dir/USER/. Everything inside
+// the spool directory is reached from its descriptor without following links, so a folder or
+// file swapped for a link leads nowhere; the directory and its user folders are ours alone.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 namespace velna::spool {
 
-// Each returns 0 or an errno value.
-int make_directory(const std::string& path);
-int append_data(const std::string& path, std::span<const std::uint8_t> bytes);
-int sync_data(const std::string& path);
-int remove_data(const std::string& path);
-// Bytes in the file; 0 when it does not exist.
-std::uint64_t data_size(const std::string& path);
-
-// The spool directory held by one engine at a time, so that no job is ever printed by two.
-class directory_lock {
+class spool_folder {
 public:
-    directory_lock() = default;
-    ~directory_lock();
-    directory_lock(const directory_lock&) = delete;
-    directory_lock& operator=(const directory_lock&) = delete;
-    // 0, EWOULDBLOCK when another holds it, or another errno value.
-    int take(const std::string& dir);
+    // Makes dir (mode 0700) when it is missing. nullptr and a message naming it when it cannot be
+    // opened, is not a directory, or can be written by group or others.
+    static std::unique_ptr<spool_folder> open(const std::string& dir, std::string& error);
+    ~spool_folder();
+    spool_folder(const spool_folder&) = delete;
+    spool_folder& operator=(const spool_folder&) = delete;
+
+    const std::string& path() const { return path_; }
+    // The file name in the folder, for messages.
+    std::string path_of(const std::string& user_dir, const std::string& name) const;
+
+    // One engine at a time holds the folder, so no job is ever printed by two. 0, EWOULDBLOCK
+    // when another holds it, or another errno value.
+    int take_lock();
+    // The database file, made 0600 when missing; a link, something not a file, or a file that
+    // group or others can write is refused with a message naming it.
+    bool check_database(const std::string& name, std::string& error);
+
+    // Each returns a descriptor or -errno. The user folder is made (0700) when missing.
+    int open_data(const std::string& user_dir, const std::string& name, int flags);
+    // 0 or an errno value; a file that is not there counts as removed.
+    int remove_data(const std::string& user_dir, const std::string& name);
+    // A second name for a file, replacing what was under it; 0 or an errno value.
+    int link_data(const std::string& user_dir, const std::string& from, const std::string& to);
+    // The user folder's entries to disk: a new file's name survives a crash.
+    int sync_user_dir(const std::string& user_dir);
+    // Bytes in the file; 0 when it is not there.
+    std::uint64_t data_size(const std::string& user_dir, const std::string& name);
 
 private:
+    spool_folder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    int user_dir_fd(const std::string& user_dir, bool make);
+
     int fd_ = -1;
+    int lock_fd_ = -1;
+    std::string path_;
 };
+
+// Each returns 0 or an errno value.
+int write_all(int fd, std::span<const std::uint8_t> bytes);
+int sync_fd(int fd);
 
 class data_reader {
 public:
-    explicit data_reader(const std::string& path);
+    explicit data_reader(int fd) : fd_(fd) {}
     ~data_reader();
     data_reader(const data_reader&) = delete;
     data_reader& operator=(const data_reader&) = delete;

@@ -1,7 +1,6 @@
 // Opening the engine, recovery after a restart, and stopping it.
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/link/velna_errors.h"
 #include "velna/spool/engine_impl.h"
@@ -12,23 +11,20 @@ using namespace platform::velna_errors;
 
 std::unique_ptr<engine> engine::open(const engine_config& cfg, std::string& error) {
     std::unique_ptr<store> st;
-    auto held = std::make_unique<directory_lock>();
+    std::unique_ptr<spool_folder> folder;
     if (!cfg.spool_dir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(cfg.spool_dir, ec);
-        if (ec) {
-            error = "spool directory " + cfg.spool_dir + ": " + ec.message();
-            return nullptr;
-        }
-        if (int e = held->take(cfg.spool_dir); e != 0) {
+        folder = spool_folder::open(cfg.spool_dir, error);
+        if (!folder) return nullptr;
+        if (int e = folder->take_lock(); e != 0) {
             error = "spool directory " + cfg.spool_dir +
                     (e == EWOULDBLOCK ? std::string(": in use by another engine") : ": " + std::string(std::strerror(e)));
             return nullptr;
         }
+        if (!folder->check_database("spool.db", error)) return nullptr;
         st = store::open(cfg.spool_dir, error);
         if (!st) return nullptr;
     }
-    auto e = std::make_unique<spool_engine>(cfg, std::move(held), std::move(st));
+    auto e = std::make_unique<spool_engine>(cfg, std::move(folder), std::move(st));
     try {
         e->start();
     } catch (const std::exception& ex) {
@@ -38,9 +34,8 @@ std::unique_ptr<engine> engine::open(const engine_config& cfg, std::string& erro
     return e;
 }
 
-spool_engine::spool_engine(engine_config cfg, std::unique_ptr<directory_lock> held,
-                           std::unique_ptr<store> st)
-    : cfg_(std::move(cfg)), held_(std::move(held)), clock_(cfg_.clock), store_(std::move(st)) {}
+spool_engine::spool_engine(engine_config cfg, std::unique_ptr<spool_folder> folder, std::unique_ptr<store> st)
+    : cfg_(std::move(cfg)), folder_(std::move(folder)), clock_(cfg_.clock), store_(std::move(st)) {}
 
 spool_engine::~spool_engine() { stop(); }
 
@@ -61,9 +56,9 @@ void spool_engine::start() {
             j.state = job_state::waiting;
             store_->save_job(j);
         }
-        // The connection that fed an automatic file did not survive: queue what arrived.
+        // Captures whose end never came before the engine went: cut off, so never printed.
         for (auto& f : store_->open_files())
-            if (f.automatic) close_spool_file(f, false);
+            if (f.automatic) keep_cut(f, "the superstation stopped before its end came");
         purge();
     }
     for (auto& [lpt, p] : printers_) {
@@ -76,6 +71,7 @@ void spool_engine::stop() {
     {
         lock lk(mu_);
         stopping_ = true;
+        for (auto& [lpt, p] : printers_) p->interrupt = true;
     }
     changed_.notify_all();
     for (auto& [lpt, p] : printers_)
@@ -85,6 +81,27 @@ void spool_engine::stop() {
 spool_engine::printer_state* spool_engine::printer(int lpt) {
     auto it = printers_.find(lpt);
     return it == printers_.end() ? nullptr : it->second.get();
+}
+
+void spool_engine::say(int level, const std::string& line) {
+    if (cfg_.log) cfg_.log(level, line);
+}
+
+std::uint16_t spool_engine::state_failed(const std::exception& e) {
+    auto* sql = dynamic_cast<const sql_error*>(&e);
+    say(3, std::string("spool state: ") + e.what());
+    if (!sql) return err_internal;
+    return sql->full() ? err_no_space : err_spool_control;
+}
+
+std::string spool_engine::health() {
+    if (!store_) return "no spool directory";
+    lock lk(mu_);
+    try {
+        return store_->health();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
 }
 
 }  // namespace velna::spool

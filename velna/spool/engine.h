@@ -1,10 +1,12 @@
 // The spool engine of a superstation: spool files of (node, user, port), the print queue of
 // each printer, the workers that print it, templates and notices. Its state is an SQLite
 // database in the spool directory, the spool data files beside it, so a restart or a kill
-// loses nothing. Every call is safe from any thread; none holds the engine's lock across a
-// printer write.
+// loses nothing it confirmed, and nothing cut off is ever printed as if whole. Every call is
+// safe from any thread; none holds the engine's lock across a printer write or a disk sync.
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -28,6 +30,26 @@ struct engine_config {
     std::map<int, std::string> printers;   // LPT 1..3 to a printer sink setting
     std::map<char, std::string> shares;    // drive letter to host directory, for N requests
     std::string clock;                     // the node's clock, as VN_CLOCK (dates, retention)
+    // A printer that fails is tried again after first_retry, twice as long after each further
+    // failure, never more than last_retry.
+    std::chrono::milliseconds first_retry{5000};
+    std::chrono::milliseconds last_retry{300000};
+    // A printer that takes nothing of a print for this long has failed.
+    std::chrono::milliseconds printer_timeout{60000};
+    // Where the engine says what happens to it: a level as syslog numbers it (3 error,
+    // 4 warning, 5 notice, 6 info) and one line of text. Nothing when empty.
+    std::function<void(int level, const std::string& line)> log;
+};
+
+// A printer as the operator sees it.
+struct printer_view {
+    int lpt = 1;
+    std::string sink;          // its setting, "file:...", "cups:...", "command:..."
+    std::string state;         // "idle", "printing", "failing"
+    std::uint16_t job = 0;     // the job printing, or the one that failed
+    std::string error;         // failing: the last cause
+    std::string since;         // failing: "yyyy-mm-dd hh:mm:ss", node clock
+    int retry_in_s = 0;        // failing: seconds until the next try
 };
 
 // A job as the operator's tool shows it.
@@ -40,12 +62,14 @@ struct job_view {
     std::string origin_node;
     std::string name;          // "NAME    .EXT" for a spooled file, the path for a non-spooled
     std::uint32_t size = 0;    // bytes
+    std::string created;       // "yyyy-mm-dd hh:mm:ss" by the node clock; "" when not known
 };
 
 // A start or completion notice for the origin node (the notice values of the initiate form).
 struct notice {
     std::uint16_t job = 0;
-    int kind = 0;              // 1 start of print, 2 start, answer required, 4 completion
+    // 1 start of print, 2 start, answer required, 4 completion, 8 a capture cut off, kept unprinted
+    int kind = 0;
     std::string user;
     std::string name;          // "NAME    .EXT"
     int lpt = 1;
@@ -65,18 +89,30 @@ public:
     // written into block (same size). 0, or the error word (code in the high byte, low FFh).
     virtual std::uint16_t request(const origin& o, std::vector<std::uint8_t>& block) = 0;
 
-    // Printer capture: bytes a program printed on o.lpt. With no spool file open for
-    // (node, user, lpt) an automatic one is opened with the port's template. 0 or an error word.
-    virtual std::uint16_t capture_write(const origin& o, std::span<const std::uint8_t> bytes) = 0;
-    // The program closed the port (or its connection was lost): an automatic spool file is
-    // terminated and queued before this returns; one opened by an initiate stays open.
-    virtual std::uint16_t capture_close(const origin& o) = 0;
+    // Printer capture: what one open of a port prints, from the open to its end, whatever else
+    // the same node, user and port print meanwhile. Each capture has a spool file of its own
+    // (with the port's template); while the user has an initiated file open on the port, the
+    // capture goes into that file at its end instead, whole. 0 and the capture, or an error word.
+    virtual std::uint16_t capture_open(const origin& o, std::uint64_t& capture) = 0;
+    // 0 or an error word. A capture that cannot be stored (3Dh: no room) is discarded whole at
+    // once; so is every later write and its end.
+    virtual std::uint16_t capture_write(std::uint64_t capture, std::span<const std::uint8_t> bytes) = 0;
+    // The explicit end (the program's close, or the program's end as its node saw it): queued
+    // (or gone into the initiated file) and on disk before this returns.
+    virtual std::uint16_t capture_end(std::uint64_t capture) = 0;
+    // The capture's link broke before its end came: what arrived is kept stored, never queued,
+    // with a notice to its node naming it. A restart does the same for every unfinished capture.
+    virtual void capture_cut(std::uint64_t capture) = 0;
 
-    // The operator's tool.
-    virtual std::vector<job_view> queue(int lpt) = 0;            // the printing job first
+    // The operator's tool. A failure of the engine's state is the error word in error (22h),
+    // never an empty list.
+    virtual std::vector<job_view> queue(int lpt, std::uint16_t* error = nullptr) = 0;  // printing first
     virtual std::uint16_t answer(std::uint16_t job) = 0;         // a "requires response" start
     virtual std::uint16_t release(std::uint16_t job) = 0;        // a job held after a test print
-    virtual std::vector<notice> notices(const std::string& origin_node) = 0;
+    virtual std::vector<notice> notices(const std::string& origin_node, std::uint16_t* error = nullptr) = 0;
+    virtual std::vector<printer_view> printers() = 0;
+    // "ok", or what is wrong with the engine's database.
+    virtual std::string health() = 0;
 
     // Stops the workers; a job being printed is printed again whole after the next start.
     virtual void stop() = 0;

@@ -13,7 +13,7 @@ inline constexpr std::uint64_t block_size = 512;
 
 struct job_output {
     std::string head;              // ID page and text
-    std::string data_path;         // a spool data file on the host
+    int data_fd = -1;              // a spool data file, open for reading; the print closes it
     std::string dos_path;          // or a non-spooled file, opened through the shares
     std::map<char, std::string> shares;
     std::string clock;

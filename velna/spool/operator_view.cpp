@@ -1,5 +1,6 @@
-// The operator's tool: a printer's queue with the printing job first, answers to
-// "requires response" starts, releases after test prints, and the notices of one node.
+// The operator's view: a printer's queue with the printing job first, each printer's state,
+// answers to "requires response" starts, releases after test prints, and the notices of one
+// node. A failure of the engine's state is answered as such, never as an empty list.
 #include "platform/link/velna_errors.h"
 #include "velna/spool/engine_impl.h"
 #include "velna/spool/names.h"
@@ -8,9 +9,13 @@ namespace velna::spool {
 
 using namespace platform::velna_errors;
 
-std::vector<job_view> spool_engine::queue(int lpt) {
+std::vector<job_view> spool_engine::queue(int lpt, std::uint16_t* error) {
     std::vector<job_view> out;
-    if (!store_) return out;
+    if (error) *error = 0;
+    if (!store_) {
+        if (error) *error = err_spool_control;
+        return out;
+    }
     lock lk(mu_);
     try {
         printer_state* p = printer(lpt);
@@ -21,6 +26,7 @@ std::vector<job_view> spool_engine::queue(int lpt) {
             v.lpt = j.lpt;
             v.state = j.state;
             v.size = static_cast<std::uint32_t>(j.size);
+            v.created = j.created;
             if (j.file_id) {
                 if (auto f = store_->file(j.file_id)) {
                     v.owner = f->owner;
@@ -39,7 +45,34 @@ std::vector<job_view> spool_engine::queue(int lpt) {
             }
         }
         out.insert(out.end(), waiting.begin(), waiting.end());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        std::uint16_t w = state_failed(e);
+        if (error) *error = w;
+        out.clear();
+    }
+    return out;
+}
+
+std::vector<printer_view> spool_engine::printers() {
+    std::vector<printer_view> out;
+    lock lk(mu_);
+    auto now = std::chrono::steady_clock::now();
+    for (const auto& [lpt, p] : printers_) {
+        printer_view v;
+        v.lpt = lpt;
+        v.sink = p->sink;
+        v.job = p->current ? p->current : p->failed_job;
+        if (p->state == condition::failing) {
+            v.state = "failing";
+            v.error = p->error;
+            v.since = p->since;
+            auto left = std::chrono::duration_cast<std::chrono::seconds>(p->next_try - now).count();
+            v.retry_in_s = left > 0 ? static_cast<int>(left) : 0;
+            if (p->current) v.job = p->current;
+        } else {
+            v.state = p->current ? "printing" : "idle";
+        }
+        out.push_back(v);
     }
     return out;
 }
@@ -59,8 +92,8 @@ std::uint16_t spool_engine::answer(std::uint16_t id) {
         t.commit();
         changed_.notify_all();
         return 0;
-    } catch (...) {
-        return err_spool_control;
+    } catch (const std::exception& e) {
+        return state_failed(e);
     }
 }
 
@@ -75,14 +108,18 @@ std::uint16_t spool_engine::release(std::uint16_t id) {
         store_->save_job(*j);
         changed_.notify_all();
         return 0;
-    } catch (...) {
-        return err_spool_control;
+    } catch (const std::exception& e) {
+        return state_failed(e);
     }
 }
 
-std::vector<notice> spool_engine::notices(const std::string& origin_node) {
+std::vector<notice> spool_engine::notices(const std::string& origin_node, std::uint16_t* error) {
     std::vector<notice> out;
-    if (!store_) return out;
+    if (error) *error = 0;
+    if (!store_) {
+        if (error) *error = err_spool_control;
+        return out;
+    }
     lock lk(mu_);
     try {
         for (const auto& n : store_->notices_for(origin_node)) {
@@ -96,7 +133,10 @@ std::vector<notice> spool_engine::notices(const std::string& origin_node) {
             v.answered = n.answered;
             out.push_back(v);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        std::uint16_t w = state_failed(e);
+        if (error) *error = w;
+        out.clear();
     }
     return out;
 }

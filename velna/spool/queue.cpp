@@ -16,6 +16,7 @@ void spool_engine::enqueue(job& j, bool top) {
     } else {
         j.rank = top ? jobs.front().rank - 1 : jobs.back().rank + 1;
     }
+    j.created = now_text();
     store_->insert_job(j);
 }
 

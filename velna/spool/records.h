@@ -26,7 +26,7 @@ struct spool_file {
     std::string origin_node;
     int lpt = 1;
     bool open = false;        // still being spooled
-    bool automatic = false;   // opened by printing, terminated by the port's close
+    bool automatic = false;   // a capture's own file: queued at the capture's end
     std::uint8_t flags = spool_flags::defaults;
     int days = 0;
     std::vector<std::uint8_t> text;
@@ -57,6 +57,7 @@ struct job {
     int test_count = 0;
     bool started = false;      // start notice given
     bool answered = false;
+    std::string created;       // "yyyy-mm-dd hh:mm:ss" by the node clock, when it was queued
 };
 
 struct spool_template {

@@ -9,8 +9,6 @@ using namespace platform::velna_errors;
 
 namespace {
 
-constexpr auto abort_wait = std::chrono::seconds(10);
-
 bool valid_origin(const origin& o) {
     return !o.node.empty() && !o.user.empty() && o.user.size() <= 8 && o.lpt >= 1 && o.lpt <= 3;
 }
@@ -23,20 +21,18 @@ std::uint16_t spool_engine::request(const origin& o, std::vector<std::uint8_t>& 
     lock lk(mu_);
     try {
         purge();
-        return dispatch(o, block, lk);
-    } catch (const sql_error&) {
-        return err_spool_control;
-    } catch (...) {
-        return err_internal;
+        return dispatch(o, block);
+    } catch (const std::exception& e) {
+        return state_failed(e);
     }
 }
 
-std::uint16_t spool_engine::dispatch(const origin& o, std::vector<std::uint8_t>& block, lock& lk) {
+std::uint16_t spool_engine::dispatch(const origin& o, std::vector<std::uint8_t>& block) {
     request_fields r;
     if (!parse_request(block, r)) return err_invalid_parameter;
     switch (r.code) {
         case 0: return initiate(o, r);
-        case 1: return abort_printing(o, block, lk);
+        case 1: return abort_printing(o, block);
         case 2: return terminate(o);
         case 3: return delete_file(o, r);
         case 4: return print_file(o, r);
@@ -49,8 +45,9 @@ std::uint16_t spool_engine::dispatch(const origin& o, std::vector<std::uint8_t>&
     }
 }
 
-std::uint16_t spool_engine::abort_printing(const origin& o, std::vector<std::uint8_t>& block,
-                                           lock& lk) {
+// Answered as soon as the job is off the queue and its printer told: the printer winds down
+// by itself, within one block.
+std::uint16_t spool_engine::abort_printing(const origin& o, std::vector<std::uint8_t>& block) {
     printer_state* p = printer(o.lpt);
     if (!p) return err_not_mounted;
     std::uint16_t id = p->current;
@@ -58,10 +55,8 @@ std::uint16_t spool_engine::abort_printing(const origin& o, std::vector<std::uin
     // Out of the queue first: a restart must not print it again.
     store_->delete_job(id);
     p->abort = true;
-    bool left = changed_.wait_for(lk, abort_wait, [&] { return p->current != id; });
-    std::uint32_t reached = left && p->aborted_job == id ? p->aborted_block : p->block.load();
-    write_u16(block, 13, static_cast<std::uint16_t>(reached));
-    purge();
+    p->interrupt = true;
+    write_u16(block, 13, static_cast<std::uint16_t>(p->block.load()));
     return 0;
 }
 

@@ -1,7 +1,11 @@
-// Spool files: opened by an initiate or by printing, terminated into the queue, printed again
+// Spool files: opened by an initiate or by a capture, terminated into the queue, printed again
 // from a block, deleted.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/link/velna_errors.h"
 #include "velna/spool/data_files.h"
@@ -16,18 +20,20 @@ namespace {
 
 bool stored_and_idle(store& st, const spool_file& f) { return !f.open && !st.job_of_file(f.id); }
 
+std::uint16_t word_of_errno(int e) { return e == ENOSPC || e == EDQUOT ? err_no_space : err_spool_control; }
+
 }  // namespace
 
-std::string spool_engine::data_path(const spool_file& f) const {
-    return cfg_.spool_dir + "/" + user_directory(f.owner) + "/" + fcb_to_host(f.name);
+int spool_engine::open_data(const spool_file& f, int flags) {
+    return folder_->open_data(user_directory(f.owner), fcb_to_host(f.name), flags);
 }
 
 void spool_engine::remove_spool_file(const spool_file& f) {
     store_->delete_file(f.id);
-    remove_data(data_path(f));
+    folder_->remove_data(user_directory(f.owner), fcb_to_host(f.name));
 }
 
-std::uint16_t spool_engine::open_spool_file(const origin& o, spool_file f, bool named) {
+std::uint16_t spool_engine::open_spool_file(const origin& o, spool_file& f, bool named) {
     if (named) {
         if (auto old = store_->file_named(o.user, f.name)) {
             // The same name again replaces a stored file, never one still in use.
@@ -50,34 +56,35 @@ std::uint16_t spool_engine::open_spool_file(const origin& o, spool_file f, bool 
     f.created = now_text();
     f.size = 0;
     f.superseded = false;
-    if (make_directory(cfg_.spool_dir + "/" + user_directory(o.user)) != 0) return err_spool_control;
     // Whatever a crash left under this name belongs to no spool file.
-    remove_data(data_path(f));
-    f.id = store_->insert_file(f);
-    if (int e = append_data(data_path(f), {}); e != 0) {
-        store_->delete_file(f.id);
-        return (e == ENOSPC ? err_no_space : err_spool_control);
+    int fd = open_data(f, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0) {
+        say(4, "spool directory: cannot make a spool file for " + o.user + ": " + std::strerror(-fd));
+        return word_of_errno(-fd);
     }
+    ::close(fd);
+    f.id = store_->insert_file(f);
     return 0;
 }
 
 std::uint16_t spool_engine::close_spool_file(spool_file f, bool keep_open_when_full) {
-    std::string path = data_path(f);
-    f.size = data_size(path);
+    f.size = folder_->data_size(user_directory(f.owner), fcb_to_host(f.name));
     if (f.size == 0) {
         remove_spool_file(f);
         return 0;
     }
     bool queued = !(f.flags & spool_flags::not_queued);
     bool full = queued && (!printer(f.lpt) || queue_full(f.lpt));
-    if (full && keep_open_when_full) return (printer(f.lpt) ? err_queue_full : err_not_mounted);
-    if (sync_data(path) != 0) return err_spool_control;
+    if (full && keep_open_when_full) return printer(f.lpt) ? err_queue_full : err_not_mounted;
     sql_transaction t(store_->db());
     f.open = false;
+    f.automatic = false;
     store_->save_file(f);
     // Files kept "until the next spooled file" of this owner have had their time.
-    store_->db().exec("UPDATE spool_file SET superseded=1 WHERE owner=? AND open=0 AND days=0 AND id<>?",
-                      {f.owner, f.id});
+    sql_doing("supersede older spool files", [&] {
+        store_->db().exec("UPDATE spool_file SET superseded=1 WHERE owner=? AND open=0 AND days=0 AND id<>?",
+                          {f.owner, f.id});
+    });
     if (queued && !full) {
         job j;
         j.lpt = f.lpt;
@@ -90,13 +97,13 @@ std::uint16_t spool_engine::close_spool_file(spool_file f, bool keep_open_when_f
     t.commit();
     changed_.notify_all();
     purge();
-    if (full) return (printer(f.lpt) ? err_queue_full : err_not_mounted);
+    if (full) return printer(f.lpt) ? err_queue_full : err_not_mounted;
     return 0;
 }
 
 std::uint16_t spool_engine::initiate(const origin& o, const request_fields& r) {
     if (!printer(o.lpt)) return err_not_mounted;
-    if (store_->open_file(o.node, o.user, o.lpt)) return err_currently_spooling;
+    if (store_->initiated_file(o.node, o.user, o.lpt)) return err_currently_spooling;
     bool named = !r.name.empty();
     if (named && !valid_fcb_name(r.name)) return err_invalid_parameter;
     if (r.length > text_size || r.text.size() < r.length) return err_invalid_parameter;
@@ -110,8 +117,17 @@ std::uint16_t spool_engine::initiate(const origin& o, const request_fields& r) {
 }
 
 std::uint16_t spool_engine::terminate(const origin& o) {
-    auto f = store_->open_file(o.node, o.user, o.lpt);
+    auto f = store_->initiated_file(o.node, o.user, o.lpt);
     if (!f) return 0;
+    // What was printed into it is on disk before it is queued.
+    int fd = open_data(*f, O_RDONLY);
+    int e = fd < 0 ? -fd : sync_fd(fd);
+    if (fd >= 0) ::close(fd);
+    if (e == 0) e = folder_->sync_user_dir(user_directory(f->owner));
+    if (e != 0) {
+        say(3, "spool file " + fcb_to_host(f->name) + " of " + f->owner + " cannot be written to disk: " + std::strerror(e));
+        return word_of_errno(e);
+    }
     return close_spool_file(*f, true);
 }
 

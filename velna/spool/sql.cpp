@@ -4,6 +4,8 @@
 
 namespace velna::spool {
 
+bool sql_error::full() const { return (code_ & 0xFF) == SQLITE_FULL; }
+
 std::int64_t sql_row::integer(int col) const { return sqlite3_column_int64(st_, col); }
 
 std::string sql_row::text(int col) const {
@@ -45,7 +47,7 @@ sql_db::sql_db(const std::string& path) : path_(path) {
 sql_db::~sql_db() { sqlite3_close(db_); }
 
 void sql_db::fail(const std::string& what) const {
-    throw sql_error(path_ + ": " + what + ": " + sqlite3_errmsg(db_));
+    throw sql_error(path_ + ": " + what + ": " + sqlite3_errmsg(db_), sqlite3_extended_errcode(db_));
 }
 
 sqlite3_stmt* sql_db::prepare(const std::string& sql, const std::vector<sql_value>& args) {

@@ -28,8 +28,25 @@ private:
 
 class sql_error : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit sql_error(const std::string& what, int code = 0) : std::runtime_error(what), code_(code) {}
+    // SQLite's extended result code, 0 when the error is ours.
+    int code() const { return code_; }
+    // The disk (or the database's limit) is full.
+    bool full() const;
+
+private:
+    int code_;
 };
+
+// What a statement was for, put in front of any error it raises: "queue a job: ... disk is full".
+template <typename F>
+auto sql_doing(const char* purpose, F&& f) {
+    try {
+        return f();
+    } catch (const sql_error& e) {
+        throw sql_error(std::string(purpose) + ": " + e.what(), e.code());
+    }
+}
 
 class sql_db {
 public:

@@ -1,5 +1,6 @@
 // The engine's state in SQLite: spool files, jobs, templates and notices. Every call is one
 // statement (and so one transaction) unless the caller holds a sql_transaction around several.
+// Every error names what the statement was for.
 #pragma once
 #include <memory>
 #include <optional>
@@ -17,15 +18,19 @@ public:
     static std::unique_ptr<store> open(const std::string& dir, std::string& error);
 
     sql_db& db() { return db_; }
+    // "ok", or what SQLite's quick check found.
+    std::string health();
 
     std::int64_t insert_file(const spool_file& f);
     void save_file(const spool_file& f);
     void delete_file(std::int64_t id);
     std::optional<spool_file> file(std::int64_t id);
-    std::optional<spool_file> open_file(const std::string& node, const std::string& user, int lpt);
+    // The file an initiate opened for (node, user, lpt) and no terminate has closed yet.
+    std::optional<spool_file> initiated_file(const std::string& node, const std::string& user, int lpt);
     std::optional<spool_file> file_named(const std::string& owner, const std::string& name);
     // Terminated files, oldest first; owner "" for every user.
     std::vector<spool_file> stored_files(const std::string& owner);
+    // Initiated files and the files of captures, open at their last update.
     std::vector<spool_file> open_files();
     // Terminated files out of every queue that some rule of retention may let go.
     std::vector<spool_file> purge_candidates();

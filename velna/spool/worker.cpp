@@ -1,6 +1,10 @@
 // One print worker per printer: takes the first job in print order that may print, writes
 // it to the printer sink block by block with the engine unlocked, and records the outcome.
-// A sink that fails leaves the job where it is and is tried again after a pause.
+// A printer that fails keeps its job at the head, says so once, and is tried again after a
+// delay that grows; an abort or a stop makes the sink give up at once.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/dos/printer_sink.h"
@@ -12,14 +16,9 @@ namespace velna::spool {
 
 namespace {
 
-constexpr auto first_retry = std::chrono::milliseconds(200);
-constexpr auto last_retry = std::chrono::seconds(1);
 constexpr auto idle_check = std::chrono::seconds(30);
+constexpr auto state_retry = std::chrono::seconds(1);
 constexpr std::size_t read_ahead = 64 * 1024;
-
-constexpr int notice_start = 1;
-constexpr int notice_answer = 2;
-constexpr int notice_done = 4;
 
 bool wants_answer(std::uint8_t flags) { return (flags & 0x02) != 0; }
 bool wants_start(std::uint8_t flags) { return (flags & 0x01) != 0; }
@@ -29,8 +28,8 @@ bool wants_done(std::uint8_t flags) { return (flags & 0x04) != 0; }
 class data_source {
 public:
     explicit data_source(const job_output& out) {
-        if (!out.data_path.empty()) {
-            file_ = std::make_unique<data_reader>(out.data_path);
+        if (out.data_fd >= 0 || out.dos_path.empty()) {
+            file_ = std::make_unique<data_reader>(out.data_fd);
             return;
         }
         dos_ = std::make_unique<platform::dos_services>(share_drives(out.shares, out.clock));
@@ -73,6 +72,10 @@ private:
     std::uint64_t written_ = 0;
 };
 
+std::string seconds_text(std::chrono::milliseconds d) {
+    return std::to_string((d.count() + 999) / 1000) + " s";
+}
+
 }  // namespace
 
 std::optional<job> spool_engine::next_job(int lpt) {
@@ -93,7 +96,8 @@ bool spool_engine::plan_output(const job& j, job_output& out) {
     if (!f) return false;
     if (f->flags & spool_flags::id_page) out.head = id_page(f->owner, f->name, f->origin_node, f->text);
     out.head += printed_text(f->text);
-    out.data_path = data_path(*f);
+    int fd = open_data(*f, O_RDONLY);
+    out.data_fd = fd < 0 ? -1 : fd;
     out.data_from = static_cast<std::uint64_t>(j.start_block) * block_size;
     out.form_feed = !(f->flags & spool_flags::no_form_feed);
     if (j.state == job_state::test) out.test_bytes = static_cast<std::uint64_t>(j.test_count);
@@ -113,17 +117,23 @@ void spool_engine::add_notice(const spool_file& f, const job& j, int kind, bool 
     store_->add_notice(n);
 }
 
-spool_engine::print_result spool_engine::print(printer_state& p, const job_output& out) {
+spool_engine::print_result spool_engine::print(printer_state& p, const job_output& out, std::string& why) {
     // A file that has gone since it was queued has nothing left to print.
     data_source src(out);
     if (!src.ok()) return print_result::done;
     int error = 0;
-    auto sink = platform::open_printer(p.sink, error);
+    platform::printer_limits limits{cfg_.printer_timeout, &p.interrupt};
+    auto sink = platform::open_printer(p.sink, error, &why, limits);
     if (!sink) return print_result::failed;
     limited_sink to(*sink, out.test_bytes);
     // A job cut short is printed again whole (or not at all): a printer that keeps jobs drops
-    // the part it has.
+    // the part it has, a command is ended before it takes the part for the whole.
     auto cut = [&](print_result r) {
+        if (r == print_result::failed) {
+            if (stopping_) r = print_result::stopped;
+            else if (p.abort) r = print_result::aborted;
+            else why = sink->failure().empty() ? "the printer failed" : sink->failure();
+        }
         sink->cancel();
         return r;
     };
@@ -134,11 +144,15 @@ spool_engine::print_result spool_engine::print(printer_state& p, const job_outpu
     std::uint64_t at = out.data_from;
     while (!to.full()) {
         long n = src.read(at, buf.data(), buf.size());
-        if (n < 0) return cut(print_result::failed);
+        if (n < 0) {
+            why = "the spool file cannot be read";
+            sink->cancel();
+            return print_result::failed;
+        }
         if (n == 0) break;
         for (long done = 0; done < n && !to.full();) {
-            if (p.abort) return cut(print_result::aborted);
             if (stopping_) return cut(print_result::stopped);
+            if (p.abort) return cut(print_result::aborted);
             p.block = static_cast<std::uint32_t>(at / block_size);
             std::size_t piece = static_cast<std::size_t>(
                 std::min<std::uint64_t>(block_size - at % block_size, static_cast<std::uint64_t>(n - done)));
@@ -148,9 +162,12 @@ spool_engine::print_result spool_engine::print(printer_state& p, const job_outpu
         }
     }
     if (p.abort) return cut(print_result::aborted);
-    if ((out.form_feed || out.test_bytes) && sink->write("\x0C", 1) != 1)
-        return cut(print_result::failed);
-    return sink->close() == 0 ? print_result::done : print_result::failed;
+    if ((out.form_feed || out.test_bytes) && sink->write("\x0C", 1) != 1) return cut(print_result::failed);
+    if (sink->close() == 0) return print_result::done;
+    if (stopping_) return print_result::stopped;
+    if (p.abort) return print_result::aborted;
+    why = sink->failure().empty() ? "the printer failed at the end of the job" : sink->failure();
+    return print_result::failed;
 }
 
 void spool_engine::finish_job(const job& j, bool test) {
@@ -173,22 +190,54 @@ void spool_engine::finish_job(const job& j, bool test) {
     t.commit();
 }
 
+void spool_engine::printer_failed(printer_state& p, const job& j, const std::string& why) {
+    bool news = p.state != condition::failing || p.error != why || p.failed_job != j.id;
+    p.retry = p.state == condition::failing ? std::min(p.retry * 2, cfg_.last_retry) : cfg_.first_retry;
+    if (news) p.since = now_text();
+    p.state = condition::failing;
+    p.failed_job = j.id;
+    p.error = why;
+    p.next_try = std::chrono::steady_clock::now() + p.retry;
+    if (news)
+        say(4, "printer LPT" + std::to_string(p.lpt) + " (" + p.sink + ") failed on job " + std::to_string(j.id) +
+                   ": " + why + "; the job stays queued and is tried again in " + seconds_text(p.retry) +
+                   ", then less and less often");
+}
+
+void spool_engine::printer_works(printer_state& p) {
+    if (p.state == condition::failing)
+        say(5, "printer LPT" + std::to_string(p.lpt) + " (" + p.sink + ") prints again");
+    p.state = condition::idle;
+    p.failed_job = 0;
+    p.error.clear();
+    p.since.clear();
+    p.retry = std::chrono::milliseconds(0);
+}
+
 void spool_engine::run_worker(printer_state& p) {
     lock lk(mu_);
-    auto retry = first_retry;
     while (!stopping_) {
+        // A failing printer rests until its next try; only a stop cuts the rest short.
+        if (p.state == condition::failing &&
+            changed_.wait_until(lk, p.next_try, [&] { return stopping_.load(); }))
+            break;
         std::optional<job> next;
         try {
             next = next_job(p.lpt);
-        } catch (const std::exception&) {
-            next.reset();
+        } catch (const std::exception& e) {
+            state_failed(e);
+            changed_.wait_for(lk, state_retry, [&] { return stopping_.load(); });
+            continue;
         }
         if (!next) {
+            // Nothing left that could fail.
+            if (p.state == condition::failing) printer_works(p);
             changed_.wait_for(lk, idle_check);
             if (!stopping_) {
                 try {
                     purge();
-                } catch (const std::exception&) {
+                } catch (const std::exception& e) {
+                    state_failed(e);
                 }
             }
             continue;
@@ -212,6 +261,7 @@ void spool_engine::run_worker(printer_state& p) {
                     store_->save_job(j);
                     add_notice(*f, j, notice_answer, false);
                     t.commit();
+                    if (out.data_fd >= 0) ::close(out.data_fd);
                     continue;
                 }
                 if (f && !j.started && wants_start(f->flags)) add_notice(*f, j, notice_start, false);
@@ -220,39 +270,41 @@ void spool_engine::run_worker(printer_state& p) {
                 store_->save_job(j);
                 t.commit();
             }
-        } catch (const std::exception&) {
-            changed_.wait_for(lk, last_retry);
+        } catch (const std::exception& e) {
+            if (out.data_fd >= 0) ::close(out.data_fd);
+            state_failed(e);
+            changed_.wait_for(lk, state_retry, [&] { return stopping_.load(); });
             continue;
         }
         p.current = j.id;
         p.abort = false;
+        p.interrupt = stopping_.load();
         p.block = j.start_block;
         lk.unlock();
-        print_result result = print(p, out);
+        std::string why;
+        print_result result = print(p, out, why);
         lk.lock();
-        bool aborted = p.abort.exchange(false);
-        if (aborted || result == print_result::aborted) {
-            p.aborted_job = j.id;
-            p.aborted_block = p.block;
-        }
+        bool aborted = p.abort.exchange(false) || result == print_result::aborted;
+        p.interrupt = false;
         p.current = 0;
         changed_.notify_all();
-        if (aborted || result == print_result::aborted) continue;
         if (result == print_result::stopped) break;
+        // The abort took the job off the queue already.
+        if (aborted) continue;
         try {
             if (result == print_result::failed) {
                 if (auto now = store_->find_job(j.id); now && !test) {
                     now->state = job_state::waiting;
                     store_->save_job(*now);
                 }
-                changed_.wait_for(lk, retry, [&] { return stopping_.load(); });
-                retry = std::min<std::chrono::milliseconds>(retry * 2, last_retry);
+                printer_failed(p, j, why);
                 continue;
             }
-            retry = first_retry;
+            printer_works(p);
             finish_job(j, test);
             purge();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            state_failed(e);
         }
     }
 }

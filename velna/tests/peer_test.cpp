@@ -243,7 +243,8 @@ TEST(VelnaPeers, APeerOfAnotherProtocolVersionIsRefused) {
     EXPECT_EQ(pw::decode(f.payload, c), pw::decoded::ok) << "it is told the version spoken";
     EXPECT_EQ(platform::read_frame(fd, f, platform::deadline_in(std::chrono::seconds(5))), platform::frame_status::closed);
     ::close(fd);
-    EXPECT_NE(net.log("SERVER1").find("speaks protocol version 1"), std::string::npos) << net.log("SERVER1");
+    EXPECT_NE(net.log("SERVER1").find("speaks protocol version " + std::to_string(pw::version - 1)), std::string::npos)
+        << net.log("SERVER1");
 }
 
 TEST(VelnaPeers, PeerThatNeverAnswersTimesOut) {

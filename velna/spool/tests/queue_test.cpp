@@ -150,8 +150,9 @@ TEST_F(queue_test, AQueueHoldsAtMost254Jobs) {
     EXPECT_EQ(waiting(ws1).size(), 253u);
     // A port closed meanwhile keeps its file, stored for printing later.
     origin other{"WS9", "LATE", 1};
-    print(other, "late");
-    EXPECT_EQ(code_of(eng->capture_close(other)), 0x2A);
+    std::uint64_t late = open_capture(other);
+    put(late, "late");
+    EXPECT_EQ(code_of(eng->capture_end(late)), 0x2A);
     EXPECT_EQ(files(other).size(), 1u);
     open_gate();
     ASSERT_TRUE(eventually([&] { return eng->queue(1).empty(); }, std::chrono::seconds(60)));

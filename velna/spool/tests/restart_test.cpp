@@ -34,16 +34,18 @@ TEST_F(spool_test, RestartKeepsQueueOpenFilesTemplatesAndIds) {
     print(ws2, "part two");
     ASSERT_EQ(send(ws2, {.code = 2}), 0);
     print(boss, "boss");
-    ASSERT_EQ(eng->capture_close(boss), 0);
     open_gate();
     EXPECT_TRUE(printed_is("a\x0C" "b\x0C" "c\x0C" "part one part two" "T:boss")) << printed();
 }
 
+// The printer command of the killed engine is ended with it: it never takes the cut print for
+// a whole one, and only the print after the restart reaches paper.
 TEST_F(spool_test, KilledMidPrintPrintsTheJobAgainWholeOnce) {
     std::string started = tree.path("started").string(), ended = tree.path("ended").string();
-    cfg.printers[1] = "command:touch '" + started + "'; while [ ! -e '" + gate() +
+    cfg.printers[1] = "command:echo $$ > '" + started + "'; while [ ! -e '" + gate() +
                       "' ]; do sleep 0.01; done; cat > /dev/null; touch '" + ended + "'";
-    std::string data(100000, 'k');
+    // More than the command's pipe and socket hold: the engine dies in the middle of the job.
+    std::string data(4 << 20, 'k');
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -52,17 +54,23 @@ TEST_F(spool_test, KilledMidPrintPrintsTheJobAgainWholeOnce) {
         if (!e) _exit(2);
         bytes b = block_of({.code = 0, .name = "KILL.TXT", .flags = 0x04, .days = 0xFF});
         e->request(ws1, b);
-        e->capture_write(ws1, to_bytes(data));
+        std::uint64_t id = 0;
+        e->capture_open(ws1, id);
+        e->capture_write(id, to_bytes(data));
+        e->capture_end(id);
         bytes t = block_of({.code = 2});
         e->request(ws1, t);
         for (;;) pause();
     }
-    ASSERT_TRUE(eventually([&] { return tree.exists("started"); }));
+    ASSERT_TRUE(eventually([&] { return tree.read_file("started").find('\n') != std::string::npos; }));
+    pid_t command = std::atoi(tree.read_file("started").c_str());
+    ASSERT_GT(command, 0);
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
-    open_gate();  // lets the orphaned command end
-    ASSERT_TRUE(eventually([&] { return tree.exists("ended"); }));
+    EXPECT_TRUE(eventually([&] { return ::kill(command, 0) != 0; })) << "the printer command outlived its engine";
+    open_gate();
+    EXPECT_FALSE(tree.exists("ended"));
     cfg.printers[1] = "file:" + tree.path("lpt1.out").string();
     start();
     EXPECT_TRUE(printed_is(data + "\x0C"));
@@ -73,16 +81,18 @@ TEST_F(spool_test, KilledMidPrintPrintsTheJobAgainWholeOnce) {
     EXPECT_EQ(files(ws1)[0][31], 5);
 }
 
-TEST_F(spool_test, KilledWhileCapturingQueuesWhatArrived) {
+// A capture whose end never came is never printed: after the restart it is a stored file,
+// and its node is told.
+TEST_F(spool_test, KilledWhileCapturingKeepsWhatArrivedUnprinted) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Nothing is queued here: the printer would only show a job queued too early.
-        cfg.printers[1] = "file:" + tree.path("early.out").string();
         std::string error;
         auto e = engine::open(cfg, error);
         if (!e) _exit(2);
-        e->capture_write(ws1, to_bytes("arrived"));
+        std::uint64_t id = 0;
+        e->capture_open(ws1, id);
+        e->capture_write(id, to_bytes("arrived"));
         tree.write_file("written", "");
         for (;;) pause();
     }
@@ -90,8 +100,18 @@ TEST_F(spool_test, KilledWhileCapturingQueuesWhatArrived) {
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_FALSE(tree.exists("early.out"));
     start();
+    EXPECT_TRUE(eng->queue(1).empty());
+    auto f = files(ws1);
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(entry_name(f[0]), "PRNT--01   ");
+    EXPECT_EQ(f[0][31], 0) << "never printed";
+    auto n = eng->notices("WS1");
+    ASSERT_EQ(n.size(), 1u);
+    EXPECT_EQ(n[0].kind, 8);
+    EXPECT_EQ(n[0].name, "PRNT--01    ");
+    // Its user may still print it whole.
+    ASSERT_EQ(send({.code = 4, .name = "PRNT--01", .flags = 0, .text = to_bytes("CLERK   ")}), 0);
     EXPECT_TRUE(printed_is("arrived\x0C"));
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +92,12 @@ protected:
         cfg.printers[2] = "file:" + tree.path("lpt2.out").string();
         cfg.shares['S'] = tree.drive('S').string();
         cfg.clock = clock_path();
+        cfg.first_retry = std::chrono::milliseconds(50);
+        cfg.last_retry = std::chrono::milliseconds(400);
+        cfg.log = [this](int level, const std::string& line) {
+            std::lock_guard g(log_mu);
+            logged.push_back(std::to_string(level) + " " + line);
+        };
     }
     ~spool_test() override {
         if (eng) eng->stop();
@@ -123,8 +130,27 @@ protected:
         return w;
     }
     std::uint16_t send(const request_args& r, bytes* reply = nullptr) { return send(ws1, r, reply); }
+    // One capture: its open, its bytes, its end.
+    std::uint64_t open_capture(const origin& o) {
+        std::uint64_t id = 0;
+        EXPECT_EQ(eng->capture_open(o, id), 0);
+        return id;
+    }
+    void put(std::uint64_t capture, const std::string& data) {
+        ASSERT_EQ(eng->capture_write(capture, to_bytes(data)), 0);
+    }
     void print(const origin& o, const std::string& data) {
-        ASSERT_EQ(eng->capture_write(o, to_bytes(data)), 0);
+        std::uint64_t id = open_capture(o);
+        put(id, data);
+        ASSERT_EQ(eng->capture_end(id), 0);
+    }
+    // The engine's log lines so far that hold text.
+    std::vector<std::string> log_with(const std::string& text) {
+        std::lock_guard g(log_mu);
+        std::vector<std::string> out;
+        for (const auto& l : logged)
+            if (l.find(text) != std::string::npos) out.push_back(l);
+        return out;
     }
     // I, the data, T.
     void spool(const origin& o, request_args init, const std::string& data) {
@@ -161,6 +187,8 @@ protected:
     std::vector<bytes> waiting(const origin& o) { return list(o, 8, 1, 104); }
 
     platform::testing::temp_tree tree;
+    std::mutex log_mu;
+    std::vector<std::string> logged;
     engine_config cfg;
     std::unique_ptr<engine> eng;
     origin ws1{"WS1", "CLERK", 1};

@@ -101,16 +101,18 @@ TEST_F(spool_test, WithoutSpoolDirectoryEveryRequestIsRefused) {
     cfg.spool_dir.clear();
     start();
     EXPECT_EQ(code_of(send({.code = 0})), 0x22);
-    EXPECT_EQ(code_of(eng->capture_write(ws1, to_bytes("x"))), 0x22);
+    std::uint64_t id = 0;
+    EXPECT_EQ(code_of(eng->capture_open(ws1, id)), 0x22);
 }
 
 TEST_F(spool_test, PrintingWithoutInitiateSpoolsAutomaticallyUntilThePortCloses) {
     start();
-    print(ws1, "one ");
-    print(ws1, "two");
+    std::uint64_t id = open_capture(ws1);
+    put(id, "one ");
+    put(id, "two");
     EXPECT_TRUE(files(ws1).empty());
     EXPECT_TRUE(eng->queue(1).empty());
-    ASSERT_EQ(eng->capture_close(ws1), 0);
+    ASSERT_EQ(eng->capture_end(id), 0);
     EXPECT_TRUE(printed_is("one two\x0C"));
     auto f = files(ws1);
     ASSERT_EQ(f.size(), 1u);
@@ -123,7 +125,6 @@ TEST_F(spool_test, AutomaticFileTakesTheTemplate) {
     text.resize(64, 0);
     ASSERT_EQ(send({.code = 6, .name = "AUTO.LST", .flags = 0x20, .days = 0xFF, .text = text}), 0);
     print(ws1, "body");
-    ASSERT_EQ(eng->capture_close(ws1), 0);
     EXPECT_TRUE(printed_is("HDR:body"));
     auto f = files(ws1);
     ASSERT_EQ(f.size(), 1u);
@@ -135,7 +136,6 @@ TEST_F(spool_test, CloseOfThePortLeavesAnInitiatedFileOpen) {
     start();
     ASSERT_EQ(send({.code = 0, .name = "KEEP.TXT", .flags = 0x24}), 0);
     print(ws1, "first ");
-    ASSERT_EQ(eng->capture_close(ws1), 0);
     print(ws1, "second");
     ASSERT_EQ(send({.code = 2}), 0);
     EXPECT_TRUE(printed_is("first second"));
@@ -143,12 +143,13 @@ TEST_F(spool_test, CloseOfThePortLeavesAnInitiatedFileOpen) {
 
 TEST_F(spool_test, TwoNodesOnOnePrinterPrintTwoWholeFiles) {
     start();
+    std::uint64_t a = open_capture(ws1), b = open_capture(ws2);
     for (int i = 0; i < 50; ++i) {
-        print(ws1, "A");
-        print(ws2, "B");
+        put(a, "A");
+        put(b, "B");
     }
-    ASSERT_EQ(eng->capture_close(ws2), 0);
-    ASSERT_EQ(eng->capture_close(ws1), 0);
+    ASSERT_EQ(eng->capture_end(b), 0);
+    ASSERT_EQ(eng->capture_end(a), 0);
     EXPECT_TRUE(printed_is(std::string(50, 'B') + "\x0C" + std::string(50, 'A') + "\x0C")) << printed();
 }
 
@@ -167,8 +168,10 @@ TEST_F(spool_test, ConcurrentProgramsEachPrintWholeFiles) {
             origin o{"WS" + std::to_string(p), "U" + std::to_string(p), 1};
             std::string line(100, static_cast<char>('a' + p));
             for (int j = 0; j < jobs; ++j) {
-                for (int k = 0; k < 5; ++k) eng->capture_write(o, to_bytes(line));
-                eng->capture_close(o);
+                std::uint64_t id = 0;
+                eng->capture_open(o, id);
+                for (int k = 0; k < 5; ++k) eng->capture_write(id, to_bytes(line));
+                eng->capture_end(id);
                 bytes b = block_of({.code = 5, .room = 1500});
                 eng->request(o, b);
             }
