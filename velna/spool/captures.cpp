@@ -126,8 +126,10 @@ void spool_engine::discard_capture(capture_state& c, int err) {
         say(4, "capture of " + who(c.from) + " cannot be stored in " + cfg_.spool_dir + ": " + std::strerror(err) +
                    "; discarded whole" + (full ? " (further captures are refused while it is full)" : ""));
     out_of_room_ = out_of_room_ || full;
+    // The data first: it is what frees the disk the row's removal may need.
+    folder_->remove_data(user_directory(c.file.owner), fcb_to_host(c.file.name));
     try {
-        remove_spool_file(c.file);
+        store_->delete_file(c.file.id);
     } catch (const std::exception& e) {
         state_failed(e);
     }

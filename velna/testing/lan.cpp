@@ -179,7 +179,9 @@ void lan::write_profile(const std::string& id, const node_options& o) {
 void lan::start(const std::string& id, const node_options& o) {
     write_profile(id, o);
     int log_fd = ::open(dir_.path(id + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    pid_t pid = spawn({bin_path("velnad"), "--profile", profile(id)}, {}, log_fd, log_fd);
+    std::vector<std::string> argv = o.launcher;
+    for (std::string a : {bin_path("velnad"), std::string("--profile"), profile(id)}) argv.push_back(a);
+    pid_t pid = spawn(argv, {}, log_fd, log_fd);
     ::close(log_fd);
     running_[id] = pid;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -54,6 +54,8 @@ struct node_options {
     std::string tables;      // more tables ([shares], [mounts], ...)
     std::vector<std::string> peers;  // other nodes of this LAN, by ID
     std::string key_file = "lan.key";
+    // A command line that runs velnad with its arguments, as prlimit or sh -c do; empty for none.
+    std::vector<std::string> launcher;
 };
 
 class lan {

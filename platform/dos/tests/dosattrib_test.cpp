@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,18 @@ TEST_F(DosAttribOnDisk, ChangingAttributesKeepsSambasFormAndItsOtherFields) {
     // A file of our own keeps the text form.
     ASSERT_EQ(dos->set_attributes("C:\\PLAIN.TXT", attr::hidden), 0);
     EXPECT_EQ(value_of("PLAIN.TXT"), (bytes{'0', 'x', '2'}));
+}
+
+// An attribute the file system refuses to keep is a refusal, not a silent success; only a file
+// system without extended attributes keeps nothing quietly. An immutable file refuses even root.
+TEST_F(DosAttribOnDisk, AnAttributeTheFileSystemRefusesIsAnError) {
+    std::string file = tree.path("drive_C/PLAIN.TXT").string();
+    if (std::system(("chattr +i '" + file + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot make a file immutable under " << tree.root() << " (chattr, root and ext4 needed)";
+    int r = dos->set_attributes("C:\\PLAIN.TXT", attr::hidden);
+    std::system(("chattr -i '" + file + "'").c_str());
+    EXPECT_EQ(r, -platform::dos_error::access_denied);
+    EXPECT_EQ(dos->get_attributes("C:\\PLAIN.TXT"), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The workers: abort within a block, a failing printer retried, notices and answers.
 #include <cstdlib>
 #include <future>
+#include <sstream>
 
 #include "platform/dos/testing/private_cupsd.h"
 #include "spool_fixture.h"
@@ -80,6 +81,37 @@ TEST_F(spool_test, FailingPrinterKeepsTheJobAndRetries) {
     EXPECT_EQ(q[0].name, "A           ");
     tree.write_file("ok", "");
     EXPECT_TRUE(printed_is("a\x0C" "b\x0C"));
+}
+
+// Each failure doubles the rest before the next try, up to the longest; the state and its
+// cause are there for the operator, and the log has one line for the change.
+TEST_F(spool_test, AFailingPrinterRestsLongerAfterEachFailure) {
+    std::string tries = tree.path("tries").string();
+    cfg.printers[1] = "command:date +%s%N >> '" + tries + "'; exit 3";
+    cfg.first_retry = std::chrono::milliseconds(50);
+    cfg.last_retry = std::chrono::milliseconds(200);
+    start();
+    spool(ws1, {.name = "A", .days = 0xFF}, "a");
+    std::vector<long long> at;
+    ASSERT_TRUE(eventually([&] {
+        at.clear();
+        std::istringstream in(tree.read_file("tries"));
+        for (long long t; in >> t;) at.push_back(t);
+        return at.size() >= 6;
+    }));
+    // Rests of 50, 100, 200, 200 and 200 ms at the least; without growth five would take 250.
+    EXPECT_GE(at[5] - at[0], 750'000'000LL) << "tries came too fast";
+    auto p = eng->printers();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].state, "failing");
+    EXPECT_EQ(p[0].error, "the command exited with status 3");
+    EXPECT_EQ(p[0].since.substr(0, 10), "1989-01-05");
+    EXPECT_EQ(p[1].state, "idle");
+    EXPECT_EQ(log_with("failed on job").size(), 1u);
+    // The job kept its place through it all.
+    cfg.printers[1] = "file:" + tree.path("lpt1.out").string();
+    restart();
+    EXPECT_TRUE(printed_is("a\x0C"));
 }
 
 TEST_F(spool_test, NoticesAtStartAndCompletionReachTheOriginNode) {
