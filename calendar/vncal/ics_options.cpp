@@ -14,7 +14,7 @@ bool read_date(std::string_view text, cal::date8& out) {
     for (char c : text)
         if (c < '0' || c > '9') return false;
     const cal::date8 date = cal::to_date8(text);
-    if (!cal::is_date(date)) return false;
+    if (!cal::is_date(date) || cal::to_date8(ics_last_day) < date) return false;
     out = date;
     return true;
 }
@@ -31,7 +31,7 @@ bool take_option(const std::string& name, const std::string& value, ics_options&
         }
         opt.tz = value;
     } else if (!read_date(value, name == "--from" ? opt.from : opt.to)) {
-        error = name + " wants a date as yyyymmdd: " + value;
+        error = name + " wants a date as yyyymmdd, up to " + std::string(ics_last_day) + ": " + value;
         return false;
     }
     return true;

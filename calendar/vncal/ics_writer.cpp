@@ -61,8 +61,16 @@ icaltimetype host_local_as_utc(icaltimetype t) {
     tm.tm_min = t.minute;
     tm.tm_isdst = -1;
     const std::time_t seconds = std::mktime(&tm);
-    if (seconds == static_cast<std::time_t>(-1)) return icaltime_set_timezone(&t, utc);
-    return icaltime_from_timet_with_zone(seconds, 0, utc);
+    std::tm out{};
+    if (seconds == static_cast<std::time_t>(-1) || !gmtime_r(&seconds, &out))
+        return icaltime_set_timezone(&t, utc);
+    icaltimetype u = icaltime_null_time();
+    u.year = out.tm_year + 1900;
+    u.month = out.tm_mon + 1;
+    u.day = out.tm_mday;
+    u.hour = out.tm_hour;
+    u.minute = out.tm_min;
+    return icaltime_set_timezone(&u, utc);
 }
 
 // How times are written: floating, in UTC, or with the zone's TZID.
@@ -81,11 +89,21 @@ icaltimetype in_zone(icaltimetype t, const zone_use& z) {
     return z.utc() ? icaltime_set_timezone(&t, z.zone) : t;
 }
 
+// The stamp, a local time, in UTC. One that the zone cannot carry into a year libical writes
+// (a damaged line) stands at the start of the event's own day.
 icaltimetype stamp_utc(const ics_event& ev, const zone_use& z) {
+    icaltimezone* utc = icaltimezone_get_utc_timezone();
     icaltimetype t = time_value(ev.stamp_date, ev.stamp_time);
-    if (!z.zone) return host_local_as_utc(t);
-    t = icaltime_set_timezone(&t, z.zone);
-    return icaltime_convert_to_zone(t, icaltimezone_get_utc_timezone());
+    icaltimetype u = t;
+    if (!z.zone) {
+        u = host_local_as_utc(t);
+    } else {
+        u = icaltime_set_timezone(&u, z.zone);
+        u = icaltime_convert_to_zone(u, utc);
+    }
+    if (icaltime_is_valid_time(t) && icaltime_is_valid_time(u) && !icaltime_is_null_time(u)) return u;
+    icaltimetype day = time_value(ev.date, cal::to_time4("0000"));
+    return icaltime_set_timezone(&day, utc);
 }
 
 // A user name as a URI: the characters that a URI does not carry as they are, percent-coded.
@@ -120,7 +138,10 @@ icalcomponent* vevent(const ics_event& ev, const zone_use& z) {
         icalcomponent_add_property(
             c, with_zone(icalproperty_new_dtend(in_zone(time_value(ev.date, ev.end), z)), z));
     }
-    icalcomponent_add_property(c, icalproperty_new_summary(ev.summary.c_str()));
+    // A line in use with a blank text (only a damaged file has one) has no summary: readers
+    // refuse an empty one.
+    if (!ev.summary.empty())
+        icalcomponent_add_property(c, icalproperty_new_summary(ev.summary.c_str()));
     if (ev.is_private) icalcomponent_add_property(c, icalproperty_new_class(ICAL_CLASS_PRIVATE));
     if (!ev.organizer.empty()) {
         icalproperty* who = icalproperty_new_organizer(user_uri(ev.organizer).c_str());

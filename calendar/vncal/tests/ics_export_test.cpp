@@ -390,10 +390,10 @@ TEST(IcsOptions, WordsAfterIcs) {
         std::vector<std::string> words;
         std::string user, from, to, drive;
     } goods[] = {
-        {{}, "", "00000101", "99991231", ""},
-        {{"--user", "bob", "x"}, "bob", "00000101", "99991231", "x"},
+        {{}, "", "00000101", "29991231", ""},
+        {{"--user", "bob", "x"}, "bob", "00000101", "29991231", "x"},
         {{"--from=19880101", "--to", "19880101", "cdrive"}, "", "19880101", "19880101", "cdrive"},
-        {{"-x"}, "", "00000101", "99991231", "-x"},  // only "--" starts an option, as for vncal d
+        {{"-x"}, "", "00000101", "29991231", "-x"},  // only "--" starts an option, as for vncal d
     };
     for (const auto& g : goods) {
         ics_options opt;
@@ -408,7 +408,7 @@ TEST(IcsOptions, WordsAfterIcs) {
         {"--user"},          {"--user", "a", "--user", "b"}, {"--from", "1988011"},
         {"--from", "19880230"}, {"--to", "1988-01-01"},      {"--from", "19880102", "--to", "19880101"},
         {"--tz", "Nowhere/Zone"}, {"--tz", "../../etc/passwd"}, {"--tz=/etc/localtime"},
-        {"--ics"},           {"--list"},                      {"c", "d"},
+        {"--to", "30000101"}, {"--ics"},                   {"--list"},                      {"c", "d"},
     };
     for (const auto& words : bads) {
         ics_options opt;
