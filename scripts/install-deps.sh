@@ -12,6 +12,9 @@ packages+=(samba smbclient)
 packages+=(dpkg-dev)
 # ip for the test of a LAN across two network namespaces
 packages+=(iproute2)
+# libical writes vncal's iCalendar export; the zone database gives --tz its zones; Debian's
+# python3-icalendar is the second reader its test parses the export with
+packages+=(libical-dev tzdata python3-icalendar)
 # clang and its libFuzzer runtime, for make fuzz only
 if [ "${1:-}" = fuzz ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()

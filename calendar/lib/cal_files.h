@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,9 @@
 
 namespace cal {
 
-// How an open of a master file that another node holds is retried: without limit, pausing
-// between tries, and telling the user once the wait has lasted notice_after.
+// How an open of a master file that another node holds is retried: without limit (or until the
+// cal_files' master_give_up), pausing between tries, and telling the user once the wait has
+// lasted notice_after.
 struct retry_policy {
     std::chrono::milliseconds pause{200};
     std::chrono::milliseconds notice_after{3000};
@@ -40,6 +42,8 @@ struct cal_files {
     platform::find_state search;
     std::uint8_t search_kind = 0;
     retry_policy master_retry;
+    // A run that nobody watches stops waiting for a master file after this long.
+    std::optional<std::chrono::milliseconds> master_give_up;
 };
 
 // Directory search. kind 10h accepts directories (any of the attributes 16h), kind 1 or 3 plain
@@ -52,8 +56,9 @@ int find_next(cal_files& cf, std::string& name_out);
 std::string master_path(std::string_view dir, const date8& date);
 bool master_exists(cal_files& cf, std::string_view dir, const date8& date);
 int master_open(cal_files& cf, std::string_view dir, const date8& date, int mode);
-// master_open repeated under the retry policy until it succeeds.
-void master_open_retrying(cal_files& cf, std::string_view dir, const date8& date, int mode);
+// master_open repeated under the retry policy until it succeeds; false only when the policy
+// gives up.
+bool master_open_retrying(cal_files& cf, std::string_view dir, const date8& date, int mode);
 int master_read(cal_files& cf, master_record& rec);
 int master_write(cal_files& cf, const master_record& rec);
 int master_close(cal_files& cf);

@@ -31,18 +31,20 @@ int master_open(cal_files& cf, std::string_view dir, const date8& date, int mode
     return 0;
 }
 
-void master_open_retrying(cal_files& cf, std::string_view dir, const date8& date, int mode) {
+bool master_open_retrying(cal_files& cf, std::string_view dir, const date8& date, int mode) {
     const auto started = std::chrono::steady_clock::now();
     bool told = false;
     while (master_open(cf, dir, date, mode) != 0) {
-        if (!told && cf.master_retry.notice &&
-            std::chrono::steady_clock::now() - started >= cf.master_retry.notice_after) {
+        const auto waited = std::chrono::steady_clock::now() - started;
+        if (cf.master_give_up && waited >= *cf.master_give_up) return false;
+        if (!told && cf.master_retry.notice && waited >= cf.master_retry.notice_after) {
             told = true;
             cf.master_retry.notice(master_path(dir, date));
         }
         if (cf.master_retry.between_tries) cf.master_retry.between_tries();
         std::this_thread::sleep_for(cf.master_retry.pause);
     }
+    return true;
 }
 
 // A master file shorter than its record counts as unreadable: a partial record is no year.
@@ -99,7 +101,7 @@ int master_create(cal_files& cf, std::string_view dir, const date8& date, master
 int master_load_or_create(cal_files& cf, std::string_view dir, const date8& date,
                           master_record& rec) {
     if (!master_exists(cf, dir, date)) return master_create(cf, dir, date, rec);
-    master_open_retrying(cf, dir, date, 0);
+    if (!master_open_retrying(cf, dir, date, 0)) return err_io;
     int result = master_read(cf, rec);
     master_close(cf);
     return result;
@@ -111,7 +113,7 @@ int master_load(cal_files& cf, std::string_view dir, const date8& date, master_r
         cf.out.flush();
         return master_missing;
     }
-    master_open_retrying(cf, dir, date, 0);
+    if (!master_open_retrying(cf, dir, date, 0)) return err_io;
     int result = master_read(cf, rec);
     master_close(cf);
     return result;

@@ -1,6 +1,5 @@
 #include "calendar/vncal/print.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "calendar/lib/cal_errors.h"
@@ -144,17 +143,7 @@ std::uint16_t print_screen(program& p) {
         if (last < first) continue;  // nothing to print, nothing to say
 
         // One directory scan for the whole range: the days that have a file, in date order.
-        std::vector<cal::date8> days;
-        std::string found;
-        const std::string pattern = p.cal_dir + user + "\\*.ACT";
-        for (int hit = cal::find_first(p.files, pattern, 1, found); hit;
-             hit = cal::find_next(p.files, found)) {
-            if (found.size() != 12 || found.compare(8, 4, ".ACT") != 0) continue;
-            const cal::date8 day = cal::to_date8(found);
-            if (!cal::is_date(day) || day < first || last < day) continue;
-            days.push_back(day);
-        }
-        std::sort(days.begin(), days.end());
+        const std::vector<cal::date8> days = schedule_days(p.files, p.cal_dir, user, first, last);
         if (!days.empty()) {
             std::string message;
             if (!years_have_masters(p, days.front(), days.back(), message)) {

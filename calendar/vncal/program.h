@@ -11,6 +11,7 @@
 
 #include "calendar/lib/cal_files.h"
 #include "calendar/lib/screen_editor.h"
+#include "calendar/vncal/day_files.h"
 #include "calendar/vncal/vncal_fields.h"
 #include "console/session.h"
 #include "network/net.h"
@@ -30,9 +31,6 @@ struct start_info {
     std::string me;       // user_ref: a backslash and the name, upper case
     cal::master_record master{};
 };
-
-// A day's 21 records as read when it was visited.
-using day_records = std::array<cal::schedule_record, cal::schedule_record_count>;
 
 // The whole state of one run.
 struct program {
@@ -62,6 +60,17 @@ struct program {
 int check_start(const std::vector<std::string>& args, platform::dos_services& dos,
                 network::net_state& net, std::ostream& out, start_info& info);
 
+// The steps of start-up, each writing its failure's text (to out, or to the stream of cf) and
+// returning its status, or 0:
+// VELNA loaded, and with its server component.
+int check_velna(network::net_state& net, std::ostream& out);
+// The calendar directory of the drive argument's first character, else of the current drive.
+std::string calendar_dir_of(std::string_view drive_arg, platform::dos_services& dos);
+int check_calendar_dir(cal::cal_files& cf, const std::string& cal_dir);
+// The user typed (or as VELNA names it) has a directory in the calendar: user_ref is then set.
+int check_user_dir(cal::cal_files& cf, const std::string& cal_dir, std::string_view typed,
+                   std::string& user_ref);
+
 // The menu loop and the purge at the end; the exit status. out receives a fatal end's line.
 int run_vncal(console::session& s, const start_info& start, std::ostream& out);
 // The same on a program the caller holds, so a test can look at its state after a run that the
@@ -82,15 +91,10 @@ bool is_me(const program& p, std::string_view user_ref);
 
 // "No master file, Use vncalmas to create YEARyyyy.MAS" for date's year.
 std::string no_master_text(const cal::date8& date);
-// The master of date's year into rec: 0, master_missing when the year has none (nothing is
-// written anywhere), or 6 when it cannot be read.
+// load_year of day_files.h on the run's files.
 int load_year(program& p, const cal::date8& date, cal::master_record& rec);
 
-// How many lines a day has under master: lines stop before the first unset slot.
-int line_count(const cal::master_record& master);
-
-// Reads a day of user: nothing when it has no file, 7 when it cannot be opened (another node
-// holds it), 6 when it cannot be read. Another user's day is read with mode 0 and closed at once.
+// read_day of day_files.h on the run's files.
 int read_day(program& p, std::string_view user, const cal::date8& date,
              std::optional<day_records>& out);
 

@@ -59,41 +59,15 @@ std::string no_master_text(const cal::date8& date) {
 }
 
 int load_year(program& p, const cal::date8& date, cal::master_record& rec) {
-    if (!cal::master_exists(p.files, p.cal_dir, date)) return cal::master_missing;
-    cal::master_open_retrying(p.files, p.cal_dir, date, 0);
-    cal::master_record got = rec;
-    int result = cal::master_read(p.files, got);
-    cal::master_close(p.files);
-    if (result == 0) rec = got;
-    return result;
-}
-
-int line_count(const cal::master_record& master) {
-    int n = 0;
-    while (n < static_cast<int>(cal::slot_count) &&
-           master.slot_times[static_cast<std::size_t>(n)] != cal::no_time)
-        ++n;
-    return n;
+    return load_year(p.files, p.cal_dir, date, rec);
 }
 
 int read_day(program& p, std::string_view user, const cal::date8& date,
              std::optional<day_records>& out) {
-    out.reset();
-    if (!cal::schedule_exists(p.files, p.cal_dir, date, user)) return 0;
-    if (cal::schedule_open(p.files, cal::schedule_path(p.cal_dir, user, date), 0) != 0)
-        return cal::err_file_in_use;
-    day_records recs;
-    int result = 0;
-    for (int i = 0; i < cal::schedule_record_count && result == 0; ++i)
-        result = cal::schedule_read(p.files, i, recs[static_cast<std::size_t>(i)]);
-    cal::schedule_close(p.files);
-    if (result != 0) return cal::err_io;
-    out = recs;
-    return 0;
+    return read_day(p.files, p.cal_dir, user, date, out);
 }
 
-int check_start(const std::vector<std::string>& args, platform::dos_services& dos,
-                network::net_state& net, std::ostream& out, start_info& info) {
+int check_velna(network::net_state& net, std::ostream& out) {
     std::uint8_t edition = 0;
     int located = network::net_locate(net, edition);
     if (located == 0) {
@@ -104,31 +78,51 @@ int check_start(const std::vector<std::string>& args, platform::dos_services& do
         out << "VNCAL Not Supported with VNRDR\n";
         return status_no_velna;
     }
-    info.cal_dir = std::string(1, dos.current_drive()) + ":\\calendar";
+    return 0;
+}
+
+std::string calendar_dir_of(std::string_view drive_arg, platform::dos_services& dos) {
+    // Only the first character counts: "VNCAL xyz" looks on x:.
+    const char letter = drive_arg.empty() ? dos.current_drive() : drive_arg[0];
+    return std::string(1, letter) + ":\\calendar";
+}
+
+int check_calendar_dir(cal::cal_files& cf, const std::string& cal_dir) {
+    std::string found;
+    if (cal::find_first(cf, cal_dir, 0x10, found) != 0) return 0;
+    cf.out << "Could not locate directory: " << cal_dir << '\n';
+    return status_no_directory;
+}
+
+int check_user_dir(cal::cal_files& cf, const std::string& cal_dir, std::string_view typed,
+                   std::string& user_ref) {
+    std::string name;
+    if (!user_name_valid(typed, name) || cal::user_dir_exists(cf, cal_dir, name) != 0) {
+        cf.out << "Could not locate directory: " << cal_dir << '\\' << typed << '\n';
+        return status_no_user;
+    }
+    user_ref = "\\" + name;
+    return 0;
+}
+
+int check_start(const std::vector<std::string>& args, platform::dos_services& dos,
+                network::net_state& net, std::ostream& out, start_info& info) {
+    if (int status = check_velna(net, out)) return status;
+    info.cal_dir = calendar_dir_of({}, dos);
     if (args.size() > 1) {
         out << "Syntax is 'VNCAL [d]'\n\td is drive where the CALENDAR directory is located\n";
         return status_usage;
     }
-    // Only the first character counts: "VNCAL xyz" looks on x:.
-    if (!args.empty() && !args[0].empty()) info.cal_dir = args[0].substr(0, 1) + ":\\calendar";
+    if (!args.empty()) info.cal_dir = calendar_dir_of(args[0], dos);
 
     console::dos_files files(dos);
     cal::cal_files cf(files, out);
-    std::string found;
-    if (cal::find_first(cf, info.cal_dir, 0x10, found) == 0) {
-        out << "Could not locate directory: " << info.cal_dir << '\n';
-        return status_no_directory;
-    }
+    if (int status = check_calendar_dir(cf, info.cal_dir)) return status;
 
     std::array<char, 9> raw{};
     network::net_user_name(net, raw);
-    std::string name;
-    if (!user_name_valid(std::string_view(raw.data()), name) ||
-        cal::user_dir_exists(cf, info.cal_dir, name) != 0) {
-        out << "Could not locate directory: " << info.cal_dir << '\\' << raw.data() << '\n';
-        return status_no_user;
-    }
-    info.me = "\\" + name;
+    if (int status = check_user_dir(cf, info.cal_dir, std::string_view(raw.data()), info.me))
+        return status;
 
     const cal::date8 today = cal::today(dos.clock());
     int loaded = cal::master_load(cf, info.cal_dir, today, info.master);

@@ -8,10 +8,6 @@ namespace {
 using velna::testing::lan;
 using velna::testing::node_options;
 
-network::net_state state_at(const std::string& socket) {
-    return network::net_state{platform::velna_link(socket), network::unbound_vector};
-}
-
 // Everything in the calendar tree, to show that a failed start touches nothing.
 std::string listing(const std::filesystem::path& root) {
     std::string out;

@@ -43,6 +43,11 @@ struct scripted_display : platform::display_backend {
     }
 };
 
+// A hold on the VELNA of the node whose daemon listens at socket (or of none).
+inline network::net_state state_at(const std::string& socket) {
+    return network::net_state{platform::velna_link(socket), network::unbound_vector};
+}
+
 // One node running VNCAL as one user.
 struct node {
     node(platform::dos_config config, std::string user)
