@@ -11,32 +11,28 @@ namespace {
 
 constexpr std::size_t name_width = 8;
 
-governing_record from_record(const path_rule& rule, governing_record::source kind) {
-    const file_record& r = rule.record;
+// File, directory and default records name their levels alike.
+template <typename Record>
+governing_record levels_of(const Record& r) {
     governing_record g;
-    g.kind = kind;
-    g.offset = rule.offset;
-    g.spec = shown_text(r.spec);
     g.attribute = r.attribute;
     g.read_security = r.read_security;
     g.write_security = r.write_security;
     g.groups = r.groups;
     g.lock_timeout = r.lock_timeout;
-    g.owner = shown_text(r.owner);
     return g;
 }
 
-governing_record from_default(const default_record& d) {
-    governing_record g;
-    g.attribute = d.attribute;
-    g.read_security = d.read_security;
-    g.write_security = d.write_security;
-    g.groups = d.groups;
-    g.lock_timeout = d.lock_timeout;
+governing_record from_record(const path_rule& rule, governing_record::source kind) {
+    governing_record g = levels_of(rule.record);
+    g.kind = kind;
+    g.offset = rule.offset;
+    g.spec = shown_text(rule.record.spec);
+    g.owner = shown_text(rule.record.owner);
     return g;
 }
 
-// A directory's spec with the '\' every directory spec ends in, even one cut off at 64.
+// A directory's spec, with the '\' it ends in added where a record lacks it.
 std::string directory_key(const file_record& r, char first_share) {
     std::string key = normal_dos_path(shown_text(r.spec), first_share);
     if (key.back() != '\\') key += '\\';
@@ -62,7 +58,7 @@ governing_record governing_record_of(const rule_set& rules, std::string_view dos
         }
     }
     if (deepest) return from_record(*deepest, governing_record::source::directory);
-    return from_default(rules.header.defaults);
+    return levels_of(rules.header.defaults);
 }
 
 std::uint16_t access_error(const governing_record& record, std::string_view user,
