@@ -4,7 +4,7 @@
 #include "security/field_editor.h"
 #include "security/screen_texts.h"
 #include "security/sort.h"
-#include "security/torn_tail.h"
+#include "security/file/torn_tail.h"
 
 namespace security {
 namespace {

@@ -2,9 +2,24 @@
 #include "security/help_texts.h"
 
 #include <array>
+#include <cstddef>
+
+#include "security/file/attribute_names.h"
 
 namespace security {
 namespace {
+
+// "   N name", the line that heads an attribute code's explanation, made from the table of names.
+template <std::size_t Code>
+struct attribute_line {
+    static constexpr std::string_view name = attribute_names[Code];
+    static constexpr std::array<char, 5 + name.size()> chars = [] {
+        std::array<char, 5 + name.size()> line{' ', ' ', ' ', static_cast<char>('0' + Code), ' '};
+        for (std::size_t i = 0; i < name.size(); ++i) line[5 + i] = name[i];
+        return line;
+    }();
+    static constexpr std::string_view text{chars.data(), chars.size()};
+};
 
 constexpr std::array<std::string_view, 31> main_lines{{
     "General Information -",
@@ -63,30 +78,30 @@ constexpr std::array<std::string_view, 122> define_lines{{
     "   are stored in upper case.",
     "ATTRIBUTE",
     "   How the file may be shared, a code from 0 to 9:",
-    "   0 Private",
+    attribute_line<0>::text,
     "        One open of the file at a time.",
-    "   1 Permissive with free on user close",
+    attribute_line<1>::text,
     "        Many opens, one updater; the update rights are freed when that user",
     "        closes the file.",
-    "   2 Shared Implicit record locking",
+    attribute_line<2>::text,
     "        A record read is locked until the reader reads another record, writes",
     "        or closes; other readers retry up to the record lock time out.",
-    "   3 Shared Explicit record locking",
+    attribute_line<3>::text,
     "        The application locks the records; writes to unlocked records are",
     "        refused.",
-    "   4 Shared Exclusive Update",
+    attribute_line<4>::text,
     "        Many read-only opens; an update open waits for them to close (or for",
     "        the time out), then holds other opens off until it closes.",
-    "   5 Force to private subdirectory",
+    attribute_line<5>::text,
     "        Open, create, delete and rename go to the user's own subdirectory.",
-    "   6 DOS file sharing",
+    attribute_line<6>::text,
     "        The DOS 3.1 file sharing and access mode rules apply.",
-    "   7 Permissive with free on all closes",
+    attribute_line<7>::text,
     "        As 1, but the update rights are freed only when all references to the",
     "        file are closed.",
-    "   8 Reserved",
+    attribute_line<8>::text,
     "        Not to be used.",
-    "   9 Shared with no security rules",
+    attribute_line<9>::text,
     "        Concurrency control only.",
     "OWNER NAME",
     "   The user name of the file's owner, as the USER parameter of the owner's",

@@ -7,7 +7,7 @@
 
 #include "security/ask_path.h"
 #include "security/print_report.h"
-#include "security/security_file.h"
+#include "security/file/security_file.h"
 
 namespace security {
 namespace {

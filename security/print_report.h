@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "security/security_file.h"
+#include "security/file/security_file.h"
 
 namespace security {
 

@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "console/dos_file.h"
 #include "console/session.h"
-#include "security/security_file.h"
+#include "security/file/security_file.h"
 
 namespace security {
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstring>
 
-#include "security/record_walk.h"
-#include "security/security_file.h"
+#include "security/file/record_walk.h"
+#include "security/file/security_file.h"
 
 namespace security {
 namespace {

@@ -10,7 +10,7 @@
 #include "security/help.h"
 #include "security/record_screens.h"
 #include "security/screen_texts.h"
-#include "security/security_file.h"
+#include "security/file/security_file.h"
 
 namespace security {
 namespace {

@@ -8,10 +8,10 @@
 
 #include "console/dos_file.h"
 #include "platform/dos/testing/temp_tree.h"
-#include "security/record_walk.h"
-#include "security/security_file.h"
+#include "security/file/record_walk.h"
+#include "security/file/security_file.h"
 #include "security/sort_order.h"
-#include "security/torn_tail.h"
+#include "security/file/torn_tail.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

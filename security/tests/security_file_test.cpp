@@ -7,7 +7,7 @@
 #include "console/dos_file.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/testing/temp_tree.h"
-#include "security/security_file.h"
+#include "security/file/security_file.h"
 
 namespace security {
 namespace {

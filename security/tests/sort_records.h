@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "security/security_file.h"
+#include "security/file/security_file.h"
 
 namespace security::testing {
 

@@ -1,7 +1,7 @@
 // A file whose end a reader cannot walk to: no record is ever added behind it, since the walk
 // would lose that record in the damage or make records of its bytes.
-#include "security/record_walk.h"
-#include "security/torn_tail.h"
+#include "security/file/record_walk.h"
+#include "security/file/torn_tail.h"
 #include "security/tests/sort_records.h"
 #include "security/tests/vnsecu_fixture.h"
 

@@ -16,7 +16,7 @@
 #include "platform/screen/headless.h"
 #include "platform/dos/testing/temp_tree.h"
 #include "security/program.h"
-#include "security/security_file.h"
+#include "security/file/security_file.h"
 
 namespace security::testing {
 

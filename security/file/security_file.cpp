@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "security/security_file.h"
+#include "security/file/security_file.h"
 
 namespace security {
 namespace {

@@ -1,5 +1,5 @@
 // The block walk over a security file's records.
-#include "security/security_file.h"
+#include "security/file/security_file.h"
 
 namespace security {
 

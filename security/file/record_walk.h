@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "security/security_file.h"
+#include "security/file/security_file.h"
 
 namespace security {
 

@@ -1,7 +1,7 @@
 // Field-by-field coding of the security file's header and records, little-endian.
 #include <algorithm>
 
-#include "security/security_file.h"
+#include "security/file/security_file.h"
 
 namespace security {
 namespace {

@@ -1,11 +1,11 @@
 // A probe record appended in memory and the readers' walk run over the result.
-#include "security/torn_tail.h"
+#include "security/file/torn_tail.h"
 
 #include <array>
 #include <vector>
 
-#include "security/record_walk.h"
-#include "security/security_file.h"
+#include "security/file/record_walk.h"
+#include "security/file/security_file.h"
 
 namespace security {
 

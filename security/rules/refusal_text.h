@@ -1,0 +1,13 @@
+// The catalogue texts of the error codes a login or file access can be refused with. The daemon
+// has no network library, so it keeps these few; a test holds them equal to the catalogue's.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace security {
+
+// err_invalid_password, err_login_security, err_not_owner, err_read_security,
+// err_write_security and err_group_security; any other word "UNKNOWN INTERNAL SYSTEM ERROR".
+std::string_view refusal_text(std::uint16_t error_word);
+
+}  // namespace security
