@@ -34,14 +34,14 @@ namespace {
 // lock this node's programs out. A connection from the network holds an unproven slot until
 // it proves the LAN key: one address holds only a few of those, and when strangers fill them
 // all the oldest gives way, so a real peer always gets through. A proven connection that
-// carries a capture counts among the captures, which have a share of their own, so long
-// prints never take the slots that requests need. An idle program or capture costs only its
-// thread, so the node takes many.
+// carries a capture counts among the captures; requests have room of their own beside the
+// most captures the node takes, so long prints never take the slots that requests need. An
+// idle program or capture costs only its thread, so the node takes many.
 constexpr std::size_t max_local_connections = 1024;
-constexpr std::size_t max_proven_peers = 32;
+constexpr std::size_t max_proven_peers = 32;  // beside the captures
 constexpr std::size_t max_captures = 1024;
 constexpr std::size_t max_unproven_peers = 32;
-constexpr std::size_t max_unproven_per_host = 4;
+constexpr std::size_t max_unproven_per_host = 8;
 // A node out of descriptors waits before it takes connections again.
 constexpr int first_accept_pause_ms = 50;
 constexpr int last_accept_pause_ms = 1000;
@@ -117,12 +117,10 @@ bool admit_peer(daemon_state& d, const std::string& host, const std::string& rem
         d.node.refusals->line(me, "too many unproven connections from " + host + "; " + remote + " refused");
         return false;
     }
-    if (proven >= max_proven_peers) {
+    // A new connection may become either kind; it is counted once it is proven, and turns
+    // into a capture with its first message.
+    if (captures >= max_captures || proven + captures >= max_captures + max_proven_peers) {
         d.node.refusals->line(me, "too many peer connections; " + remote + " refused");
-        return false;
-    }
-    if (captures >= max_captures) {
-        d.node.refusals->line(me, "too many captures at once; " + remote + " refused");
         return false;
     }
     if (unproven >= max_unproven_peers && oldest) {
@@ -267,7 +265,12 @@ int run_node(const std::string& profile_path) {
 
     // After the signal mask: the engine's print workers must not take SIGTERM themselves.
     if (p.superstation && !p.spool_dir.empty()) {
-        spool::engine_config ec{p.node_id, p.spool_dir, p.printers, p.shares, p.clock};
+        spool::engine_config ec;
+        ec.node_id = p.node_id;
+        ec.spool_dir = p.spool_dir;
+        ec.printers = p.printers;
+        ec.shares = p.shares;
+        ec.clock = p.clock;
         ec.log = [id = p.node_id](int level, const std::string& line) {
             log_at(static_cast<log_level>(level), id, line);
         };

@@ -2,7 +2,10 @@
 // threads can share it without locks. The spool engine keeps its own state behind its own lock.
 #pragma once
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "platform/dos/clock.h"
 #include "velna/key.h"
@@ -19,11 +22,16 @@ struct node_state {
     std::unique_ptr<spool::engine> spool;  // a superstation with a spool directory
     // For what strangers can make us log; it keeps its own lock.
     std::unique_ptr<log_limiter> refusals = std::make_unique<log_limiter>();
+    // One handshake at a time to each peer: a burst of prints opens its connections one after
+    // another, never more at once than the peer lets one host try.
+    std::map<std::string, std::unique_ptr<std::mutex>> handshakes;
     // Set once the node has begun to stop: a connection that ends now was not ended by its
     // program.
     mutable std::atomic<bool> stopping{false};
 
-    explicit node_state(profile p) : prof(std::move(p)), clock(prof.clock) {}
+    explicit node_state(profile p) : prof(std::move(p)), clock(prof.clock) {
+        for (const auto& entry : prof.peers) handshakes[entry.first] = std::make_unique<std::mutex>();
+    }
 };
 
 }  // namespace velna

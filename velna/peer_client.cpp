@@ -82,6 +82,7 @@ std::uint16_t peer_connection::open(const node_state& node, const std::string& p
     sockaddr_in addr{};
     if (it == node.prof.peers.end() || !parse_address(it->second, addr)) return err_name_not_found;
     address_ = it->second;
+    std::unique_lock one_at_a_time(*node.handshakes.at(peer_id));
     auto deadline = platform::deadline_in(std::chrono::milliseconds(node.prof.peer_timeout_ms));
     // Every failed request says why in the log, once.
     auto fail_with = [&](std::uint16_t word, const std::string& why) {
@@ -137,16 +138,20 @@ std::uint16_t peer_connection::open(const node_state& node, const std::string& p
     return 0;
 }
 
-std::uint16_t peer_connection::exchange(std::uint8_t type, std::span<const std::uint8_t> payload,
-                                        std::vector<std::uint8_t>& answer) {
+std::uint16_t peer_connection::send_request(std::uint8_t type, std::span<const std::uint8_t> payload) {
     if (!channel_) return err_network;
-    auto deadline = platform::deadline_in(std::chrono::milliseconds(node_->prof.peer_timeout_ms));
-    if (!channel_->send(type, payload, deadline)) {
+    if (!channel_->send(type, payload, platform::deadline_in(std::chrono::milliseconds(node_->prof.peer_timeout_ms)))) {
+        log_warning(node_->prof.node_id, "peer " + peer_id_ + " at " + address_ + ": cannot send, dropped");
         close();
         return err_network;
     }
+    return 0;
+}
+
+std::uint16_t peer_connection::receive_answer(std::uint8_t type, std::vector<std::uint8_t>& answer) {
+    if (!channel_) return err_network;
     platform::velna_frame f;
-    auto s = channel_->receive(f, deadline);
+    auto s = channel_->receive(f, platform::deadline_in(std::chrono::milliseconds(node_->prof.peer_timeout_ms)));
     if (s == platform::frame_status::timeout) {
         log_warning(node_->prof.node_id, "peer " + peer_id_ + " at " + address_ + ": no answer in time");
         close();
@@ -157,6 +162,12 @@ std::uint16_t peer_connection::exchange(std::uint8_t type, std::span<const std::
     if (f.type != (type | peer_wire::answer_bit)) return broke("answer of another type");
     answer = std::move(f.payload);
     return 0;
+}
+
+std::uint16_t peer_connection::exchange(std::uint8_t type, std::span<const std::uint8_t> payload,
+                                        std::vector<std::uint8_t>& answer) {
+    if (std::uint16_t e = send_request(type, payload)) return e;
+    return receive_answer(type, answer);
 }
 
 std::uint16_t ask_peer_status(const node_state& node, const std::string& peer_id,

@@ -29,6 +29,10 @@ public:
     // Any failure closes the connection.
     std::uint16_t exchange(std::uint8_t type, std::span<const std::uint8_t> payload,
                            std::vector<std::uint8_t>& answer);
+    // The same in two halves, for requests that stream: the peer answers in order, so several
+    // may be sent before their answers are read.
+    std::uint16_t send_request(std::uint8_t type, std::span<const std::uint8_t> payload);
+    std::uint16_t receive_answer(std::uint8_t type, std::vector<std::uint8_t>& answer);
     void close();
     // Logs how the peer broke the protocol, closes, and gives 02h.
     std::uint16_t broke(const std::string& why);

@@ -114,6 +114,7 @@ void fn_spool_request(const node_state& node, const vw::call_request& c, vw::cal
 
 std::uint16_t port_capture::failed(std::uint16_t word) {
     failed_ = word;
+    unanswered_ = 0;
     peer_.close();
     here_.cut();
     return word;
@@ -145,9 +146,18 @@ std::uint16_t port_capture::write(std::span<const std::uint8_t> bytes) {
     }
     // A program's print data message holds one chunk, which a sealed peer frame takes whole.
     static_assert(vw::print_chunk <= peer_channel::payload_cap);
+    if (unanswered_ >= peer_print_window)
+        if (std::uint16_t e = take_answer()) return e;
+    if (std::uint16_t e = peer_.send_request(peer_wire::msg_print_data, bytes)) return failed(e);
+    ++unanswered_;
+    return 0;
+}
+
+std::uint16_t port_capture::take_answer() {
+    --unanswered_;
     std::vector<std::uint8_t> answer;
     std::uint16_t word = 0;
-    if (std::uint16_t e = peer_.exchange(peer_wire::msg_print_data, bytes, answer)) return failed(e);
+    if (std::uint16_t e = peer_.receive_answer(peer_wire::msg_print_data, answer)) return failed(e);
     if (!peer_wire::decode_word(answer, word)) return failed(peer_.broke("malformed print answer"));
     return word ? failed(word) : 0;
 }
@@ -157,6 +167,8 @@ std::uint16_t port_capture::end() {
     if (!started_) return 0;
     started_ = false;
     if (route_.local) return here_.end();
+    while (unanswered_ > 0)
+        if (std::uint16_t e = take_answer()) return e;
     std::vector<std::uint8_t> answer;
     std::uint16_t word = 0;
     if (std::uint16_t e = peer_.exchange(peer_wire::msg_print_close, {}, answer)) return failed(e);
@@ -167,6 +179,7 @@ std::uint16_t port_capture::end() {
 
 void port_capture::cut() {
     started_ = false;
+    unanswered_ = 0;
     // A peer learns it from the connection's end.
     peer_.close();
     here_.cut();

@@ -38,6 +38,8 @@ public:
 private:
     std::uint16_t open();
     std::uint16_t failed(std::uint16_t word);
+    // Reads the answer of the oldest chunk sent to the peer; 0 or its error word.
+    std::uint16_t take_answer();
 
     const node_state& node_;
     print_route route_;
@@ -45,7 +47,11 @@ private:
     peer_connection peer_;  // the route is a peer's
     bool started_ = false;
     std::uint16_t failed_ = 0;
+    int unanswered_ = 0;  // chunks sent to the peer whose answers are not read yet
 };
+
+// Print chunks sent to the superstation ahead of their answers.
+inline constexpr int peer_print_window = 8;
 
 // The operator's tool asked by a program (the velna tool) of this node.
 platform::velna_wire::operator_answer operator_from_here(const node_state& node,

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <cerrno>
 
@@ -38,16 +39,19 @@ bool wait_for(int fd, short events, frame_deadline deadline, frame_status& why) 
     }
 }
 
+// Reads first and waits only when nothing is there: a busy stream costs one call per read.
 frame_status read_exact(int fd, std::uint8_t* buf, std::size_t n, frame_deadline deadline) {
     std::size_t got = 0;
     while (got < n) {
-        frame_status why = frame_status::error;
-        if (!wait_for(fd, POLLIN, deadline, why)) return why;
-        ssize_t r = ::recv(fd, buf + got, n - got, 0);
+        ssize_t r = ::recv(fd, buf + got, n - got, MSG_DONTWAIT);
         if (r == 0) return frame_status::closed;
         if (r < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            return errno == ECONNRESET ? frame_status::closed : frame_status::error;
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                return errno == ECONNRESET ? frame_status::closed : frame_status::error;
+            frame_status why = frame_status::error;
+            if (!wait_for(fd, POLLIN, deadline, why)) return why;
+            continue;
         }
         got += static_cast<std::size_t>(r);
     }
@@ -57,37 +61,52 @@ frame_status read_exact(int fd, std::uint8_t* buf, std::size_t n, frame_deadline
 }  // namespace
 
 frame_status read_frame(int fd, velna_frame& frame, frame_deadline deadline) {
-    std::uint8_t head[4];
-    frame_status s = read_exact(fd, head, sizeof head, deadline);
+    std::uint8_t head[5];
+    frame_status s = read_exact(fd, head, 4, deadline);
     if (s != frame_status::ok) return s;
-    velna_bytes::reader r(head);
+    velna_bytes::reader r(std::span<const std::uint8_t>(head, 4));
     std::uint32_t length = r.u32();
     if (length == 0 || length > velna_frame_cap) return frame_status::bad_length;
-    std::vector<std::uint8_t> body(length);
-    s = read_exact(fd, body.data(), body.size(), deadline);
+    s = read_exact(fd, head + 4, 1, deadline);
     if (s != frame_status::ok) return s;
-    frame.type = body[0];
-    frame.payload.assign(body.begin() + 1, body.end());
-    return frame_status::ok;
+    frame.type = head[4];
+    frame.payload.resize(length - 1);
+    return read_exact(fd, frame.payload.data(), frame.payload.size(), deadline);
 }
 
 bool write_frame(int fd, std::uint8_t type, std::span<const std::uint8_t> payload,
                  frame_deadline deadline) {
     if (payload.size() + 1 > velna_frame_cap) return false;
-    std::vector<std::uint8_t> out;
-    out.reserve(payload.size() + 5);
-    velna_bytes::writer w(out);
+    std::vector<std::uint8_t> head;
+    velna_bytes::writer w(head);
     w.u32(static_cast<std::uint32_t>(payload.size() + 1));
     w.u8(type);
-    w.bytes(payload);
-    std::size_t sent = 0;
-    while (sent < out.size()) {
-        frame_status why = frame_status::error;
-        if (!wait_for(fd, POLLOUT, deadline, why)) return false;
-        ssize_t r = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+    // The head and the payload in one call, neither copied.
+    iovec parts[2] = {{head.data(), head.size()},
+                      {const_cast<std::uint8_t*>(payload.data()), payload.size()}};
+    std::size_t total = head.size() + payload.size(), sent = 0;
+    while (sent < total) {
+        iovec left[2];
+        int count = 0;
+        std::size_t skip = sent;
+        for (const auto& part : parts) {
+            if (skip >= part.iov_len) {
+                skip -= part.iov_len;
+                continue;
+            }
+            left[count++] = {static_cast<std::uint8_t*>(part.iov_base) + skip, part.iov_len - skip};
+            skip = 0;
+        }
+        msghdr m{};
+        m.msg_iov = left;
+        m.msg_iovlen = static_cast<std::size_t>(count);
+        ssize_t r = ::sendmsg(fd, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (r < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            return false;
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+            frame_status why = frame_status::error;
+            if (!wait_for(fd, POLLOUT, deadline, why)) return false;
+            continue;
         }
         sent += static_cast<std::size_t>(r);
     }

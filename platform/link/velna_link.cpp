@@ -236,16 +236,46 @@ std::uint16_t velna_link::word_exchange(std::uint8_t type, std::span<const std::
     return word;
 }
 
+std::uint16_t velna_link::take_print_answer() {
+    --unanswered_;
+    velna_frame f;
+    frame_status s = read_frame(fd_, f, deadline_in(velna_call_wait));
+    std::uint16_t word = 0;
+    if (s != frame_status::ok || f.type != (velna_wire::msg_print_data | velna_wire::answer_bit) ||
+        !velna_wire::decode_word(f.payload, word)) {
+        drop();
+        unanswered_ = 0;
+        return s == frame_status::timeout ? link_timeout_word : link_failed_word;
+    }
+    return word;
+}
+
 std::uint16_t velna_link::print(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
+        if (print_failed_) return print_failed_;
+        if (fd_ < 0) return print_failed_ = link_failed_word;
+        if (unanswered_ >= print_window)
+            if (std::uint16_t e = take_print_answer()) return print_failed_ = e;
         auto n = std::min(bytes.size(), velna_wire::print_chunk);
-        if (std::uint16_t e = word_exchange(velna_wire::msg_print_data, bytes.first(n))) return e;
+        if (!write_frame(fd_, velna_wire::msg_print_data, bytes.first(n), deadline_in(velna_call_wait))) {
+            drop();
+            return print_failed_ = link_failed_word;
+        }
+        ++unanswered_;
         bytes = bytes.subspan(n);
     }
     return 0;
 }
 
-std::uint16_t velna_link::end_print() { return word_exchange(velna_wire::msg_print_close, {}); }
+std::uint16_t velna_link::end_print() {
+    while (unanswered_ > 0 && fd_ >= 0)
+        if (std::uint16_t e = take_print_answer(); e && !print_failed_) print_failed_ = e;
+    // The end is sent after a failure too: the print is over either way.
+    std::uint16_t word = word_exchange(velna_wire::msg_print_close, {});
+    std::uint16_t failed = print_failed_;
+    print_failed_ = 0;
+    return failed ? failed : word;
+}
 
 velna_wire::operator_answer velna_link::ask_operator(const velna_wire::operator_request& request) {
     velna_wire::operator_answer a;

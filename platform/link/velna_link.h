@@ -21,6 +21,9 @@ inline constexpr std::chrono::milliseconds velna_call_wait{20000};
 // What the daemon answers by itself, asking nobody: greeting, installation checks, redirections.
 inline constexpr std::chrono::milliseconds velna_local_wait{5000};
 
+// Print chunks a program sends ahead of their answers.
+inline constexpr int print_window = 8;
+
 // What a call answers when the daemon cannot be reached or breaks the protocol.
 inline constexpr std::uint16_t link_failed_word = 0x02FF;   // 02h NETWORK(HWDR) ERROR
 inline constexpr std::uint16_t link_timeout_word = 0x01FF;  // 01h TIME OUT ON RESPONSE
@@ -55,7 +58,10 @@ public:
     // A printer port: true when VELNA takes what is printed on LPT lpt; this connection then
     // carries that port's bytes until end_print.
     bool capture(std::uint8_t lpt);
-    // 0 or the error word; a lost daemon is link_failed_word.
+    // 0 or the error word; a lost daemon is link_failed_word. The bytes stream: up to
+    // print_window chunks go out before their answers are read, so a failure may show on a
+    // later print or at end_print, which returns once every chunk is answered and the print is
+    // held where it goes.
     std::uint16_t print(std::span<const std::uint8_t> bytes);
     std::uint16_t end_print();
 
@@ -73,8 +79,12 @@ private:
     std::string path_;
     int fd_ = -1;
     std::optional<velna_wire::install_answer> install_;
+    std::uint16_t take_print_answer();
+
     bool silent_ = false;  // took the connection, never answered the installation checks
     bool busy_ = false;    // the node said it serves no more programs just now
+    int unanswered_ = 0;   // print chunks sent whose answers are not read yet
+    std::uint16_t print_failed_ = 0;
 };
 
 }  // namespace platform

@@ -18,7 +18,10 @@ namespace {
 
 constexpr auto idle_check = std::chrono::seconds(30);
 constexpr auto state_retry = std::chrono::seconds(1);
-constexpr std::size_t read_ahead = 64 * 1024;
+// Read and written in large pieces; an abort or a stop is looked at between them, and the
+// block reached names the last block of the piece being written, so no byte of the job goes
+// to the printer past the block an abort answers.
+constexpr std::size_t piece_size = 256 * 1024;
 
 bool wants_answer(std::uint8_t flags) { return (flags & 0x02) != 0; }
 bool wants_start(std::uint8_t flags) { return (flags & 0x01) != 0; }
@@ -138,11 +141,11 @@ spool_engine::print_result spool_engine::print(printer_state& p, const job_outpu
         return r;
     };
     if (!to.write(out.head.data(), out.head.size())) return cut(print_result::failed);
-    // Read ahead in large pieces; written a block at a time so that an abort or a stop
-    // takes effect within one block.
-    std::vector<char> buf(read_ahead);
+    std::vector<char> buf(piece_size);
     std::uint64_t at = out.data_from;
     while (!to.full()) {
+        if (stopping_) return cut(print_result::stopped);
+        if (p.abort) return cut(print_result::aborted);
         long n = src.read(at, buf.data(), buf.size());
         if (n < 0) {
             why = "the spool file cannot be read";
@@ -150,16 +153,9 @@ spool_engine::print_result spool_engine::print(printer_state& p, const job_outpu
             return print_result::failed;
         }
         if (n == 0) break;
-        for (long done = 0; done < n && !to.full();) {
-            if (stopping_) return cut(print_result::stopped);
-            if (p.abort) return cut(print_result::aborted);
-            p.block = static_cast<std::uint32_t>(at / block_size);
-            std::size_t piece = static_cast<std::size_t>(
-                std::min<std::uint64_t>(block_size - at % block_size, static_cast<std::uint64_t>(n - done)));
-            if (!to.write(buf.data() + done, piece)) return cut(print_result::failed);
-            done += static_cast<long>(piece);
-            at += piece;
-        }
+        p.block = static_cast<std::uint32_t>((at + static_cast<std::uint64_t>(n) - 1) / block_size);
+        if (!to.write(buf.data(), static_cast<std::size_t>(n))) return cut(print_result::failed);
+        at += static_cast<std::uint64_t>(n);
     }
     if (p.abort) return cut(print_result::aborted);
     if ((out.form_feed || out.test_bytes) && sink->write("\x0C", 1) != 1) return cut(print_result::failed);

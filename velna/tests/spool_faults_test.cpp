@@ -110,7 +110,7 @@ public:
     held_print(spool_faults& t, const std::string& node, const std::string& name) : fifo_(t.path(name)) {
         ::mkfifo(fifo_.c_str(), 0600);
         done_ = std::async(std::launch::async, [&t, node, this] { return t.velna(node, {"print", fifo_, "LPT1"}); });
-        fd_ = ::open(fifo_.c_str(), O_WRONLY);  // until the tool has opened it
+        fd_ = ::open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);  // until the tool has opened it
     }
     ~held_print() {
         finish();
@@ -230,7 +230,10 @@ TEST_F(spool_faults, ACaptureAcrossASuperstationRestartIsCutOff) {
     start();
     held_print cut(*this, "WS1", "cut.fifo");
     cut.feed(document('R', 1000));
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(path("spool/ALICE/PRNT--01")); }));
+    ASSERT_TRUE(eventually([&] {
+        return std::filesystem::exists(path("spool/ALICE/PRNT--01")) &&
+               std::filesystem::file_size(path("spool/ALICE/PRNT--01")) >= 32768;
+    }));
     net.kill("SERVER1");
     net.start("SERVER1", server);
     cut.feed(document('S', 1000));
@@ -299,10 +302,10 @@ TEST_F(spool_faults, AFailingPrinterIsLoggedOnceAndShownByQueueAndStatus) {
 }
 
 // Many long prints at once: each holds a capture at the superstation, and requests from
-// every node, the ones printing too, are still answered. Four users, as one user has at most
+// every node, the ones printing too, are still answered. Three users, as one user has at most
 // 99 spool files; two printers, so that no queue fills.
 TEST_F(spool_faults, ManyLongPrintsLeaveRequestsAnswered) {
-    const std::vector<std::string> nodes = {"WS1", "WS2", "WS3", "WS4"};
+    const std::vector<std::string> nodes = {"WS1", "WS2", "WS3"};
     server.peers = nodes;
     more_printers = "LPT2 = \"file:lpt2.out\"\n";
     start();
@@ -312,7 +315,7 @@ TEST_F(spool_faults, ManyLongPrintsLeaveRequestsAnswered) {
         other.tables = std::string("[mounts]\nLPT1 = \"SERVER1") + (n % 2 ? ":LPT2" : "") + "\"\n";
         net.start(nodes[n], other);
     }
-    constexpr int captures = 256;
+    constexpr int captures = 258;
     std::vector<platform::velna_link> links;
     links.reserve(captures);
     for (int i = 0; i < captures; ++i) {
@@ -324,7 +327,7 @@ TEST_F(spool_faults, ManyLongPrintsLeaveRequestsAnswered) {
     std::ifstream status("/proc/" + std::to_string(net.pid("SERVER1")) + "/status");
     for (std::string line; std::getline(status, line);)
         if (line.starts_with("VmRSS:")) rss = line.substr(6);
-    RecordProperty("superstation_rss_with_256_captures", rss);
+    RecordProperty("superstation_rss_with_258_captures", rss);
     for (const auto& node : nodes) {
         EXPECT_TRUE(node_status(net.socket(node), "SERVER1").ok) << node;
         EXPECT_EQ(velna(node, {"queue"}).status, 0) << node;

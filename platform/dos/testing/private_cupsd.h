@@ -24,6 +24,7 @@ public:
     // The queue, and the file its backend appends the jobs to.
     std::string queue() const { return "vnq"; }
     std::string printed() const;
+    std::filesystem::path printed_path() const { return dir_ / "printed"; }
     // The job states the server reports, as `lpstat -W all -o` lists them (empty when none).
     std::string jobs(const char* which = "all") const;
 
