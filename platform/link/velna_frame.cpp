@@ -9,9 +9,6 @@
 
 namespace platform {
 
-namespace {
-
-// Milliseconds left for poll, -1 for no deadline; 0 once the deadline has passed.
 int wait_ms(frame_deadline deadline) {
     if (deadline == frame_deadline::max()) return -1;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -19,6 +16,8 @@ int wait_ms(frame_deadline deadline) {
     if (left.count() <= 0) return 0;
     return left.count() > 60000 ? 60000 : static_cast<int>(left.count());
 }
+
+namespace {
 
 bool wait_for(int fd, short events, frame_deadline deadline, frame_status& why) {
     for (;;) {
