@@ -18,12 +18,14 @@ namespace {
 constexpr cli::program_info velnad_info{
     "velnad", "--profile FILE [--log-level LEVEL]\n--new-identity FILE\n--show-identity FILE\n--new-key FILE",
     "Plays VELNA for one node: the local socket the programs call, and its peers over TCP.",
-    "  --profile FILE        run the node that the TOML profile FILE describes, in the foreground\n"
-    "  --new-identity FILE   write this node's new key pair to FILE (mode 0600) and print its\n"
-    "                        identity, the line its peers pin\n"
-    "  --show-identity FILE  print the identity of the key pair in FILE again\n"
-    "  --new-key FILE        write a new shared LAN key to FILE (mode 0600), for unpinned peers\n"
-    "  --log-level LEVEL     error, warning, notice, info (the default) or debug\n"
+    "  --profile FILE     run the node that the TOML profile FILE describes, in the foreground\n"
+    "  --new-identity FILE\n"
+    "                     write this node's new key pair to FILE (mode 0600) and print its\n"
+    "                     identity, the line its peers pin\n"
+    "  --show-identity FILE\n"
+    "                     print the identity of the key pair in FILE again\n"
+    "  --new-key FILE     write a new shared LAN key to FILE (mode 0600), for unpinned peers\n"
+    "  --log-level LEVEL  error, warning, notice, info (the default) or debug\n"
     "Under systemd each log line opens with its journal priority, elsewhere with the time.\n",
     8, true};
 

@@ -22,7 +22,8 @@ constexpr const char* usage_text =
     "       velna notices              start and completion notices for this node\n"
     "       velna answer JOB [LPTn]    answer a job that waits for a response before printing\n"
     "       velna release JOB [LPTn]   release a job held after a test print\n"
-    "       velna status               this node's VELNA: node, user, printers, peers\n"
+    "       velna status               this node's VELNA: node, identity, printers, and each peer\n"
+    "                                  with whether it answers just now\n"
     "       velna --help | --version   this text, or the version\n";
 
 bool lpt_arg(const std::string& s, int& lpt) {
