@@ -14,14 +14,6 @@ namespace {
 
 namespace pw = peer_wire;
 
-// A claimed name goes into the log: only printable characters of it.
-std::string printable(const std::string& s) {
-    std::string out = s;
-    for (char& c : out)
-        if (c < 0x21 || c > 0x7E) c = '?';
-    return out;
-}
-
 class answering {
 public:
     answering(const node_state& node, int fd, const std::string& remote)
@@ -73,7 +65,7 @@ std::optional<proven_peer> answering::run() {
     switch (pw::decode(f.payload, h)) {
     case pw::decoded::ok: break;
     case pw::decoded::other_version: {
-        claimed_ = printable(pw::id_of(h.asker));
+        claimed_ = pw::printable(pw::id_of(h.asker));
         // A challenge is what every version reads first: it says which version we speak.
         pw::challenge c{pw::version, {}, pw::name_of(node_.prof.node_id), {}};
         platform::write_frame(fd_, pw::msg_challenge, pw::encode(c), deadline_);
@@ -82,7 +74,7 @@ std::optional<proven_peer> answering::run() {
     case pw::decoded::malformed: return dropped("malformed greeting");
     }
     std::string id = pw::id_of(h.asker);
-    claimed_ = printable(id);
+    claimed_ = pw::printable(id);
     auto entry = node_.prof.peers.find(id);
     if (entry == node_.prof.peers.end() || id == node_.prof.node_id) return refused_telling(pw::refusal::not_listed);
     if (pinned(entry->second)) {

@@ -49,7 +49,7 @@ private:
         return fail(pw::refusal_word(r), why);
     }
     std::nullptr_t not_the_one(const pw::node_name& answerer) {
-        return fail(err_name_not_found, "answers as " + pw::id_of(answerer) + ", not " + peer_id_);
+        return fail(err_name_not_found, "answers as " + pw::printable(pw::id_of(answerer)) + ", not " + peer_id_);
     }
 
     const node_state& node_;

@@ -67,6 +67,13 @@ std::string id_of(const node_name& n) {
     return s;
 }
 
+std::string printable(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (c < 0x21 || c > 0x7E) c = '?';
+    return out;
+}
+
 nonce fresh_nonce() {
     nonce n{};
     randombytes_buf(n.data(), n.size());

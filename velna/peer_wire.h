@@ -124,6 +124,8 @@ node_name name_of(const std::string& id);
 user_name user_of(const std::string& user);
 std::string id_of(const user_name& n);
 std::string id_of(const node_name& n);
+// A name another node sent, fit for a log line: only its printable characters, others as '?'.
+std::string printable(const std::string& text);
 nonce fresh_nonce();
 
 // Who proves what: the answerer's MAC and the asker's differ in their label and order, so one

@@ -10,8 +10,9 @@ namespace velna {
 
 // A program of this node on the local socket (its user id already checked).
 void serve_local(const node_state& node, int fd);
-// Another node over TCP; remote names it in the log. proven is set once it has proven the key;
-// until then the whole handshake must end within the peer timeout.
+// Another node over TCP; remote names it in the log. proven is set once it has proven its
+// pinned identity or the shared key; until then the whole handshake must end within the peer
+// timeout.
 void serve_peer(const node_state& node, int fd, const std::string& remote, std::atomic<bool>& proven);
 
 }  // namespace velna

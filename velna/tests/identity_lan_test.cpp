@@ -172,6 +172,31 @@ TEST(VelnaIdentities, AHandshakeNotFinishedInTimeIsRefused) {
     }
 }
 
+// A stranger is told it is not listed, and its claimed name reaches the log only in printable
+// characters, so it cannot forge lines of its own there.
+TEST(VelnaIdentities, AStrangersNameIsLoggedOnlyInPrintableCharacters) {
+    lan net;
+    node_options server;
+    server.superstation = true;
+    server.peers = {"WS1"};
+    net.start("SERVER1", server);
+    int fd = connect_tcp(net.port("SERVER1"));
+    ASSERT_GE(fd, 0);
+    auto deadline = [] { return platform::deadline_in(std::chrono::seconds(5)); };
+    pw::hello h{pw::version, pw::fresh_nonce(), pw::name_of("EV\nup: IL"), pw::proof_mode::identities};
+    ASSERT_TRUE(platform::write_frame(fd, pw::msg_hello, pw::encode(h), deadline()));
+    platform::velna_frame f;
+    ASSERT_EQ(platform::read_frame(fd, f, deadline()), platform::frame_status::ok);
+    pw::verdict v;
+    ASSERT_EQ(f.type, pw::msg_verdict);
+    ASSERT_EQ(pw::decode(f.payload, v), pw::decoded::ok);
+    EXPECT_EQ(v.reason, pw::refusal::not_listed);
+    ::close(fd);
+    std::string log = log_with(net, "SERVER1", {"peer EV?up:?IL at 127.0.0.1:", "refused: not listed"});
+    EXPECT_TRUE(has_line(log, {"peer EV?up:?IL at 127.0.0.1:", "refused: not listed"})) << log;
+    EXPECT_EQ(log.find("\nup: IL"), std::string::npos) << log;
+}
+
 bool have_ipv6_loopback() {
     int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
     if (fd < 0) return false;
