@@ -1,5 +1,6 @@
-// A node-status call for a peer, end to end: program link, velnad, sealed peer connection, the
-// other velnad. Small frames answered at once must not wait for delayed ACKs.
+// A node-status call for a peer, end to end: program link, velnad, a new peer connection (TLS
+// between pinned identities, or the shared key's proof and sealed frames), the other velnad.
+// Small frames answered at once must not wait for delayed ACKs.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,12 +13,17 @@
 namespace {
 
 void peer_status_call(benchmark::State& state) {
+    using velna::testing::proof;
+    const proof trust = state.range(0) == 0 ? proof::identities : proof::shared_key;
+    state.SetLabel(trust == proof::identities ? "pinned identities, TLS" : "shared key");
     velna::testing::lan net;
     velna::testing::node_options server;
     server.superstation = true;
     server.peers = {"WS1"};
+    server.trust = trust;
     velna::testing::node_options ws;
     ws.peers = {"SERVER1"};
+    ws.trust = trust;
     net.start("SERVER1", server);
     net.start("WS1", ws);
     platform::velna_link link(net.socket("WS1"));
@@ -33,7 +39,7 @@ void peer_status_call(benchmark::State& state) {
         benchmark::DoNotOptimize(a);
     }
 }
-BENCHMARK(peer_status_call)->Unit(benchmark::kMicrosecond);
+BENCHMARK(peer_status_call)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -31,7 +31,12 @@ stop
 mkdir -p "$demo/ws1/c/calendar" "$demo/ws1/c/MAIL" "$demo/server1/c/calendar" "$demo/server1/c/MAIL" \
          "$demo/server1/spool" "$demo/run"
 chmod 700 "$demo/run"
-[ -f "$demo/lan.key" ] || "$bin/velnad" --new-key "$demo/lan.key"
+# Each node's own identity; each pins the other's.
+for node in server1 ws1; do
+    [ -f "$demo/$node.id" ] || "$bin/velnad" --new-identity "$demo/$node.id" >/dev/null
+done
+server1_identity=$("$bin/velnad" --show-identity "$demo/server1.id")
+ws1_identity=$("$bin/velnad" --show-identity "$demo/ws1.id")
 
 cat >"$demo/server1.toml" <<TOML
 [node]
@@ -40,7 +45,7 @@ user = "OPERATOR"
 superstation = true
 socket = "$demo/run/server1.sock"
 listen = "127.0.0.1:7101"
-key_file = "$demo/lan.key"
+identity_file = "$demo/server1.id"
 clock = "$demo/server1.clock"
 spool_dir = "$demo/server1/spool"
 
@@ -51,7 +56,7 @@ C = "$demo/server1/c"
 LPT1 = "file:$demo/server1-lpt1.out"
 
 [peers]
-WS1 = "127.0.0.1:7102"
+WS1 = { address = "127.0.0.1:7102", identity = "$ws1_identity" }
 TOML
 cat >"$demo/ws1.toml" <<TOML
 [node]
@@ -60,11 +65,11 @@ user = "ALICE"
 superstation = false
 socket = "$demo/run/ws1.sock"
 listen = "127.0.0.1:7102"
-key_file = "$demo/lan.key"
+identity_file = "$demo/ws1.id"
 clock = "$demo/ws1.clock"
 
 [peers]
-SERVER1 = "127.0.0.1:7101"
+SERVER1 = { address = "127.0.0.1:7101", identity = "$server1_identity" }
 
 [mounts]
 LPT1 = "SERVER1"
@@ -101,7 +106,8 @@ ws1_hints="WS1, user ALICE: its LPT1 prints at SERVER1 through the spooler.
   vnspool LPT1,T                      close it: queued, printed at SERVER1
   vnspool LPT1,R                      your spool files at SERVER1
   vnsecu       F7 prints a report: it reaches SERVER1's printer too
-  vncal C   vncalmas C   vnnews C   vndate SERVER1   vnkeys   velna status
+  vncal C   vncalmas C   vnnews C   vndate SERVER1   vnkeys
+  velna status     WS1's identity, and SERVER1 pinned and answering over TLS
 SERVER1's printer: $demo/server1-lpt1.out
 Ctrl-b n: next window (SERVER1, logs). make demo-stop ends the demo."
 server1_hints="SERVER1, user OPERATOR: the superstation; shares C:, prints on LPT1.

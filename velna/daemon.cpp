@@ -139,7 +139,7 @@ uid_t caller_uid(int fd) {
 }
 
 void accept_one(daemon_state& d, bool local) {
-    sockaddr_in peer{};
+    sockaddr_storage peer{};
     socklen_t len = sizeof peer;
     int fd = local ? ::accept4(d.local_fd, nullptr, nullptr, SOCK_CLOEXEC)
                    : ::accept4(d.tcp_fd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
@@ -172,7 +172,7 @@ void accept_one(daemon_state& d, bool local) {
             return;
         }
     }
-    std::string remote = local ? "local" : format_address(peer);
+    std::string remote = local ? "local" : format_address(reinterpret_cast<const sockaddr*>(&peer), len);
     std::string host = remote.substr(0, remote.rfind(':'));
     if (local) {
         auto programs = std::count_if(d.connections.begin(), d.connections.end(),
@@ -234,6 +234,10 @@ int run_node(const std::string& profile_path) {
     daemon_state d(std::move(prof));
     const profile& p = d.node.prof;
     if (!p.key_file.empty() && !load_key(p.key_file, d.node.key, error)) {
+        std::cerr << "velnad: " << profile_path << ": " << error << "\n";
+        return 2;
+    }
+    if (!p.identity_file.empty() && !(d.node.identity = node_identity::load(p.identity_file, error))) {
         std::cerr << "velnad: " << profile_path << ": " << error << "\n";
         return 2;
     }
@@ -299,6 +303,10 @@ int run_node(const std::string& profile_path) {
     }
     log_line(p.node_id, "up: programs at " + p.socket +
                             (p.listen.empty() ? std::string() : ", peers at " + p.listen));
+    if (d.node.identity) log_line(p.node_id, "identity " + d.node.identity->text());
+    for (const auto& [id, entry] : p.peers)
+        if (!pinned(entry))
+            log_warning(p.node_id, "peer " + id + " is not pinned: its ID is not proven, only the shared LAN key");
 
     int status = serve(d);
 

@@ -47,9 +47,9 @@ bool load_key(const std::string& path, lan_key& key, std::string& error) {
         return error = "node.key_file: " + path + " is not a file", false;
     }
     // Anyone who can read the key can join the LAN.
-    if (st.st_mode & S_IROTH) {
+    if (st.st_mode & (S_IRGRP | S_IROTH)) {
         ::close(fd);
-        return error = "node.key_file: " + path + " is readable by every user; chmod o-r it", false;
+        return error = "node.key_file: " + path + " is readable by group or others; chmod go-rwx it", false;
     }
     std::string text;
     char buf[4096];
@@ -72,7 +72,13 @@ bool load_key(const std::string& path, lan_key& key, std::string& error) {
     }
     ::close(fd);
     sodium_memzero(buf, sizeof buf);
-    if (text.empty()) return error = "node.key_file: " + path + " is empty", false;
+    // A short text is a password, which can be guessed; a made key is 64 hex digits.
+    if (text.size() < min_key_bytes) {
+        sodium_memzero(text.data(), text.size());
+        return error = "node.key_file: " + path + " holds fewer than " + std::to_string(min_key_bytes) +
+                       " bytes; make a key with velnad --new-key",
+               false;
+    }
     crypto_generichash(key.bytes.data(), key.bytes.size(),
                        reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr, 0);
     sodium_memzero(text.data(), text.size());

@@ -2,6 +2,7 @@
 // The key is never built in, never logged and never sent.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,7 +18,10 @@ struct lan_key {
 
 // 32 fresh random bytes as hex text, in a new file of mode 0600; an existing file is kept.
 bool write_new_key(const std::string& path, std::string& error);
-// A key file that is empty or cannot be read is refused.
+inline constexpr std::size_t min_key_bytes = 32;
+
+// A key file that cannot be read, is readable by group or others, or holds fewer than
+// min_key_bytes bytes is refused, naming it.
 bool load_key(const std::string& path, lan_key& key, std::string& error);
 
 }  // namespace velna

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "velna/address.h"
 
@@ -63,18 +64,26 @@ int listen_local(const std::string& path, std::string& error) {
 }
 
 int listen_tcp(const std::string& address, std::string& error) {
-    sockaddr_in addr{};
-    if (!parse_address(address, addr)) return error = "node.listen: not an address: " + address, -1;
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return error = std::string("socket: ") + std::strerror(errno), -1;
-    int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+    net_address a;
+    if (!parse_address(address, a)) return error = "node.listen: not an address: " + address, -1;
+    std::vector<socket_address> found;
+    std::string why;
+    if (!resolve_address(a, platform::deadline_in(std::chrono::seconds(10)), found, why))
+        return error = "node.listen: " + why, -1;
+    // The first of the name's addresses that takes the port.
+    for (const auto& addr : found) {
+        int fd = ::socket(addr.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            error = std::string("socket: ") + std::strerror(errno);
+            continue;
+        }
+        int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (::bind(fd, addr.get(), addr.length) == 0 && ::listen(fd, SOMAXCONN) == 0) return fd;
         error = "node.listen: " + address + ": " + std::strerror(errno);
         ::close(fd);
-        return -1;
     }
-    return fd;
+    return -1;
 }
 
 }  // namespace velna

@@ -1,4 +1,6 @@
-// velnad --profile FILE: play VELNA for one node. velnad --new-key FILE: make a LAN key.
+// velnad --profile FILE: play VELNA for one node. --new-identity FILE: make this node's key
+// pair and print its identity; --show-identity FILE: print it again. --new-key FILE: make a
+// shared LAN key, for LANs that do not pin identities yet.
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -6,6 +8,7 @@
 
 #include "cli/standard_options.h"
 #include "velna/daemon.h"
+#include "velna/identity.h"
 #include "velna/journal_errors.h"
 #include "velna/key.h"
 #include "velna/log.h"
@@ -13,16 +16,21 @@
 namespace {
 
 constexpr cli::program_info velnad_info{
-    "velnad", "--profile FILE [--log-level LEVEL]\n--new-key FILE",
+    "velnad", "--profile FILE [--log-level LEVEL]\n--new-identity FILE\n--show-identity FILE\n--new-key FILE",
     "Plays VELNA for one node: the local socket the programs call, and its peers over TCP.",
     "  --profile FILE     run the node that the TOML profile FILE describes, in the foreground\n"
-    "  --new-key FILE     write a new LAN key to FILE (mode 0600); copy it to every node\n"
+    "  --new-identity FILE\n"
+    "                     write this node's new key pair to FILE (mode 0600) and print its\n"
+    "                     identity, the line its peers pin\n"
+    "  --show-identity FILE\n"
+    "                     print the identity of the key pair in FILE again\n"
+    "  --new-key FILE     write a new shared LAN key to FILE (mode 0600), for unpinned peers\n"
     "  --log-level LEVEL  error, warning, notice, info (the default) or debug\n"
     "Under systemd each log line opens with its journal priority, elsewhere with the time.\n",
     8, true};
 
 struct velnad_args {
-    std::string profile, new_key, log_level;
+    std::string profile, new_identity, show_identity, new_key, log_level;
 };
 
 // Each option once, in any order; a value may follow as the next word or after '='.
@@ -38,12 +46,18 @@ bool parse(int argc, char** argv, velnad_args& a) {
             value = argv[++i];
         else
             return false;
-        std::string* slot = name == "--profile" ? &a.profile : name == "--new-key" ? &a.new_key
-                          : name == "--log-level" ? &a.log_level : nullptr;
+        std::string* slot = name == "--profile"         ? &a.profile
+                            : name == "--new-identity"  ? &a.new_identity
+                            : name == "--show-identity" ? &a.show_identity
+                            : name == "--new-key"       ? &a.new_key
+                            : name == "--log-level"     ? &a.log_level
+                                                        : nullptr;
         if (slot == nullptr || !slot->empty() || value.empty()) return false;
         *slot = value;
     }
-    return a.profile.empty() != a.new_key.empty();
+    // Exactly one thing to do.
+    int actions = !a.profile.empty() + !a.new_identity.empty() + !a.show_identity.empty() + !a.new_key.empty();
+    return actions == 1;
 }
 
 }  // namespace
@@ -69,6 +83,24 @@ int main(int argc, char** argv) {
     }
     if (!a.profile.empty()) return velna::run_node(a.profile);
     std::string error;
+    if (!a.new_identity.empty()) {
+        std::string text;
+        if (!velna::write_new_identity(a.new_identity, text, error)) {
+            std::cerr << "velnad: " << error << "\n";
+            return 1;
+        }
+        std::cout << text << "\n";
+        return 0;
+    }
+    if (!a.show_identity.empty()) {
+        auto id = velna::node_identity::load(a.show_identity, error);
+        if (!id) {
+            std::cerr << "velnad: " << error << "\n";
+            return 1;
+        }
+        std::cout << id->text() << "\n";
+        return 0;
+    }
     if (!velna::write_new_key(a.new_key, error)) {
         std::cerr << "velnad: " << error << "\n";
         return 1;

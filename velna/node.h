@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dos/clock.h"
+#include "velna/identity.h"
 #include "velna/key.h"
 #include "velna/log_limit.h"
 #include "velna/profile.h"
@@ -18,6 +19,7 @@ namespace velna {
 struct node_state {
     profile prof;
     lan_key key;               // meaningful only when prof.key_file is set
+    std::unique_ptr<node_identity> identity;  // when prof.identity_file is set
     platform::dos_clock clock;  // the node's own clock, as VN_CLOCK
     std::unique_ptr<spool::engine> spool;  // a superstation with a spool directory
     // For what strangers can make us log; it keeps its own lock.

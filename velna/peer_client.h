@@ -2,7 +2,7 @@
 // requests (a spool file's data goes over one), and the status call built on it.
 #pragma once
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,11 +20,13 @@ public:
     peer_connection(const peer_connection&) = delete;
     peer_connection& operator=(const peer_connection&) = delete;
 
-    // 0 once the peer has proven the key, or the error word: 01h no answer in time (or nobody
-    // listening), 07h the peer failed the key proof, 34h it speaks another protocol version,
-    // 3Eh another node answers at that address (or none is known), 02h it broke the protocol.
+    // 0 once the peer has proven its pinned identity or the shared key, or the error word: 01h
+    // no answer in time (or nobody listening, or its name cannot be resolved), 07h it proved
+    // another identity or key, or it refused this node's, 34h it speaks another protocol
+    // version, 3Eh another node answers at that address (or none is known, or it does not
+    // list this node), 02h it broke the protocol.
     std::uint16_t open(const node_state& node, const std::string& peer_id);
-    bool is_open() const { return channel_.has_value(); }
+    bool is_open() const { return channel_ != nullptr; }
     // One request and its answer (the request's type with bit 7 set): 0 or the error word.
     // Any failure closes the connection.
     std::uint16_t exchange(std::uint8_t type, std::span<const std::uint8_t> payload,
@@ -36,16 +38,22 @@ public:
     void close();
     // Logs how the peer broke the protocol, closes, and gives 02h.
     std::uint16_t broke(const std::string& why);
+    // Why the last open or exchange failed, as the log says it ("refused the link: not
+    // listed"); empty after a success.
+    const std::string& failure() const { return failure_; }
 
 private:
     const node_state* node_ = nullptr;
     std::string peer_id_, address_;
     int fd_ = -1;
-    std::optional<peer_channel> channel_;
+    std::unique_ptr<peer_channel> channel_;
+    std::string failure_;
 };
 
-// 0 and the block, or the error word of peer_connection.
+// 0 and the block, or the error word of peer_connection; why, on a failure, says what failed.
 std::uint16_t ask_peer_status(const node_state& node, const std::string& peer_id,
                               status_block& out);
+std::uint16_t ask_peer_status(const node_state& node, const std::string& peer_id,
+                              status_block& out, std::string& why);
 
 }  // namespace velna

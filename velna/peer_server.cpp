@@ -4,6 +4,7 @@
 #include "platform/link/velna_errors.h"
 #include "velna/log.h"
 #include "velna/peer_channel.h"
+#include "velna/peer_handshake.h"
 #include "velna/spool_service.h"
 #include "velna/peer_wire.h"
 #include "velna/servers.h"
@@ -89,37 +90,11 @@ void serve_peer(const node_state& node, int fd, const std::string& remote, std::
         else
             node.refusals->line(me, line);
     };
-    // One deadline for the whole handshake: a stranger cannot hold a slot by trickling.
-    auto handshake = platform::deadline_in(wait);
-
+    auto peer = answer_handshake(node, fd, remote);
+    if (!peer) return;
+    peer_channel& channel = *peer->channel;
+    const std::string& claimed = peer->id;
     platform::velna_frame f;
-    if (auto s = platform::read_frame(fd, f, handshake); s != platform::frame_status::ok)
-        return drop(describe(s));
-    peer_wire::hello h;
-    if (f.type != peer_wire::msg_hello) return drop("no greeting");
-    peer_wire::challenge c{peer_wire::version, {}, peer_wire::name_of(me), {}};
-    switch (peer_wire::decode(f.payload, h)) {
-    case peer_wire::decoded::ok: break;
-    case peer_wire::decoded::other_version:
-        // Say which version we speak, so the asker can report it, then part.
-        platform::write_frame(fd, peer_wire::msg_challenge, peer_wire::encode(c), handshake);
-        return drop("speaks protocol version " + std::to_string(h.version));
-    case peer_wire::decoded::malformed: return drop("malformed greeting");
-    }
-    c.answerer_nonce = peer_wire::fresh_nonce();
-    c.answerer_mac = peer_wire::answerer_mac(node.key, h, c.answerer_nonce, c.answerer);
-    if (!platform::write_frame(fd, peer_wire::msg_challenge, peer_wire::encode(c), handshake))
-        return drop("write failed");
-
-    if (auto s = platform::read_frame(fd, f, handshake); s != platform::frame_status::ok)
-        return drop(describe(s));
-    peer_wire::mac proof{};
-    std::string claimed = peer_wire::id_of(h.asker);
-    if (f.type != peer_wire::msg_proof || !peer_wire::decode(f.payload, proof)) return drop("malformed proof");
-    if (!peer_wire::same_mac(proof, peer_wire::asker_mac(node.key, h, c.answerer_nonce, c.answerer)))
-        return drop("(says it is " + claimed + ") failed the key proof");
-
-    peer_channel channel = peer_channel::for_answerer(fd, node.key, h, c.answerer_nonce);
     proven.store(true);
     // A capture whose end has not come when the connection ends is cut off (its destructor).
     engine_capture capture(node);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/link/velna_bytes.h"
+#include "platform/link/velna_errors.h"
 #include "platform/link/velna_wire.h"
 
 namespace velna::peer_wire {
@@ -66,6 +67,13 @@ std::string id_of(const node_name& n) {
     return s;
 }
 
+std::string printable(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (c < 0x21 || c > 0x7E) c = '?';
+    return out;
+}
+
 nonce fresh_nonce() {
     nonce n{};
     randombytes_buf(n.data(), n.size());
@@ -91,6 +99,7 @@ std::vector<std::uint8_t> encode(const hello& h) {
     w.u16(h.version);
     w.bytes(h.asker_nonce);
     w.text(h.asker);
+    w.u8(static_cast<std::uint8_t>(h.mode));
     return out;
 }
 
@@ -99,9 +108,15 @@ decoded decode(std::span<const std::uint8_t> p, hello& h) {
     bool m = magic_ok(r.bytes(magic.size()));
     h.version = r.u16();
     if (!m || !r.ok()) return decoded::malformed;
-    if (h.version != version) return decoded::other_version;
+    // Earlier versions put the nonce and the name where this one does: the name is kept for
+    // the refusal's log line.
     r.fill(h.asker_nonce);
     r.fill(h.asker);
+    if (!r.ok()) h.asker = name_of("");
+    if (h.version != version) return decoded::other_version;
+    std::uint8_t mode = r.u8();
+    if (mode > static_cast<std::uint8_t>(proof_mode::identities)) return decoded::malformed;
+    h.mode = static_cast<proof_mode>(mode);
     return r.done() ? decoded::ok : decoded::malformed;
 }
 
@@ -126,6 +141,80 @@ decoded decode(std::span<const std::uint8_t> p, challenge& c) {
     r.fill(c.answerer);
     r.fill(c.answerer_mac);
     return r.done() ? decoded::ok : decoded::malformed;
+}
+
+std::vector<std::uint8_t> encode(const identities& g) {
+    std::vector<std::uint8_t> out;
+    vb::writer w(out);
+    w.text(magic);
+    w.u16(g.version);
+    w.text(g.answerer);
+    return out;
+}
+
+decoded decode(std::span<const std::uint8_t> p, identities& g) {
+    vb::reader r(p);
+    bool m = magic_ok(r.bytes(magic.size()));
+    g.version = r.u16();
+    if (!m || !r.ok()) return decoded::malformed;
+    if (g.version != version) return decoded::other_version;
+    r.fill(g.answerer);
+    return r.done() ? decoded::ok : decoded::malformed;
+}
+
+std::vector<std::uint8_t> encode(const verdict& v) {
+    std::vector<std::uint8_t> out;
+    vb::writer w(out);
+    w.text(magic);
+    w.u16(v.version);
+    w.u8(static_cast<std::uint8_t>(v.reason));
+    return out;
+}
+
+decoded decode(std::span<const std::uint8_t> p, verdict& v) {
+    vb::reader r(p);
+    bool m = magic_ok(r.bytes(magic.size()));
+    v.version = r.u16();
+    if (!m || !r.ok()) return decoded::malformed;
+    if (v.version != version) return decoded::other_version;
+    std::uint8_t reason = r.u8();
+    if (reason > last_refusal) return decoded::malformed;
+    v.reason = static_cast<refusal>(reason);
+    return r.done() ? decoded::ok : decoded::malformed;
+}
+
+const char* frame_fault(platform::frame_status s) {
+    switch (s) {
+    case platform::frame_status::timeout: return "no answer in time";
+    case platform::frame_status::bad_length: return "frame of bad length";
+    case platform::frame_status::closed: return "closed the connection";
+    case platform::frame_status::error: return "frame that does not open";
+    default: return "read failed";
+    }
+}
+
+const char* refusal_text(refusal r) {
+    switch (r) {
+    case refusal::none: return "accepted";
+    case refusal::not_listed: return "not listed";
+    case refusal::wrong_identity: return "wrong identity";
+    case refusal::wrong_key: return "wrong key";
+    case refusal::other_version: return "other protocol version";
+    case refusal::no_proof_in_time: return "no proof in time";
+    case refusal::pinned_one_side: return "pinned on one side only";
+    }
+    return "refused";
+}
+
+std::uint16_t refusal_word(refusal r) {
+    using namespace platform::velna_errors;
+    switch (r) {
+    case refusal::none: return 0;
+    case refusal::not_listed: return err_name_not_found;  // it knows no such node
+    case refusal::other_version: return err_dialect;
+    case refusal::no_proof_in_time: return err_time_out;
+    default: return err_login_security;
+    }
 }
 
 std::vector<std::uint8_t> encode(const mac& m) { return {m.begin(), m.end()}; }

@@ -1,7 +1,5 @@
 #include "velna/profile.h"
 
-#include <netinet/in.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -19,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view name_specials = "-_$#@!&%'()^`";
+constexpr const char* not_an_address = "not an address A.B.C.D:PORT, [IPv6]:PORT or NAME:PORT";
 
 bool name_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || name_specials.find(c) != std::string_view::npos;
@@ -94,10 +93,14 @@ bool read_node(const toml::table& t, reader& rd, profile& p) {
             if (s.empty()) return rd.error = key + ": empty path", false;
             p.socket = rd.path_of(s);
         } else if (k == "listen") {
-            sockaddr_in a{};
+            net_address a;
             if (!rd.string_at(v, key, s)) return false;
-            if (!parse_address(s, a)) return rd.error = key + ": not an address A.B.C.D:PORT", false;
+            if (!parse_address(s, a)) return rd.error = key + ": " + not_an_address, false;
             p.listen = s;
+        } else if (k == "identity_file") {
+            if (!rd.string_at(v, key, s)) return false;
+            if (s.empty()) return rd.error = key + ": empty path", false;
+            p.identity_file = rd.path_of(s);
         } else if (k == "key_file") {
             if (!rd.string_at(v, key, s)) return false;
             if (s.empty()) return rd.error = key + ": empty path", false;
@@ -162,15 +165,41 @@ bool read_printers(const toml::table& t, reader& rd, profile& p) {
     return true;
 }
 
+// WS1 = "ADDRESS", or WS1 = { address = "ADDRESS", identity = "..." }.
+bool read_peer(const toml::node& v, const std::string& key, reader& rd, peer_entry& e) {
+    if (v.is_string()) return rd.string_at(v, key, e.address);
+    const toml::table* t = v.as_table();
+    if (!t) return rd.error = key + ": must be an address or a table { address, identity }", false;
+    for (auto&& [k, field] : *t) {
+        std::string fkey = key + "." + std::string(k.str());
+        std::string s;
+        if (k == "address") {
+            if (!rd.string_at(field, fkey, e.address)) return false;
+        } else if (k == "identity") {
+            identity_digest d{};
+            std::string why;
+            if (!rd.string_at(field, fkey, s)) return false;
+            if (!parse_identity(s, d, why)) return rd.error = fkey + ": " + why, false;
+            e.pin = d;
+        } else {
+            return rd.error = fkey + ": unknown key", false;
+        }
+    }
+    if (e.address.empty()) return rd.error = key + ".address: missing", false;
+    return true;
+}
+
 bool read_peers(const toml::table& t, reader& rd, profile& p) {
     for (auto&& [k, v] : t) {
         std::string key = "peers." + std::string(k.str());
-        std::string id, s;
-        sockaddr_in a{};
-        if (!check_node_id(k.str(), key, id, rd.error) || !rd.string_at(v, key, s)) return false;
-        if (!parse_address(s, a)) return rd.error = key + ": not an address A.B.C.D:PORT", false;
+        std::string id;
+        peer_entry e;
+        net_address a;
+        if (!check_node_id(k.str(), key, id, rd.error) || !read_peer(v, key, rd, e)) return false;
+        if (!parse_address(e.address, a))
+            return rd.error = key + (v.is_string() ? "" : ".address") + ": " + not_an_address, false;
         if (p.peers.count(id)) return rd.error = key + ": node given twice", false;
-        p.peers[id] = s;
+        p.peers[id] = std::move(e);
     }
     return true;
 }
@@ -205,8 +234,16 @@ bool check_whole(reader& rd, profile& p) {
             return rd.error = "mounts.LPT" + std::to_string(n) + ": node " + m.node + " is not in [peers]", false;
     if (!p.superstation && !p.shares.empty()) return rd.error = "shares: only a superstation shares drives", false;
     if (!p.superstation && !p.printers.empty()) return rd.error = "printers: only a superstation shares printers", false;
-    if (p.key_file.empty() && (!p.peers.empty() || !p.listen.empty()))
-        return rd.error = "node.key_file: missing; a node with peers or a listen address needs the LAN key", false;
+    // Each kind of peer needs its own proof: pinned ones this node's identity, the others the
+    // shared key.
+    for (const auto& [id, e] : p.peers) {
+        if (pinned(e) && p.identity_file.empty())
+            return rd.error = "node.identity_file: missing; peer " + id + " is pinned, so this node needs its own identity", false;
+        if (!pinned(e) && p.key_file.empty())
+            return rd.error = "node.key_file: missing; peer " + id + " is not pinned, so this node needs the LAN key", false;
+    }
+    if (!p.listen.empty() && p.identity_file.empty() && p.key_file.empty())
+        return rd.error = "node.identity_file: missing; a node that listens for peers needs its identity or the LAN key", false;
     return true;
 }
 

@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/link/velna_link.h"
+#include "velna/identity_text.h"
 
 namespace velna {
 
@@ -14,20 +16,28 @@ struct mount {
     int remote_lpt = 1;  // that superstation's port
 };
 
+// Another node of the LAN: where it listens and, when pinned, the identity it must prove.
+// An unpinned peer proves only the shared LAN key, so the ID it claims is taken on trust.
+struct peer_entry {
+    std::string address;  // as parse_address reads it
+    std::optional<identity_digest> pin;
+};
+
 struct profile {
     std::string node_id;  // upper case, 1 to 15 characters
     std::string user;     // 1 to 8 characters
     bool superstation = false;
     bool redirector = false;  // edition "redirector": no server component
     std::string socket;       // local socket path
-    std::string listen;       // "A.B.C.D:port" for peers; empty: no peer listener
-    std::string key_file;
+    std::string listen;       // the address for peers (address.h); empty: no peer listener
+    std::string identity_file;  // this node's own key pair
+    std::string key_file;       // the shared LAN key, for unpinned peers
     std::string clock;         // as VN_CLOCK
     std::string spool_dir;     // a superstation's spool files and spool state; empty: no spooling
     int peer_timeout_ms = 3000;
     std::map<char, std::string> shares;        // drive letter to host directory
     std::map<int, std::string> printers;       // 1..3 to "file:", "cups:" or "command:" target
-    std::map<std::string, std::string> peers;  // node ID to "A.B.C.D:port"
+    std::map<std::string, peer_entry> peers;  // by node ID: who may connect, and whom we ask
     std::map<int, mount> mounts;               // this node's LPT 1..3
 };
 
@@ -35,6 +45,9 @@ inline constexpr int peer_timeout_min_ms = 50;
 inline constexpr int peer_timeout_max_ms = 10000;
 // A program's call must outwait the daemon's longest peer conversation.
 static_assert(std::chrono::milliseconds(peer_timeout_max_ms) < platform::velna_call_wait);
+
+// A peer pinned here: it and this node talk TLS between their identities.
+inline bool pinned(const peer_entry& e) { return e.pin.has_value(); }
 
 // Relative paths are taken from the profile's directory. On a refusal, error names the key.
 bool load_profile(const std::string& path, profile& out, std::string& error);

@@ -8,6 +8,7 @@
 #include "velna/functions.h"
 #include "velna/peer_wire.h"
 #include "velna/spool_service.h"
+#include "velna/status_text.h"
 
 namespace velna {
 
@@ -43,13 +44,15 @@ vw::operator_answer ask_operator(const node_state& node, const print_route& rout
     if (route.local) return operator_here(node, node.prof.node_id, q);
     vw::operator_answer a;
     peer_connection peer;
-    if ((a.error = peer.open(node, route.node))) return a;
     std::vector<std::uint8_t> payload;
-    if ((a.error = peer.exchange(peer_wire::msg_operator, peer_wire::encode(q), payload))) return a;
-    if (!peer_wire::decode(payload, a)) {
+    if (!(a.error = peer.open(node, route.node)))
+        a.error = peer.exchange(peer_wire::msg_operator, peer_wire::encode(q), payload);
+    if (!a.error && !peer_wire::decode(payload, a)) {
         a = {};
         a.error = peer.broke("malformed operator answer");
     }
+    // The operator is told what went wrong on the way, not only the error word.
+    if (a.error && !peer.failure().empty()) a.text = route.node + ": " + peer.failure();
     return a;
 }
 
@@ -63,30 +66,6 @@ std::vector<print_route> superstations(const node_state& node) {
         if (!seen) out.push_back({m.node == node.prof.node_id, m.node, 0});
     }
     return out;
-}
-
-std::string status_text(const node_state& node) {
-    const profile& p = node.prof;
-    std::string t = "NODE     " + p.node_id + "\nUSER     " + p.user + "\nROLE     " +
-                    (p.superstation ? "superstation" : "workstation") +
-                    (p.redirector ? " (redirector edition)" : "") + "\n";
-    if (!p.spool_dir.empty()) t += "SPOOL    " + p.spool_dir + (node.spool ? "" : " (not in use)") + "\n";
-    for (int lpt = 1; lpt <= 3; ++lpt) {
-        print_route r;
-        if (!route_of(p, lpt, r)) continue;
-        t += "LPT" + std::to_string(lpt) + "     " +
-             (r.local ? "own printer " + p.printers.at(r.lpt)
-                      : "spooled at " + r.node + " LPT" + std::to_string(r.lpt)) + "\n";
-    }
-    if (node.spool)
-        for (const auto& v : node.spool->printers()) {
-            t += "PRINTER  LPT" + std::to_string(v.lpt) + " " + v.state;
-            if (v.state == "printing") t += " job " + std::to_string(v.job);
-            if (v.state == "failing") t += " since " + v.since + ": " + v.error;
-            t += "\n";
-        }
-    for (const auto& [id, address] : p.peers) t += "PEER     " + id + " " + address + "\n";
-    return t;
 }
 
 }  // namespace
@@ -188,7 +167,7 @@ void port_capture::cut() {
 vw::operator_answer operator_from_here(const node_state& node, const vw::operator_request& q) {
     vw::operator_answer a;
     if (q.op == vw::operator_op::status) {
-        a.text = status_text(node);
+        a.text = q.lpt ? port_status_text(node, q.lpt) : status_text(node);
         return a;
     }
     if (q.lpt) {
@@ -205,7 +184,7 @@ vw::operator_answer operator_from_here(const node_state& node, const vw::operato
         auto part = ask_operator(node, route, q);
         if (part.error) {
             if (all.size() == 1) return part;
-            a.text += route.node + ": not answering\n";
+            a.text += part.text.empty() ? route.node + ": not answering\n" : part.text + "\n";
             continue;
         }
         a.text += all.size() > 1 && !part.text.empty() ? route.node + ":\n" + part.text : part.text;

@@ -98,6 +98,7 @@ struct VndateRun : ::testing::Test {
         o.superstation = true;
         o.peers = {"WS1"};
         o.key_file = "other.key";
+        o.trust = velna::testing::proof::shared_key;
         return o;
     }
 

@@ -10,9 +10,6 @@
 
 namespace platform {
 
-namespace {
-
-// Milliseconds left for poll, -1 for no deadline; 0 once the deadline has passed.
 int wait_ms(frame_deadline deadline) {
     if (deadline == frame_deadline::max()) return -1;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -20,6 +17,8 @@ int wait_ms(frame_deadline deadline) {
     if (left.count() <= 0) return 0;
     return left.count() > 60000 ? 60000 : static_cast<int>(left.count());
 }
+
+namespace {
 
 bool wait_for(int fd, short events, frame_deadline deadline, frame_status& why) {
     for (;;) {

@@ -26,6 +26,10 @@ inline frame_deadline deadline_in(std::chrono::milliseconds ms) {
     return std::chrono::steady_clock::now() + ms;
 }
 
+// Milliseconds left for poll, -1 for no deadline; 0 once the deadline has passed. At most a
+// minute, so a long wait wakes now and then.
+int wait_ms(frame_deadline deadline);
+
 // A length of 0 or above the cap is refused before any body byte is read.
 frame_status read_frame(int fd, velna_frame& frame, frame_deadline deadline);
 bool write_frame(int fd, std::uint8_t type, std::span<const std::uint8_t> payload,

@@ -17,7 +17,7 @@ void stable(bytes p) {
         p, [](bytes b, T& v) { return pw::decode(b, v); }, [](const T& v) { return pw::encode(v); });
 }
 
-// The greeting's two messages tell another version from a malformed one.
+// The handshake's messages tell another version from a malformed one.
 template <typename T>
 void stable_greeting(bytes p) {
     fuzz::check_stable<T>(
@@ -32,7 +32,7 @@ void stable_greeting(bytes p) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const bytes p(data + 1, size - 1);
-    switch (data[0] % 11) {
+    switch (data[0] % 13) {
     case 0: stable_greeting<pw::hello>(p); break;
     case 1: stable_greeting<pw::challenge>(p); break;
     case 2: stable<pw::mac>(p); break;
@@ -48,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             p, [](bytes b, std::uint16_t& v) { return pw::decode_word(b, v); },
             [](std::uint16_t v) { return pw::encode_word(v); });
         break;
+    case 11: stable_greeting<pw::identities>(p); break;
+    case 12: stable_greeting<pw::verdict>(p); break;
     }
     return 0;
 }

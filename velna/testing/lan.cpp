@@ -155,7 +155,21 @@ std::uint16_t lan::port(const std::string& id) {
     return ports_[id] = p;
 }
 
+std::string lan::address(const std::string& id) {
+    auto it = hosts_.find(id);
+    return (it == hosts_.end() ? std::string("127.0.0.1") : it->second) + ":" + std::to_string(port(id));
+}
+
 std::string lan::log(const std::string& id) const { return dir_.read(id + ".log"); }
+
+const std::string& lan::identity(const std::string& id) {
+    auto it = identities_.find(id);
+    if (it != identities_.end()) return it->second;
+    run_result r = run_program({bin_path("velnad"), "--new-identity", identity_file(id)});
+    if (r.status != 0 || r.out.empty()) throw std::runtime_error("velnad --new-identity failed: " + r.err);
+    std::string text = r.out.substr(0, r.out.find('\n'));
+    return identities_[id] = text;
+}
 
 void lan::write_profile(const std::string& id, const node_options& o) {
     std::ostringstream t;
@@ -165,12 +179,25 @@ void lan::write_profile(const std::string& id, const node_options& o) {
       << "superstation = " << (o.superstation ? "true" : "false") << "\n"
       << "socket = \"" << id << ".sock\"\n"
       << "listen = \"" << address(id) << "\"\n"
-      << "key_file = \"" << o.key_file << "\"\n"
-      << "clock = \"" << id << ".clock\"\n"
-      << o.node_extra << "\n";
+      << "clock = \"" << id << ".clock\"\n";
+    trust_[id] = o.trust;
+    if (!o.key_file.empty()) t << "key_file = \"" << o.key_file << "\"\n";
+    if (o.trust == proof::identities) {
+        const std::string& own = o.identity_of.empty() ? id : o.identity_of;
+        identity(own);
+        t << "identity_file = \"" << own << ".id\"\n";
+    }
+    t << o.node_extra << "\n";
     if (!o.peers.empty()) {
         t << "[peers]\n";
-        for (const auto& p : o.peers) t << p << " = \"" << address(p) << "\"\n";
+        for (const auto& p : o.peers) {
+            auto theirs = trust_.find(p);
+            bool both = o.trust == proof::identities && (theirs == trust_.end() || theirs->second == proof::identities);
+            if (both)
+                t << p << " = { address = \"" << address(p) << "\", identity = \"" << identity(p) << "\" }\n";
+            else
+                t << p << " = \"" << address(p) << "\"\n";
+        }
     }
     t << o.tables << "\n";
     dir_.write(id + ".toml", t.str());

@@ -1,5 +1,6 @@
-// Real velnad processes on 127.0.0.1 for tests: a scratch directory with a LAN key, one
-// profile per node, free ports, and daemons that are stopped with SIGTERM at the end.
+// Real velnad processes on 127.0.0.1 for tests: a scratch directory with a LAN key, an
+// identity per node, one profile per node, free ports, and daemons that are stopped with
+// SIGTERM at the end.
 #pragma once
 #include <sys/types.h>
 
@@ -47,13 +48,20 @@ private:
     std::filesystem::path root_;
 };
 
+// How a node proves itself: by its own identity, which its peers pin, or by the shared key.
+enum class proof { identities, shared_key };
+
 struct node_options {
     bool superstation = false;
     std::string user = "OPERATOR";
     std::string node_extra;  // more lines for [node]
     std::string tables;      // more tables ([shares], [mounts], ...)
-    std::vector<std::string> peers;  // other nodes of this LAN, by ID
-    std::string key_file = "lan.key";
+    // Other nodes of this LAN, by ID. An entry is pinned when both nodes prove identities (a
+    // peer whose profile is not written yet counts as one that does).
+    std::vector<std::string> peers;
+    proof trust = proof::identities;
+    std::string identity_of;           // another node's key pair instead of its own: an impostor
+    std::string key_file = "lan.key";  // empty: none
     // A command line that runs velnad with its arguments, as prlimit or sh -c do; empty for none.
     std::vector<std::string> launcher;
 };
@@ -67,11 +75,16 @@ public:
 
     const scratch_dir& dir() const { return dir_; }
     std::uint16_t port(const std::string& id);  // allotted on first use
-    std::string address(const std::string& id) { return "127.0.0.1:" + std::to_string(port(id)); }
+    // The node listens on host ("127.0.0.1" unless set_host chose "[::1]" or "localhost").
+    std::string address(const std::string& id);
+    void set_host(const std::string& id, const std::string& host) { hosts_[id] = host; }
     std::string socket(const std::string& id) const { return dir_.path(id + ".sock"); }
     std::string clock(const std::string& id) const { return dir_.path(id + ".clock"); }
     std::string profile(const std::string& id) const { return dir_.path(id + ".toml"); }
     std::string log(const std::string& id) const;
+    // The node's key pair, ID.id, made on first use; its identity text.
+    const std::string& identity(const std::string& id);
+    std::string identity_file(const std::string& id) const { return dir_.path(id + ".id"); }
 
     // Writes the node's profile; starts its velnad and waits until it answers.
     void write_profile(const std::string& id, const node_options& o);
@@ -87,6 +100,9 @@ private:
     scratch_dir dir_;
     std::map<std::string, std::uint16_t> ports_;
     std::map<std::string, pid_t> running_;
+    std::map<std::string, std::string> identities_;
+    std::map<std::string, proof> trust_;
+    std::map<std::string, std::string> hosts_;
 };
 
 }  // namespace velna::testing

@@ -1,4 +1,5 @@
-// Two nodes on loopback: the peer conversation, its key proof, and what goes wrong on the way.
+// Two nodes on loopback: the peer conversation, its proofs (pinned identities and the shared
+// key), and what goes wrong on the way.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,41 +10,31 @@
 
 #include "node_test_util.h"
 #include "platform/link/velna_frame.h"
-#include "velna/peer_channel.h"
+#include "velna/sealed_channel.h"
 #include "velna/peer_wire.h"
 #include "velna/testing/lan.h"
 
 namespace {
 
+using velna::test_util::connect_tcp;
 using velna::test_util::node_status;
 using velna::testing::lan;
 using velna::testing::node_options;
+using velna::testing::proof;
 
-node_options superstation() {
+node_options superstation(proof trust = proof::identities) {
     node_options o;
     o.superstation = true;
     o.peers = {"WS1"};
+    o.trust = trust;
     return o;
 }
 
-node_options workstation(std::string extra = {}) {
+node_options workstation(proof trust = proof::identities) {
     node_options o;
     o.peers = {"SERVER1"};
-    o.node_extra = std::move(extra);
+    o.trust = trust;
     return o;
-}
-
-int connect_tcp(std::uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // A TCP listener on a free loopback port that stands in for a node; closed at the end.
@@ -65,27 +56,33 @@ struct fake_node {
     std::string address() const { return "127.0.0.1:" + std::to_string(port); }
 };
 
+// Pinned identities, and an older LAN of the shared key alone, which says at start that its
+// peers' IDs are not proven.
 TEST(VelnaPeers, StatusOfAPeerComesOverTcp) {
-    lan net;
-    net.start("SERVER1", superstation());
-    net.start("WS1", workstation());
-    auto r = node_status(net.socket("WS1"), "SERVER1");
-    ASSERT_TRUE(r.ok) << std::hex << r.ax;
-    EXPECT_EQ(r.block[8] & 0x02, 0x02);
-    EXPECT_EQ(std::string(r.block.begin() + 16, r.block.begin() + 31), "SERVER1        ");
-    auto self = node_status(net.socket("WS1"), "WS1");
-    ASSERT_TRUE(self.ok);
-    EXPECT_EQ(self.block[8] & 0x02, 0);
+    for (proof trust : {proof::identities, proof::shared_key}) {
+        lan net;
+        net.start("SERVER1", superstation(trust));
+        net.start("WS1", workstation(trust));
+        auto r = node_status(net.socket("WS1"), "SERVER1");
+        ASSERT_TRUE(r.ok) << std::hex << r.ax << net.log("WS1") << net.log("SERVER1");
+        EXPECT_EQ(r.block[8] & 0x02, 0x02);
+        EXPECT_EQ(std::string(r.block.begin() + 16, r.block.begin() + 31), "SERVER1        ");
+        auto self = node_status(net.socket("WS1"), "WS1");
+        ASSERT_TRUE(self.ok);
+        EXPECT_EQ(self.block[8] & 0x02, 0);
+        const std::string warning = "peer SERVER1 is not pinned: its ID is not proven";
+        EXPECT_EQ(net.log("WS1").find(warning) != std::string::npos, trust == proof::shared_key) << net.log("WS1");
+    }
 }
 
 TEST(VelnaPeers, WrongKeyIsRefusedAndNeverLogged) {
     lan net;
-    net.dir().write("other.key", "a different LAN");
+    net.dir().write("other.key", "a different LAN, whose key is this text");
     std::filesystem::permissions(net.dir().path("other.key"), std::filesystem::perms::owner_read |
                                                               std::filesystem::perms::owner_write);
-    node_options ws = workstation();
+    node_options ws = workstation(proof::shared_key);
     ws.key_file = "other.key";
-    net.start("SERVER1", superstation());
+    net.start("SERVER1", superstation(proof::shared_key));
     net.start("WS1", ws);
     auto r = node_status(net.socket("WS1"), "SERVER1");
     EXPECT_FALSE(r.ok);
@@ -98,12 +95,16 @@ TEST(VelnaPeers, WrongKeyIsRefusedAndNeverLogged) {
         EXPECT_EQ(log.find(key), std::string::npos);
         EXPECT_EQ(log.find("a different LAN"), std::string::npos);
     }
-    EXPECT_NE(net.log("WS1").find("failed the key proof"), std::string::npos) << net.log("WS1");
+    EXPECT_NE(net.log("WS1").find("refused: wrong key (it failed the key proof)"), std::string::npos) << net.log("WS1");
+    // The superstation learns it too, with the claimed ID and the address.
+    const std::initializer_list<std::string> line = {"peer WS1 at 127.0.0.1:", "refused this node: wrong key"};
+    std::string server_log = velna::test_util::text_with([&] { return net.log("SERVER1"); }, line);
+    EXPECT_TRUE(velna::test_util::has_line(server_log, line)) << server_log;
 }
 
 TEST(VelnaPeers, RecordedProofCannotBeReplayed) {
     lan net;
-    net.start("SERVER1", superstation());
+    net.start("SERVER1", superstation(proof::shared_key));
     velna::lan_key key;
     std::string error;
     ASSERT_TRUE(velna::load_key(net.dir().path("lan.key"), key, error));
@@ -122,30 +123,36 @@ TEST(VelnaPeers, RecordedProofCannotBeReplayed) {
     pw::mac proof = pw::asker_mac(key, h, c.answerer_nonce, c.answerer);
     ASSERT_TRUE(platform::write_frame(fd, pw::msg_proof, pw::encode(proof), deadline()));
     {
-        auto channel = velna::peer_channel::for_asker(fd, key, h, c.answerer_nonce);
+        auto channel = velna::sealed_channel::for_asker(fd, key, h, c.answerer_nonce);
         ASSERT_TRUE(channel.send(pw::msg_status, {}, deadline()));
         ASSERT_EQ(channel.receive(f, deadline()), platform::frame_status::ok);
         EXPECT_EQ(f.type, pw::msg_status_answer);
     }
     ::close(fd);
 
-    // Played back: the node's fresh nonce makes the old proof worthless.
+    // Played back: the node's fresh nonce makes the old proof worthless, and it says so.
     fd = connect_tcp(net.port("SERVER1"));
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(platform::write_frame(fd, pw::msg_hello, pw::encode(h), deadline()));
     ASSERT_EQ(platform::read_frame(fd, f, deadline()), platform::frame_status::ok);
     ASSERT_TRUE(platform::write_frame(fd, pw::msg_proof, pw::encode(proof), deadline()));
-    ASSERT_TRUE(platform::write_frame(fd, pw::msg_status, {}, deadline()));
+    ASSERT_EQ(platform::read_frame(fd, f, deadline()), platform::frame_status::ok);
+    pw::verdict v;
+    ASSERT_EQ(f.type, pw::msg_verdict);
+    ASSERT_EQ(pw::decode(f.payload, v), pw::decoded::ok);
+    EXPECT_EQ(v.reason, pw::refusal::wrong_key);
     EXPECT_EQ(platform::read_frame(fd, f, deadline()), platform::frame_status::closed);
     ::close(fd);
-    EXPECT_NE(net.log("SERVER1").find("failed the key proof"), std::string::npos);
+    EXPECT_NE(net.log("SERVER1").find("peer WS1 at 127.0.0.1:"), std::string::npos) << net.log("SERVER1");
+    EXPECT_NE(net.log("SERVER1").find("refused: wrong key (it failed the key proof)"), std::string::npos)
+        << net.log("SERVER1");
 }
 
 // After the proof every frame is sealed in order: one changed, played again or left out ends
 // the connection.
 TEST(VelnaPeers, SealedFramesThatAreChangedReplayedOrDroppedEndTheConnection) {
     lan net;
-    net.start("SERVER1", superstation());
+    net.start("SERVER1", superstation(proof::shared_key));
     velna::lan_key key;
     std::string error;
     ASSERT_TRUE(velna::load_key(net.dir().path("lan.key"), key, error));
@@ -153,7 +160,7 @@ TEST(VelnaPeers, SealedFramesThatAreChangedReplayedOrDroppedEndTheConnection) {
     auto deadline = [] { return platform::deadline_in(std::chrono::seconds(5)); };
 
     // The wire bytes of the frames a channel seals, taken from a socket pair.
-    auto sealed = [&](velna::peer_channel& ch, int pair_end, int n) {
+    auto sealed = [&](velna::sealed_channel& ch, int pair_end, int n) {
         std::vector<std::vector<std::uint8_t>> frames;
         for (int i = 0; i < n; ++i) {
             EXPECT_TRUE(ch.send(pw::msg_status, {}, deadline()));
@@ -182,8 +189,8 @@ TEST(VelnaPeers, SealedFramesThatAreChangedReplayedOrDroppedEndTheConnection) {
                                           deadline()));
         int pair[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-        auto sender = velna::peer_channel::for_asker(pair[0], key, h, c.answerer_nonce);
-        auto receiver = velna::peer_channel::for_asker(fd, key, h, c.answerer_nonce);
+        auto sender = velna::sealed_channel::for_asker(pair[0], key, h, c.answerer_nonce);
+        auto receiver = velna::sealed_channel::for_asker(fd, key, h, c.answerer_nonce);
         auto frames = sealed(sender, pair[1], 2);
         std::vector<std::vector<std::uint8_t>> sent;
         switch (what) {
@@ -243,7 +250,10 @@ TEST(VelnaPeers, APeerOfAnotherProtocolVersionIsRefused) {
     EXPECT_EQ(pw::decode(f.payload, c), pw::decoded::ok) << "it is told the version spoken";
     EXPECT_EQ(platform::read_frame(fd, f, platform::deadline_in(std::chrono::seconds(5))), platform::frame_status::closed);
     ::close(fd);
-    EXPECT_NE(net.log("SERVER1").find("speaks protocol version " + std::to_string(pw::version - 1)), std::string::npos)
+    EXPECT_NE(net.log("SERVER1").find("peer WS1 at 127.0.0.1:"), std::string::npos) << net.log("SERVER1");
+    EXPECT_NE(net.log("SERVER1").find("refused: other protocol version (it speaks protocol version " +
+                                      std::to_string(pw::version - 1) + ")"),
+              std::string::npos)
         << net.log("SERVER1");
 }
 
@@ -279,9 +289,9 @@ TEST(VelnaPeers, BadFramesAreDroppedAndTheNodeGoesOn) {
     lan net;
     net.start("SERVER1", superstation());
     // A greeting one byte short of its exact size, in a frame that is itself whole.
-    std::vector<std::uint8_t> short_hello = {0x35, 0, 0, 0, 0x11, 'V', 'N', 'P', 'R',
+    std::vector<std::uint8_t> short_hello = {0x36, 0, 0, 0, 0x11, 'V', 'N', 'P', 'R',
                                              static_cast<std::uint8_t>(velna::peer_wire::version), 0};
-    short_hello.resize(4 + 0x35, 0);
+    short_hello.resize(4 + 0x36, 0);
     const std::vector<std::uint8_t> cases[] = {
         {0x00, 0x00, 0x10, 0x00, 0x11},  // length past the cap
         {0x00, 0x00, 0x00, 0x00},        // length zero

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "velna/identity_text.h"
 #include "velna/profile.h"
 #include "velna/testing/lan.h"
 
@@ -23,6 +24,9 @@ TEST(VelnaProfile, RefusalsNameTheKey) {
     scratch_dir dir;
     std::filesystem::create_directory(dir.root() / "c");
     std::string node = good_node;
+    const std::string pin = velna::identity_text(velna::identity_digest{1, 2, 3});
+    std::string typo = pin;
+    typo[3] = typo[3] == 'A' ? 'B' : 'A';
     const refusal cases[] = {
         {"unknown key in [node]", node + "colour = 3\n", "node.colour"},
         {"unknown table", node + "[disks]\nC = \"c\"\n", "disks"},
@@ -42,6 +46,16 @@ TEST(VelnaProfile, RefusalsNameTheKey) {
         {"printer of unknown kind", node + "[printers]\nLPT1 = \"/dev/lp0\"\n", "printers.LPT1"},
         {"shares at a workstation", "[node]\nid = \"W\"\nuser = \"U\"\n[shares]\nC = \"c\"\n", "shares"},
         {"peers without a key", "[node]\nid = \"W\"\nuser = \"U\"\n[peers]\nS = \"127.0.0.1:1\"\n", "node.key_file"},
+        {"pinned peer without an identity", "[node]\nid = \"W\"\nuser = \"U\"\nkey_file = \"k\"\n[peers]\nS = { address = \"127.0.0.1:1\", identity = \"" + pin + "\" }\n", "node.identity_file"},
+        {"mistyped pin", node + "[peers]\nWS1 = { address = \"127.0.0.1:1\", identity = \"" + typo + "\" }\n", "peers.WS1.identity: the check characters do not match"},
+        {"pin of the wrong length", node + "[peers]\nWS1 = { address = \"127.0.0.1:1\", identity = \"ABC\" }\n", "peers.WS1.identity: not an identity"},
+        {"peer entry without address", node + "[peers]\nWS1 = { identity = \"" + pin + "\" }\n", "peers.WS1.address: missing"},
+        {"peer entry with a bad address", node + "[peers]\nWS1 = { address = \"[::1]\" }\n", "peers.WS1.address"},
+        {"peer entry with an unknown key", node + "[peers]\nWS1 = { address = \"127.0.0.1:1\", key = 1 }\n", "peers.WS1.key"},
+        {"peer entry of a number", node + "[peers]\nWS1 = 7\n", "peers.WS1"},
+        {"IPv6 without brackets", node + "[peers]\nWS1 = \"::1:7101\"\n", "peers.WS1"},
+        {"mistyped IPv4", node + "[peers]\nWS1 = \"127.0.0.256:7101\"\n", "peers.WS1"},
+        {"host name with a blank", node + "listen = \"my host:7101\"\n", "node.listen"},
         {"not TOML", "[node\n", "line 1"},
     };
     for (const auto& c : cases) {
@@ -75,6 +89,28 @@ TEST(VelnaProfile, AcceptedProfileIsNormalised) {
     ASSERT_EQ(p.mounts.count(2), 1u);
     EXPECT_EQ(p.mounts[2].node, "WS1");
     EXPECT_EQ(p.mounts[2].remote_lpt, 3);
+    EXPECT_EQ(p.peers["WS1"].address, "127.0.0.1:7102");
+    EXPECT_FALSE(velna::pinned(p.peers["WS1"]));
+}
+
+// Pinned peers, at IPv6 and named addresses; a node whose peers are all pinned needs no key.
+TEST(VelnaProfile, PinnedPeersNeedOnlyTheNodesIdentity) {
+    scratch_dir dir;
+    const velna::identity_digest ws1{9, 8, 7}, ws2{1, 1, 1};
+    dir.write("p.toml", "[node]\nid = \"SERVER1\"\nuser = \"OPERATOR\"\nidentity_file = \"server1.id\"\n"
+                        "listen = \"[::1]:7101\"\n[peers]\n"
+                        "WS1 = { address = \"ws1.example:7102\", identity = \"" + velna::identity_text(ws1) + "\" }\n"
+                        "[peers.WS2]\naddress = \"[fe80::1]:7103\"\nidentity = \"" + velna::identity_text(ws2) + "\"\n");
+    velna::profile p;
+    std::string error;
+    ASSERT_TRUE(velna::load_profile(dir.path("p.toml"), p, error)) << error;
+    EXPECT_EQ(p.identity_file, dir.path("server1.id"));
+    EXPECT_EQ(p.key_file, "");
+    ASSERT_TRUE(velna::pinned(p.peers["WS1"]));
+    EXPECT_TRUE(velna::same_identity(*p.peers["WS1"].pin, ws1));
+    EXPECT_EQ(p.peers["WS1"].address, "ws1.example:7102");
+    ASSERT_TRUE(velna::pinned(p.peers["WS2"]));
+    EXPECT_TRUE(velna::same_identity(*p.peers["WS2"].pin, ws2));
 }
 
 TEST(VelnaProfile, RefusedProfileStartsNoDaemon) {

@@ -1,4 +1,4 @@
-// A node refuses to start on a key or clock file it cannot trust, saying which and why.
+// A node refuses to start on a key, identity or clock file it cannot trust, saying which and why.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +25,21 @@ TEST(VelnaStart, KeyAndClockFilesThatCannotBeUsedAreRefused) {
          }, "is not a file"},
         {"key file readable by all", [](lan& n, node_options&) {
              fs::permissions(n.dir().path("lan.key"), fs::perms::others_read, fs::perm_options::add);
-         }, "readable by every user"},
+         }, "lan.key is readable by group or others"},
+        {"key file readable by the group", [](lan& n, node_options&) {
+             fs::permissions(n.dir().path("lan.key"), fs::perms::group_read, fs::perm_options::add);
+         }, "lan.key is readable by group or others"},
+        {"key file of a short password", [](lan& n, node_options&) {
+             n.dir().write("lan.key", "secret\n");
+         }, "lan.key holds fewer than 32 bytes"},
+        {"identity readable by the group", [](lan& n, node_options&) {
+             n.identity("N1");
+             fs::permissions(n.identity_file("N1"), fs::perms::group_read, fs::perm_options::add);
+         }, "N1.id is readable by group or others"},
+        {"identity that is no key", [](lan& n, node_options&) {
+             n.identity("N1");
+             n.dir().write("N1.id", "-----BEGIN PRIVATE KEY-----\nbm90IGEga2V5\n-----END PRIVATE KEY-----\n");
+         }, "N1.id holds no Ed25519 private key"},
         {"clock file of garbage", [](lan& n, node_options&) { n.dir().write("N1.clock", "soon\n"); },
          "holds no offset"},
         {"clock offset past any date", [](lan& n, node_options&) {

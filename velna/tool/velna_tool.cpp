@@ -22,7 +22,8 @@ constexpr const char* usage_text =
     "       velna notices              start and completion notices for this node\n"
     "       velna answer JOB [LPTn]    answer a job that waits for a response before printing\n"
     "       velna release JOB [LPTn]   release a job held after a test print\n"
-    "       velna status               this node's VELNA: node, user, printers, peers\n"
+    "       velna status               this node's VELNA: node, identity, printers, and each peer\n"
+    "                                  with whether it answers just now\n"
     "       velna --help | --version   this text, or the version\n";
 
 bool lpt_arg(const std::string& s, int& lpt) {
@@ -48,6 +49,19 @@ std::string word_text(std::uint16_t word) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "%02Xh", word >> 8);
     return std::string(network::net_error_text(static_cast<std::int8_t>(word >> 8))) + " (" + hex + ")";
+}
+
+// After a failed print: where the port prints and whether that node answers, as its node sees it.
+void explain_port(int lpt, std::ostream& err) {
+    platform::velna_link link(platform::velna_socket_path());
+    if (link.int2a_ah() == 0) return;
+    vw::operator_request q;
+    q.op = vw::operator_op::status;
+    q.lpt = static_cast<std::uint8_t>(lpt);
+    auto a = link.ask_operator(q);
+    if (a.error) return;
+    std::istringstream lines(a.text);
+    for (std::string line; std::getline(lines, line);) err << "velna: " << line << "\n";
 }
 
 int print_file(const std::string& path, int lpt, std::ostream& err) {
@@ -76,6 +90,7 @@ int print_file(const std::string& path, int lpt, std::ostream& err) {
         err << "velna: " << device << ": printer error at the end of the print\n";
         ok = false;
     }
+    if (!ok) explain_port(lpt, err);
     return ok ? 0 : 1;
 }
 
@@ -88,7 +103,9 @@ int ask(const vw::operator_request& q, std::ostream& out, std::ostream& err) {
     }
     auto a = link.ask_operator(q);
     if (a.error) {
-        err << "velna: " << word_text(a.error) << "\n";
+        // The node says what went wrong on the way: a refusal's reason, a node that is down.
+        while (!a.text.empty() && a.text.back() == '\n') a.text.pop_back();
+        err << "velna: " << word_text(a.error) << (a.text.empty() ? "" : ": " + a.text) << "\n";
         return 1;
     }
     out << a.text;

@@ -1,4 +1,4 @@
-#include "velna/peer_channel.h"
+#include "velna/sealed_channel.h"
 
 #include <sodium.h>
 
@@ -8,9 +8,9 @@ namespace velna {
 
 namespace {
 
-peer_channel::session_key derive(const lan_key& key, std::string_view label, const peer_wire::hello& h,
+sealed_channel::session_key derive(const lan_key& key, std::string_view label, const peer_wire::hello& h,
                                  const peer_wire::nonce& answerer_nonce) {
-    peer_channel::session_key out{};
+    sealed_channel::session_key out{};
     crypto_generichash_state st;
     crypto_generichash_init(&st, key.bytes.data(), key.bytes.size(), out.size());
     crypto_generichash_update(&st, reinterpret_cast<const unsigned char*>(label.data()), label.size());
@@ -30,27 +30,27 @@ nonce_bytes nonce_of(std::uint64_t counter) {
 
 }  // namespace
 
-peer_channel::peer_channel(int fd, const session_key& send_key, const session_key& receive_key)
+sealed_channel::sealed_channel(int fd, const session_key& send_key, const session_key& receive_key)
     : fd_(fd), send_key_(send_key), receive_key_(receive_key) {}
 
-peer_channel::~peer_channel() {
+sealed_channel::~sealed_channel() {
     sodium_memzero(send_key_.data(), send_key_.size());
     sodium_memzero(receive_key_.data(), receive_key_.size());
 }
 
-peer_channel peer_channel::for_asker(int fd, const lan_key& key, const peer_wire::hello& h,
+sealed_channel sealed_channel::for_asker(int fd, const lan_key& key, const peer_wire::hello& h,
                                      const peer_wire::nonce& answerer_nonce) {
     return {fd, derive(key, "VNPR asker to answerer", h, answerer_nonce),
             derive(key, "VNPR answerer to asker", h, answerer_nonce)};
 }
 
-peer_channel peer_channel::for_answerer(int fd, const lan_key& key, const peer_wire::hello& h,
+sealed_channel sealed_channel::for_answerer(int fd, const lan_key& key, const peer_wire::hello& h,
                                         const peer_wire::nonce& answerer_nonce) {
     return {fd, derive(key, "VNPR answerer to asker", h, answerer_nonce),
             derive(key, "VNPR asker to answerer", h, answerer_nonce)};
 }
 
-bool peer_channel::send(std::uint8_t type, std::span<const std::uint8_t> payload,
+bool sealed_channel::send(std::uint8_t type, std::span<const std::uint8_t> payload,
                         platform::frame_deadline deadline) {
     if (payload.size() > payload_cap) return false;
     std::vector<std::uint8_t> plain;
@@ -66,7 +66,7 @@ bool peer_channel::send(std::uint8_t type, std::span<const std::uint8_t> payload
     return platform::write_frame(fd_, peer_wire::msg_sealed, sealed, deadline);
 }
 
-platform::frame_status peer_channel::receive(platform::velna_frame& frame,
+platform::frame_status sealed_channel::receive(platform::velna_frame& frame,
                                              platform::frame_deadline deadline) {
     platform::velna_frame outer;
     auto s = platform::read_frame(fd_, outer, deadline);

@@ -1,0 +1,16 @@
+// What `velna status` shows of this node: its ID, identity, user and role, where each port
+// prints, and each peer with its address, whether it is pinned, and whether it answered just now.
+#pragma once
+#include <string>
+
+#include "velna/node.h"
+
+namespace velna {
+
+// Asks every peer at once, so the whole text takes at most one peer timeout.
+std::string status_text(const node_state& node);
+
+// Where one port prints and, when at another node, whether that node answers just now.
+std::string port_status_text(const node_state& node, int lpt);
+
+}  // namespace velna
