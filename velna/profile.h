@@ -1,9 +1,12 @@
 // A node's profile: what velnad plays for this node, read once at start from TOML.
 #pragma once
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/link/velna_link.h"
 
@@ -19,7 +22,8 @@ struct profile {
     std::string user;     // 1 to 8 characters
     bool superstation = false;
     bool redirector = false;  // edition "redirector": no server component
-    std::string socket;       // local socket path
+    std::string socket;       // local socket path; empty: the shared rule (velnad_socket_paths)
+    std::vector<uid_t> unix_users;  // the accounts whose programs may call; velnad's own by default
     std::string listen;       // "A.B.C.D:port" for peers; empty: no peer listener
     std::string key_file;
     std::string clock;         // as VN_CLOCK

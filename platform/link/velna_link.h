@@ -8,12 +8,10 @@
 #include <span>
 #include <string>
 
+#include "platform/link/velna_socket.h"
 #include "platform/link/velna_wire.h"
 
 namespace platform {
-
-// VELNA_SOCKET, else $XDG_RUNTIME_DIR/velna.sock, else /tmp/velna-UID.sock.
-std::string velna_socket_path();
 
 // How long a call waits for the daemon's answer. The daemon gives up on a peer sooner than
 // this, so a silent peer is reported by the daemon (01h), never by the link.
@@ -62,6 +60,10 @@ public:
     // The operator's tool: the answer, or link_failed_word with no text.
     velna_wire::operator_answer ask_operator(const velna_wire::operator_request& request);
 
+    // Why the last connection was not taken for the node: a socket in a place others can
+    // write, or the node's own refusal of this user. Empty when nothing answered at all.
+    const std::string& refusal() const { return refusal_; }
+
 private:
     bool ensure_connected();
     std::uint16_t word_exchange(std::uint8_t type, std::span<const std::uint8_t> payload);
@@ -75,6 +77,7 @@ private:
     std::optional<velna_wire::install_answer> install_;
     bool silent_ = false;  // took the connection, never answered the installation checks
     bool busy_ = false;    // the node said it serves no more programs just now
+    std::string refusal_;
 };
 
 }  // namespace platform

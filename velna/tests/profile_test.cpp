@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <vector>
 
 #include "velna/profile.h"
 #include "velna/testing/lan.h"
@@ -43,6 +46,11 @@ TEST(VelnaProfile, RefusalsNameTheKey) {
         {"shares at a workstation", "[node]\nid = \"W\"\nuser = \"U\"\n[shares]\nC = \"c\"\n", "shares"},
         {"peers without a key", "[node]\nid = \"W\"\nuser = \"U\"\n[peers]\nS = \"127.0.0.1:1\"\n", "node.key_file"},
         {"not TOML", "[node\n", "line 1"},
+        {"unix_users an account that is not there", node + "unix_users = [\"no-such-login-here\"]\n",
+         "node.unix_users: no account named no-such-login-here"},
+        {"unix_users one name, not a list", node + "unix_users = \"root\"\n", "node.unix_users"},
+        {"unix_users empty", node + "unix_users = []\n", "node.unix_users"},
+        {"unix_users an account twice", node + "unix_users = [\"root\", \"root\"]\n", "node.unix_users: root given twice"},
     };
     for (const auto& c : cases) {
         dir.write("p.toml", c.text);
@@ -75,6 +83,12 @@ TEST(VelnaProfile, AcceptedProfileIsNormalised) {
     ASSERT_EQ(p.mounts.count(2), 1u);
     EXPECT_EQ(p.mounts[2].node, "WS1");
     EXPECT_EQ(p.mounts[2].remote_lpt, 3);
+    EXPECT_EQ(p.unix_users, std::vector<uid_t>{::geteuid()}) << "by default velnad's own account";
+
+    dir.write("p.toml", std::string("[node]\nid = \"W\"\nuser = \"U\"\nunix_users = [\"root\", \"nobody\"]\n"));
+    ASSERT_TRUE(velna::load_profile(dir.path("p.toml"), p, error)) << error;
+    EXPECT_EQ(p.unix_users, (std::vector<uid_t>{0, 65534}));
+    EXPECT_EQ(p.socket, "") << "no node.socket: the shared rule decides when the node starts";
 }
 
 TEST(VelnaProfile, RefusedProfileStartsNoDaemon) {
