@@ -111,4 +111,4 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/po
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)
 
-include(${CMAKE_CURRENT_LIST_DIR}/package_tests.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/deployment_tests.cmake)

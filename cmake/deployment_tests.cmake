@@ -1,4 +1,4 @@
-# The package as an administrator gets it: its pages render; it builds, passes lintian,
+# What an administrator and a newcomer meet. The package as an administrator gets it: its pages render; it builds, passes lintian,
 # installs into a temporary root (making its account there) and purges cleanly; its binaries
 # run from that root; its units verify and the system unit is sandboxed. Only the normal,
 # hardened build is what the package ships: elsewhere these tests say SKIPPED.
@@ -19,3 +19,9 @@ foreach(step ${vn_package_tests})
     set_tests_properties(package.${step} PROPERTIES FIXTURES_REQUIRED vn_package)
   endif()
 endforeach()
+
+# The demo (make demo): every hint a node's window prints, run there as printed.
+add_test(NAME demo.every_hint_works_as_printed
+         COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/tests/demo_hints.sh ${PROJECT_SOURCE_DIR}
+                 ${CMAKE_BINARY_DIR}/bin ${CMAKE_BINARY_DIR}/demo-test)
+set_tests_properties(demo.every_hint_works_as_printed PROPERTIES SKIP_RETURN_CODE 77 ENVIRONMENT "TERM=screen;TZ=UTC")
