@@ -240,7 +240,7 @@ void close_local(daemon_state& d) {
     d.local_fds.clear();
 }
 
-// Which accounts other than velnad's own the local sockets must let connect.
+// Whether accounts other than velnad's own may call, so that its sockets must let them connect.
 bool admits_other_accounts(const profile& p) {
     return std::any_of(p.unix_users.begin(), p.unix_users.end(), [](uid_t u) { return u != ::geteuid(); });
 }
