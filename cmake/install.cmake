@@ -43,7 +43,8 @@ endforeach()
 if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
   set(vn_maintainer_default "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
 else()
-  set(vn_maintainer_default "VELNA utilities maintainers <maintainers@velna-utilities.org>")
+  # A placeholder that says so; a package for others names its real maintainer.
+  set(vn_maintainer_default "VELNA utilities maintainers <velna-utilities@example.org>")
 endif()
 set(VN_PACKAGE_MAINTAINER "${vn_maintainer_default}" CACHE STRING
     "The Debian package's maintainer, \"Name <address>\" (default: DEBFULLNAME and DEBEMAIL)")
