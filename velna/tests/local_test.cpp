@@ -207,6 +207,12 @@ TEST(VelnaLocal, StartAndStop) {
     EXPECT_NE(second.err.find("another velnad"), std::string::npos) << second.err;
     EXPECT_TRUE(velna::test_util::node_status(net.socket("WS1"), "WS1").ok);
 
+    // A hang-up asks for a reload (systemctl reload), never a stop.
+    ::kill(net.pid("WS1"), SIGHUP);
+    EXPECT_TRUE(velna::test_util::poll_until([&] { return net.log("WS1").find("SIGHUP") != std::string::npos; },
+                                             std::chrono::seconds(5)));
+    EXPECT_TRUE(velna::test_util::node_status(net.socket("WS1"), "WS1").ok);
+
     EXPECT_EQ(net.stop("WS1"), 0);
     EXPECT_FALSE(std::filesystem::exists(net.socket("WS1")));
     EXPECT_EQ(platform::velna_link(net.socket("WS1")).int2a_ah(), 0);
