@@ -79,11 +79,10 @@ std::vector<std::string> velnad_socket_paths(const std::vector<uid_t>& accounts,
 // daemon's account or this user, or someone else could have swapped in a folder of their own.
 // A sticky folder above (/tmp) lets nobody replace what others made in it.
 bool trusted_socket_folder(const std::string& socket_path, uid_t daemon_uid, std::string& why) {
-    fs::path folder = fs::path(socket_path).parent_path();
-    if (folder.empty()) folder = ".";
+    // Where the socket really is (a symbolic link to it counts where it leads), or is to be.
     std::error_code ec;
-    fs::path real = fs::canonical(folder, ec);
-    if (ec) return why = "its folder " + folder.string() + " cannot be looked at: " + ec.message(), false;
+    fs::path real = fs::weakly_canonical(socket_path, ec).parent_path();
+    if (ec) return why = socket_path + " cannot be looked at: " + ec.message(), false;
     uid_t me = ::geteuid();
     bool own_folder = true;
     for (fs::path at = real;; at = at.parent_path()) {

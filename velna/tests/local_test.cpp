@@ -156,6 +156,25 @@ TEST(VelnaLocal, SocketOfAnotherUserIsNotTakenForTheNode) {
     ::close(ready[1]);
 }
 
+// A socket is judged by the folder it really lies in: moved into a folder anyone may write,
+// it is refused there and through a link from a folder of the user's own.
+TEST(VelnaLocal, ASocketWhereOthersMayWriteIsRefusedEvenThroughALink) {
+    lan net;
+    net.start("WS1", node_options{});
+    const std::string open = net.dir().path("open");
+    ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    ASSERT_EQ(::rename(net.socket("WS1").c_str(), (open + "/WS1.sock").c_str()), 0);
+    ASSERT_EQ(::symlink((open + "/WS1.sock").c_str(), net.dir().path("link.sock").c_str()), 0);
+    for (const std::string& path : {open + "/WS1.sock", net.dir().path("link.sock")}) {
+        platform::velna_link link(path);
+        EXPECT_EQ(link.int2a_ah(), 0) << path;
+        EXPECT_EQ(link.refusal(), "not taken for a velnad: the folder " + open + " may be written by other users") << path;
+    }
+    ASSERT_EQ(::chmod(open.c_str(), 0700), 0);
+    EXPECT_NE(platform::velna_link(net.dir().path("link.sock")).int2a_ah(), 0) << "the same socket, trusted";
+}
+
 TEST(VelnaLocal, BadFramesAndOtherVersionsAreDropped) {
     lan net;
     net.start("WS1", node_options{});
