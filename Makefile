@@ -31,15 +31,19 @@ bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; VN_BIN=$(BUILD)/bin "$$b"; done
 
-# The binaries, manual pages and velnad@.service under $(PREFIX); DESTDIR stages them elsewhere.
+# What the package holds, under $(PREFIX): the binaries, their manual pages, velnad's units, the
+# account's sysusers.d file and the sample profile in /etc/velna; DESTDIR stages them elsewhere.
+# Only those are built, never the tests.
 install: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
-	cmake --build $(BUILD) -j $(JOBS) --target programs
+	cmake --build $(BUILD) -j $(JOBS) --target package_contents
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
-# The Debian package in $(BUILD)/package/.
-deb: configure
-	cmake --build $(BUILD) -j $(JOBS) --target programs
+# The Debian package in $(BUILD)/package/, built from what it holds only, on every core.
+# MAINTAINER="Name <address>" sets its maintainer (else DEBFULLNAME and DEBEMAIL, else the default).
+deb: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(MAINTAINER),"-DVN_PACKAGE_MAINTAINER=$(MAINTAINER)")
+	cmake --build $(BUILD) -j $(JOBS) --target package_contents
 	cpack --config $(BUILD)/CPackConfig.cmake -G DEB -B $(BUILD)/package
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, in its own folder.

@@ -32,19 +32,22 @@ std::string directory_state(const std::string& path) {
 
 }  // namespace
 
-// What is at the socket's path, as far as a look without connecting can tell.
+// What is at the socket's path: a look, then a question to whatever answers there, which may
+// be a socket in the wrong place or a node that does not serve this user.
 std::string socket_state(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return "nothing is there";
     if (!S_ISSOCK(st.st_mode)) return "it is no socket";
-    if (st.st_uid != ::geteuid())
-        return "the socket belongs to user id " + std::to_string(st.st_uid) + ", and only a velnad of your own user is used";
+    platform::velna_link link(path);
+    if (link.int2a_ah() == 0 && !link.refusal().empty()) return link.refusal();
     return "its velnad does not answer";
 }
 
 std::string velna_socket_hint() {
     std::string path = platform::velna_socket_path();
-    std::string origin = env("VELNA_SOCKET") ? " (from VELNA_SOCKET)" : " (the default; VELNA_SOCKET is unset)";
+    std::string origin = env("VELNA_SOCKET") ? " (from VELNA_SOCKET)"
+                                             : " (the default for user " + platform::login_name(::geteuid()) +
+                                                   "; VELNA_SOCKET is unset)";
     return path + origin + ": " + socket_state(path);
 }
 

@@ -6,8 +6,8 @@
 
 namespace cli {
 
-// "/run/user/1000/velna.sock (from VELNA_SOCKET): nothing is there", or "... (the default;
-// VELNA_SOCKET is unset): ...", with what is at the path.
+// "/run/user/1000/velna.sock (from VELNA_SOCKET): nothing is there", or "... (the default for
+// user alice; VELNA_SOCKET is unset): ...", with what is at the path or why it was refused.
 std::string velna_socket_hint();
 
 // Where drive letter's files are on this host, and which variable says so; or that none does.

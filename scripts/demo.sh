@@ -5,13 +5,17 @@
 # environment, and a window following both daemons' logs. Everything lives under BUILD/demo.
 #   demo.sh BUILD        set up, start the nodes, open the session
 #   demo.sh BUILD stop   end the session and the nodes
+# VN_DEMO_PORT (SERVER1's port, WS1's the next; default 7101) and VN_DEMO_TMUX (the tmux
+# socket; default velna-demo) let a second demo, or its test, run beside the first.
 set -euo pipefail
 build=${1:-build}
 action=${2:-start}
 bin="$(cd "$build" && pwd)/bin"
 demo="$(cd "$build" && pwd)/demo"
-tmux_socket=velna-demo
+tmux_socket=${VN_DEMO_TMUX:-velna-demo}
 session=velna-demo
+server1_port=${VN_DEMO_PORT:-7101}
+ws1_port=$((server1_port + 1))
 
 stop() {
     tmux -L "$tmux_socket" kill-server 2>/dev/null || true
@@ -28,9 +32,11 @@ if [ "$action" = stop ]; then
 fi
 stop
 
-mkdir -p "$demo/ws1/c/calendar" "$demo/ws1/c/MAIL" "$demo/server1/c/calendar" "$demo/server1/c/MAIL" \
-         "$demo/server1/spool" "$demo/run"
+# Each node's drive C: holds the calendar directory with its user's folder, and the news.
+mkdir -p "$demo/ws1/c/calendar/ALICE" "$demo/ws1/c/MAIL" "$demo/server1/c/calendar/OPERATOR" \
+         "$demo/server1/c/MAIL" "$demo/server1/spool" "$demo/run"
 chmod 700 "$demo/run"
+printf 'Hello from WS1.\r\n' >"$demo/ws1/c/HELLO.TXT"
 # Each node's own identity; each pins the other's.
 for node in server1 ws1; do
     [ -f "$demo/$node.id" ] || "$bin/velnad" --new-identity "$demo/$node.id" >/dev/null
@@ -44,7 +50,7 @@ id = "SERVER1"
 user = "OPERATOR"
 superstation = true
 socket = "$demo/run/server1.sock"
-listen = "127.0.0.1:7101"
+listen = "127.0.0.1:$server1_port"
 identity_file = "$demo/server1.id"
 clock = "$demo/server1.clock"
 spool_dir = "$demo/server1/spool"
@@ -56,7 +62,7 @@ C = "$demo/server1/c"
 LPT1 = "file:$demo/server1-lpt1.out"
 
 [peers]
-WS1 = { address = "127.0.0.1:7102", identity = "$ws1_identity" }
+WS1 = { address = "127.0.0.1:$ws1_port", identity = "$ws1_identity" }
 TOML
 cat >"$demo/ws1.toml" <<TOML
 [node]
@@ -64,12 +70,12 @@ id = "WS1"
 user = "ALICE"
 superstation = false
 socket = "$demo/run/ws1.sock"
-listen = "127.0.0.1:7102"
+listen = "127.0.0.1:$ws1_port"
 identity_file = "$demo/ws1.id"
 clock = "$demo/ws1.clock"
 
 [peers]
-SERVER1 = { address = "127.0.0.1:7101", identity = "$server1_identity" }
+SERVER1 = { address = "127.0.0.1:$server1_port", identity = "$server1_identity" }
 
 [mounts]
 LPT1 = "SERVER1"
@@ -84,14 +90,19 @@ for node in server1 ws1; do
     for _ in $(seq 50); do [ -S "$demo/run/$node.sock" ] && break; sleep 0.1; done
 done
 
-# Each node's shell: its environment, its prompt, and the hints, which stay on screen.
+# Each node's shell: its environment (also in run/NODE.env), its prompt, its drive C: as the
+# working directory, and the hints, which stay on screen.
 node_shell() {
     local node=$1 id=$2 hints=$3
-    cat >"$demo/run/$node.rc" <<RC
-[ -f ~/.bashrc ] && . ~/.bashrc
+    cat >"$demo/run/$node.env" <<ENV
 export PATH="$bin:\$PATH"
 export VN_DRIVE_C="$demo/$node/c" VN_CLOCK="$demo/$node.clock" VELNA_SOCKET="$demo/run/$node.sock"
 export VN_LPT1="file:$demo/$node-local-lpt1.out"
+ENV
+    cat >"$demo/run/$node.rc" <<RC
+[ -f ~/.bashrc ] && . ~/.bashrc
+. "$demo/run/$node.env"
+cd "$demo/$node/c"
 PS1="[$id] \\w\\$ "
 cat <<'HINTS'
 $hints
@@ -100,20 +111,27 @@ RC
     echo "bash --rcfile $demo/run/$node.rc -i"
 }
 
+# A hint is a line of two blanks, the command exactly as it is typed, two or more blanks and
+# what it does; the demo's test runs every one of them.
 ws1_hints="WS1, user ALICE: its LPT1 prints at SERVER1 through the spooler.
   vnspool LPT1,I,report.prn,4,00,Y,Y  start a spool file with an ID page
-  velna print /etc/hostname           print a file on LPT1, as programs do
+  velna print HELLO.TXT               print a file on LPT1, as programs do
   vnspool LPT1,T                      close it: queued, printed at SERVER1
   vnspool LPT1,R                      your spool files at SERVER1
-  vnsecu       F7 prints a report: it reaches SERVER1's printer too
-  vncal C   vncalmas C   vnnews C   vndate SERVER1   vnkeys
-  velna status     WS1's identity, and SERVER1 pinned and answering over TLS
+  vnsecu                F1 makes a security file; back at the menu F7 prints it
+  vncalmas C            makes this year's calendar master; F4 leaves
+  vncal C               your calendar, once vncalmas C has made the master
+  vnnews C              the news board
+  vndate SERVER1        this node's clock from SERVER1's
+  vnkeys                what your terminal's keys send
+  velna status          WS1's identity, and SERVER1 pinned and answering over TLS
 SERVER1's printer: $demo/server1-lpt1.out
 Ctrl-b n: next window (SERVER1, logs). make demo-stop ends the demo."
 server1_hints="SERVER1, user OPERATOR: the superstation; shares C:, prints on LPT1.
-  velna queue      the print queue, the job being printed first
-  velna notices    velna status
-  vnspool LPT1,R   the operator's own spool files
+  velna queue           the print queue, the job being printed first
+  velna notices         start and completion notices of this node's jobs
+  velna status          this node: user, printers, peers
+  vnspool LPT1,R        the operator's own spool files
 Its printer writes to $demo/server1-lpt1.out
 make demo-stop ends the demo."
 

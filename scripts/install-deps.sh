@@ -10,8 +10,10 @@ packages+=(libgnutls28-dev)
 packages+=(libcups2-dev cups-daemon cups-client)
 # a private Samba server and its client, for the attribute tests shared with Windows clients
 packages+=(samba smbclient)
-# dpkg-shlibdeps, which gives the Debian package the dependencies of its binaries
-packages+=(dpkg-dev)
+# dpkg-shlibdeps and dpkg-buildflags: the Debian package's dependencies and hardening flags;
+# lintian checks the package, systemd-analyze (systemd) its units, systemd-sysusers and
+# userdel (passwd) make and remove its account in the package tests' own root
+packages+=(dpkg-dev lintian systemd passwd)
 # ip for the test of a LAN across two network namespaces
 packages+=(iproute2)
 # libical writes vncal's iCalendar export; the zone database gives --tz its zones; Debian's

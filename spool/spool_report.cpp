@@ -11,7 +11,8 @@ namespace spool {
 
 namespace {
 
-constexpr const char* line_end = "\r\n";
+// Standard output is the host's: its line end is LF. What goes to a printer keeps CR LF.
+constexpr const char* line_end = "\n";
 
 // The report is written before any screen exists; the console is only asked for the date.
 class no_display final : public platform::display_backend {

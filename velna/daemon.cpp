@@ -15,10 +15,15 @@
 #include <cstring>
 #include <iostream>
 #include <list>
+#include <map>
 #include <memory>
+#include <span>
 #include <thread>
+#include <vector>
 
 #include "platform/link/velna_frame.h"
+#include "platform/link/velna_socket.h"
+#include "platform/link/velna_wire.h"
 #include "velna/address.h"
 #include "velna/functions.h"
 #include "velna/listeners.h"
@@ -45,6 +50,7 @@ constexpr std::size_t max_unproven_per_host = 8;
 // A node out of descriptors waits before it takes connections again.
 constexpr int first_accept_pause_ms = 50;
 constexpr int last_accept_pause_ms = 1000;
+constexpr auto refusal_log_interval = std::chrono::minutes(1);
 
 struct connection {
     int fd = -1;
@@ -60,7 +66,8 @@ struct connection {
 // The node's running state: its listeners and the connections being served.
 struct daemon_state {
     node_state node;
-    int local_fd = -1;
+    std::vector<std::string> local_paths;
+    std::vector<int> local_fds;  // one per path
     int tcp_fd = -1;
     int signal_fd = -1;
     std::list<connection> connections;
@@ -68,6 +75,9 @@ struct daemon_state {
     // next failure pauses.
     std::chrono::steady_clock::time_point accept_again{};
     int accept_pause_ms = 0;
+    // When each refused account was last logged: a program asks more than once (its start-up
+    // hint asks again), and the user may try again, yet one line says it.
+    std::map<uid_t, std::chrono::steady_clock::time_point> refusal_logged;
 
     explicit daemon_state(profile p) : node(std::move(p)) {}
 };
@@ -138,11 +148,32 @@ uid_t caller_uid(int fd) {
     return cred.uid;
 }
 
-void accept_one(daemon_state& d, bool local) {
+// Only the accounts of node.unix_users may call; anyone else is told why, so that the program
+// can say so, and is logged.
+bool admit_local(daemon_state& d, int fd) {
+    const auto& users = d.node.prof.unix_users;
+    uid_t uid = caller_uid(fd);
+    if (std::find(users.begin(), users.end(), uid) != users.end()) return true;
+    std::string who = platform::login_name(uid) + " (user id " + std::to_string(uid) + ")";
+    auto now = std::chrono::steady_clock::now();
+    auto last = d.refusal_logged.find(uid);
+    if (last == d.refusal_logged.end() || now - last->second > refusal_log_interval) {
+        d.refusal_logged[uid] = now;
+        d.node.refusals->line(d.node.prof.node_id, "local caller " + who + " refused: not one of node.unix_users");
+    }
+    std::string text = who + " is not one of node " + d.node.prof.node_id + "'s unix_users";
+    text.resize(std::min(text.size(), platform::velna_wire::refusal_text_max));
+    platform::write_frame(fd, platform::velna_wire::msg_refused,
+                          std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                          platform::deadline_in(std::chrono::milliseconds(100)));
+    return false;
+}
+
+void accept_one(daemon_state& d, int listener, bool local) {
     sockaddr_storage peer{};
     socklen_t len = sizeof peer;
-    int fd = local ? ::accept4(d.local_fd, nullptr, nullptr, SOCK_CLOEXEC)
-                   : ::accept4(d.tcp_fd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+    int fd = local ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)
+                   : ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
     const std::string& me = d.node.prof.node_id;
     if (fd < 0) {
         if (errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM) return;
@@ -164,13 +195,9 @@ void accept_one(daemon_state& d, bool local) {
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
     }
-    if (local) {
-        uid_t uid = caller_uid(fd);
-        if (uid != ::geteuid()) {
-            d.node.refusals->line(me, "local caller of user id " + std::to_string(uid) + " refused");
-            ::close(fd);
-            return;
-        }
+    if (local && !admit_local(d, fd)) {
+        ::close(fd);
+        return;
     }
     std::string remote = local ? "local" : format_address(reinterpret_cast<const sockaddr*>(&peer), len);
     std::string host = remote.substr(0, remote.rfind(':'));
@@ -206,20 +233,47 @@ void accept_one(daemon_state& d, bool local) {
     });
 }
 
+// SIGHUP asks the node to read again what it may read again while it runs; nothing yet.
+void reload(daemon_state& d) {
+    log_line(d.node.prof.node_id, "SIGHUP: nothing to read again; the profile is read only at start");
+}
+
+// True when the signal ends the node.
+bool take_signal(daemon_state& d) {
+    signalfd_siginfo info{};
+    if (::read(d.signal_fd, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return false;
+    if (info.ssi_signo != SIGHUP) return true;
+    reload(d);
+    return false;
+}
+
 int serve(daemon_state& d) {
     for (;;) {
         bool paused = d.accept_pause_ms != 0 && std::chrono::steady_clock::now() < d.accept_again;
-        pollfd p[3] = {{d.signal_fd, POLLIN, 0}, {paused ? -1 : d.local_fd, POLLIN, 0},
-                       {paused ? -1 : d.tcp_fd, POLLIN, 0}};
-        nfds_t n = d.tcp_fd >= 0 ? 3 : 2;
+        std::vector<pollfd> p;
+        p.push_back({d.signal_fd, POLLIN, 0});
+        if (d.tcp_fd >= 0) p.push_back({paused ? -1 : d.tcp_fd, POLLIN, 0});
+        const std::size_t first_local = p.size();
+        for (int fd : d.local_fds) p.push_back({paused ? -1 : fd, POLLIN, 0});
         // Wake now and then to join finished connections, and soon after a pause.
-        int r = ::poll(p, n, paused ? d.accept_pause_ms : 1000);
+        int r = ::poll(p.data(), p.size(), paused ? d.accept_pause_ms : 1000);
         if (r < 0 && errno != EINTR) return 1;
-        if (r > 0 && (p[0].revents & POLLIN)) return 0;
-        if (r > 0 && (p[1].revents & POLLIN)) accept_one(d, true);
-        if (r > 0 && n == 3 && (p[2].revents & POLLIN)) accept_one(d, false);
+        if (r > 0 && (p[0].revents & POLLIN) && take_signal(d)) return 0;
+        for (std::size_t i = 1; r > 0 && i < p.size(); ++i)
+            if (p[i].revents & POLLIN) accept_one(d, p[i].fd, i >= first_local);
         reap(d, false);
     }
+}
+
+void close_local(daemon_state& d) {
+    for (int fd : d.local_fds) ::close(fd);
+    for (const auto& path : d.local_paths) ::unlink(path.c_str());
+    d.local_fds.clear();
+}
+
+// Whether accounts other than velnad's own may call, so that its sockets must let them connect.
+bool admits_other_accounts(const profile& p) {
+    return std::any_of(p.unix_users.begin(), p.unix_users.end(), [](uid_t u) { return u != ::geteuid(); });
 }
 
 }  // namespace
@@ -286,23 +340,36 @@ int run_node(const std::string& profile_path) {
         }
     }
 
-
-    if (live_node_at(p.socket)) {
-        std::cerr << "velnad: another velnad answers at " << p.socket << "\n";
+    std::vector<std::string> paths = local_socket_paths(p, error);
+    if (paths.empty()) {
+        std::cerr << "velnad: " << error << "\n";
         return 1;
+    }
+    for (const auto& path : paths) {
+        if (live_node_at(path)) {
+            std::cerr << "velnad: another velnad answers at " << path << "\n";
+            return 1;
+        }
     }
     if (!p.listen.empty() && (d.tcp_fd = listen_tcp(p.listen, error)) < 0) {
         std::cerr << "velnad: " << error << "\n";
         return 1;
     }
-    // The local socket comes last: once it answers, the whole node is ready.
-    if ((d.local_fd = listen_local(p.socket, error)) < 0) {
-        std::cerr << "velnad: " << error << "\n";
-        if (d.tcp_fd >= 0) ::close(d.tcp_fd);
-        return 1;
+    // The local sockets come last: once they answer, the whole node is ready.
+    std::string at;
+    for (const auto& path : paths) {
+        int fd = listen_local(path, admits_other_accounts(p), error);
+        if (fd < 0) {
+            std::cerr << "velnad: " << error << "\n";
+            close_local(d);
+            if (d.tcp_fd >= 0) ::close(d.tcp_fd);
+            return 1;
+        }
+        d.local_fds.push_back(fd);
+        d.local_paths.push_back(path);
+        at += (at.empty() ? "" : ", ") + path;
     }
-    log_line(p.node_id, "up: programs at " + p.socket +
-                            (p.listen.empty() ? std::string() : ", peers at " + p.listen));
+    log_line(p.node_id, "up: programs at " + at + (p.listen.empty() ? std::string() : ", peers at " + p.listen));
     if (d.node.identity) log_line(p.node_id, "identity " + d.node.identity->text());
     for (const auto& [id, entry] : p.peers)
         if (!pinned(entry))
@@ -312,8 +379,7 @@ int run_node(const std::string& profile_path) {
 
     // From here a connection that ends was ended by us: its capture is cut off, not queued.
     d.node.stopping = true;
-    ::close(d.local_fd);
-    ::unlink(p.socket.c_str());
+    close_local(d);
     if (d.tcp_fd >= 0) ::close(d.tcp_fd);
     reap(d, true);
     if (d.node.spool) d.node.spool->stop();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/link/velna_socket.h"
 #include "velna/address.h"
 
 namespace velna {
@@ -39,7 +40,21 @@ bool live_node_at(const std::string& path) {
     return fill_unix(path, addr) && someone_answers(addr);
 }
 
-int listen_local(const std::string& path, std::string& error) {
+std::vector<std::string> local_socket_paths(const profile& p, std::string& error) {
+    std::vector<std::string> paths;
+    if (!p.socket.empty())
+        paths.push_back(p.socket);
+    else
+        paths = platform::velnad_socket_paths(p.unix_users, error);
+    for (const auto& path : paths) {
+        std::string why;
+        if (!platform::trusted_socket_folder(path, ::geteuid(), why))
+            return error = path + ": the programs would not take a socket there: " + why, std::vector<std::string>{};
+    }
+    return paths;
+}
+
+int listen_local(const std::string& path, bool other_accounts, std::string& error) {
     sockaddr_un addr;
     if (!fill_unix(path, addr)) return error = "node.socket: path too long or empty: " + path, -1;
     struct stat st {};
@@ -50,12 +65,13 @@ int listen_local(const std::string& path, std::string& error) {
     }
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return error = std::string("socket: ") + std::strerror(errno), -1;
-    // The socket is born 0600; no moment in which another user could connect.
+    // The socket is born 0600; no moment in which another user could connect before it is
+    // opened to the accounts the node admits.
     mode_t old = ::umask(077);
     int r = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
     int bind_errno = errno;
     ::umask(old);
-    if (r != 0 || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+    if (r != 0 || ::chmod(path.c_str(), other_accounts ? 0666 : 0600) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         error = path + ": " + std::strerror(r != 0 ? bind_errno : errno);
         ::close(fd);
         return -1;

@@ -33,31 +33,35 @@ struct velnad_args {
     std::string profile, new_identity, show_identity, new_key, log_level;
 };
 
-// Each option once, in any order; a value may follow as the next word or after '='.
-bool parse(int argc, char** argv, velnad_args& a) {
+// Each option once, in any order; a value may follow as the next word or after '='. What is
+// wrong, or empty.
+std::string parse(int argc, char** argv, velnad_args& a) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        std::string value;
         auto eq = arg.find('=');
-        std::string_view name = arg.substr(0, eq);
-        if (eq != std::string_view::npos)
-            value = arg.substr(eq + 1);
-        else if (i + 1 < argc)
-            value = argv[++i];
-        else
-            return false;
+        std::string name(arg.substr(0, eq));
         std::string* slot = name == "--profile"         ? &a.profile
                             : name == "--new-identity"  ? &a.new_identity
                             : name == "--show-identity" ? &a.show_identity
                             : name == "--new-key"       ? &a.new_key
                             : name == "--log-level"     ? &a.log_level
                                                         : nullptr;
-        if (slot == nullptr || !slot->empty() || value.empty()) return false;
+        if (slot == nullptr)
+            return (arg.starts_with("-") ? "unknown option " : "unexpected argument ") + std::string(arg);
+        std::string value;
+        if (eq != std::string_view::npos)
+            value = arg.substr(eq + 1);
+        else if (i + 1 < argc)
+            value = argv[++i];
+        if (value.empty()) return name + " needs a value";
+        if (!slot->empty()) return name + " given twice";
         *slot = value;
     }
     // Exactly one thing to do.
     int actions = !a.profile.empty() + !a.new_identity.empty() + !a.show_identity.empty() + !a.new_key.empty();
-    return actions == 1;
+    if (actions == 0) return "--profile, --new-identity, --show-identity or --new-key is needed";
+    if (actions > 1) return "--profile, --new-identity, --show-identity and --new-key do not go together";
+    return "";
 }
 
 }  // namespace
@@ -72,7 +76,10 @@ int main(int argc, char** argv) {
         }
     }
     velnad_args a;
-    if (!parse(argc, argv, a)) return cli::usage_error(velnad_info, std::cerr);
+    if (std::string wrong = parse(argc, argv, a); !wrong.empty()) {
+        std::cerr << "velnad: " << wrong << "\n";
+        return cli::usage_error(velnad_info, std::cerr);
+    }
     if (!a.log_level.empty()) {
         auto level = velna::parse_log_level(a.log_level);
         if (!level) {

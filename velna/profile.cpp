@@ -1,5 +1,7 @@
 #include "velna/profile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -7,7 +9,7 @@
 #include <string_view>
 #include <toml++/toml.h>
 
-#include "platform/link/velna_link.h"
+#include "platform/link/velna_socket.h"
 #include "velna/address.h"
 
 namespace velna {
@@ -63,6 +65,22 @@ struct reader {
     }
 };
 
+// Login names of this host; each resolved now, so a typo is refused at start.
+bool read_unix_users(const toml::node& v, const std::string& key, profile& p, std::string& error) {
+    const toml::array* list = v.as_array();
+    if (list == nullptr || list->empty()) return error = key + ": must be a list of login names, such as [\"alice\"]", false;
+    for (const toml::node& item : *list) {
+        auto name = item.value<std::string>();
+        if (!item.is_string() || !name) return error = key + ": must be a list of login names", false;
+        auto uid = platform::account_of(*name);
+        if (!uid) return error = key + ": no account named " + *name + " on this host", false;
+        if (std::find(p.unix_users.begin(), p.unix_users.end(), *uid) != p.unix_users.end())
+            return error = key + ": " + *name + " given twice", false;
+        p.unix_users.push_back(*uid);
+    }
+    return true;
+}
+
 bool read_node(const toml::table& t, reader& rd, profile& p) {
     bool have_id = false, have_user = false;
     for (auto&& [k, v] : t) {
@@ -92,6 +110,8 @@ bool read_node(const toml::table& t, reader& rd, profile& p) {
             if (!rd.string_at(v, key, s)) return false;
             if (s.empty()) return rd.error = key + ": empty path", false;
             p.socket = rd.path_of(s);
+        } else if (k == "unix_users") {
+            if (!read_unix_users(v, key, p, rd.error)) return false;
         } else if (k == "listen") {
             net_address a;
             if (!rd.string_at(v, key, s)) return false;
@@ -227,7 +247,7 @@ bool read_mounts(const toml::table& t, reader& rd, profile& p) {
 }
 
 bool check_whole(reader& rd, profile& p) {
-    if (p.socket.empty()) p.socket = platform::velna_socket_path();
+    if (p.unix_users.empty()) p.unix_users.push_back(::geteuid());
     if (p.peers.count(p.node_id)) return rd.error = "peers." + p.node_id + ": is this node's own ID", false;
     for (auto& [n, m] : p.mounts)
         if (!p.peers.count(m.node))

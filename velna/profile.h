@@ -1,10 +1,13 @@
 // A node's profile: what velnad plays for this node, read once at start from TOML.
 #pragma once
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/link/velna_link.h"
 #include "velna/identity_text.h"
@@ -28,7 +31,8 @@ struct profile {
     std::string user;     // 1 to 8 characters
     bool superstation = false;
     bool redirector = false;  // edition "redirector": no server component
-    std::string socket;       // local socket path
+    std::string socket;       // local socket path; empty: the shared rule (velnad_socket_paths)
+    std::vector<uid_t> unix_users;  // the accounts whose programs may call; velnad's own by default
     std::string listen;       // the address for peers (address.h); empty: no peer listener
     std::string identity_file;  // this node's own key pair
     std::string key_file;       // the shared LAN key, for unpinned peers

@@ -27,6 +27,7 @@ TEST(StandardOptions, HelpVersionAndUnknownOptionInEveryBinary) {
         EXPECT_EQ(bad.status, 2) << name;
         EXPECT_EQ(bad.out, "") << name << ": the usage belongs on standard error";
         EXPECT_NE(bad.err.find("usage: "), std::string::npos) << name << ": " << bad.err;
+        EXPECT_NE(bad.err.find("unknown option --no-such-option"), std::string::npos) << name << ": " << bad.err;
     }
 }
 
@@ -56,6 +57,13 @@ TEST(StandardOptions, VelnadTakesItsOwnOptionsInAnyOrder) {
         auto r = run_program(args);
         EXPECT_EQ(r.status, 2) << args.size();
         EXPECT_NE(r.err.find("usage: velnad"), std::string::npos) << r.err;
+    }
+    // What is wrong comes first, naming the word.
+    for (auto [arg, said] : {std::pair{"--frobnicate", "velnad: unknown option --frobnicate\n"},
+                            std::pair{"frobnicate", "velnad: unexpected argument frobnicate\n"}}) {
+        auto r = run_program({bin_path("velnad"), "--profile", "x.toml", arg});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind(said, 0), 0u) << r.err;
     }
 }
 

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Each manual page renders with man -l, and groff finds nothing to warn about.
+# Each manual page renders with man -l, and groff finds nothing to warn about; each has its
+# EXIT STATUS and a full date (YYYY-MM-DD) in its header.
 set -u
 man_dir=$1
 command -v man >/dev/null 2>&1 || { echo "SKIPPED: man is not installed"; exit 77; }
@@ -10,9 +11,10 @@ for page in "$man_dir"/*.[18]; do
     name=$(basename "$page" | sed 's/\.[18]$//' | tr a-z A-Z)
     if [ -n "$out" ]; then echo "$page: $out"; status=1; fi
     case "$text" in
-        *NAME*"SYNOPSIS"*"DESCRIPTION"*) ;;
-        *) echo "$page: no NAME, SYNOPSIS and DESCRIPTION"; status=1 ;;
+        *NAME*"SYNOPSIS"*"DESCRIPTION"*"EXIT STATUS"*) ;;
+        *) echo "$page: no NAME, SYNOPSIS, DESCRIPTION and EXIT STATUS"; status=1 ;;
     esac
+    grep -q '^\.TH [A-Z]* [18] "[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]" ' "$page" || { echo "$page: the date is no full date"; status=1; }
     echo "$text" | head -1 | grep -q "^$name(" || { echo "$page: the header is not $name"; status=1; }
 done
 [ $status -eq 0 ] && echo "all pages render"

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -18,7 +17,9 @@ namespace {
 
 constexpr std::uint16_t dos_no_more_files = 18;
 
-int connect_unix(const std::string& path) {
+// A socket is taken for the node only where nobody but root, the daemon's account or this
+// user could have put it; anything else in a shared folder such as /tmp is not our VELNA.
+int connect_unix(const std::string& path, std::string& refusal) {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof addr.sun_path) return -1;
@@ -29,11 +30,15 @@ int connect_unix(const std::string& path) {
         ::close(fd);
         return -1;
     }
-    // The node's daemon runs as this user; a socket another user put in a shared folder such as
-    // /tmp is not our VELNA.
     ucred cred{};
     socklen_t len = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    std::string why;
+    if (!trusted_socket_folder(path, cred.uid, why)) {
+        refusal = "not taken for a velnad: " + why;
         ::close(fd);
         return -1;
     }
@@ -41,12 +46,6 @@ int connect_unix(const std::string& path) {
 }
 
 }  // namespace
-
-std::string velna_socket_path() {
-    if (const char* s = std::getenv("VELNA_SOCKET"); s && *s) return s;
-    if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) return std::string(x) + "/velna.sock";
-    return "/tmp/velna-" + std::to_string(::getuid()) + ".sock";
-}
 
 velna_link::velna_link() : path_(velna_socket_path()) {}
 
@@ -56,7 +55,8 @@ velna_link::~velna_link() { drop(); }
 
 velna_link::velna_link(velna_link&& other) noexcept
     : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)),
-      install_(std::move(other.install_)), silent_(other.silent_) {}
+      install_(std::move(other.install_)), silent_(other.silent_), busy_(other.busy_),
+      refusal_(std::move(other.refusal_)) {}
 
 velna_link& velna_link::operator=(velna_link&& other) noexcept {
     if (this != &other) {
@@ -65,6 +65,8 @@ velna_link& velna_link::operator=(velna_link&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         install_ = std::move(other.install_);
         silent_ = other.silent_;
+        busy_ = other.busy_;
+        refusal_ = std::move(other.refusal_);
     }
     return *this;
 }
@@ -99,7 +101,10 @@ bool velna_link::ensure_connected() {
     // Something that takes connections but never greets is no VELNA; asking again, once per
     // interrupt vector of a scan, would only wait again.
     if (silent_ && !install_) return false;
-    fd_ = connect_unix(path_);
+    // Neither the socket's place nor the node's verdict on this user changes between one
+    // installation check and the next: asking again would only be refused again.
+    if (!refusal_.empty()) return false;
+    fd_ = connect_unix(path_, refusal_);
     if (fd_ < 0) return false;
     std::vector<std::uint8_t> answer;
     bool timed_out = false;
@@ -111,7 +116,17 @@ bool velna_link::ensure_connected() {
                                deadline_in(velna_local_wait));
     velna_frame greeting;
     frame_status s = read_frame(fd_, greeting, deadline_in(velna_local_wait));
-    if (!greeted && s == frame_status::ok && greeting.type != velna_wire::msg_busy) s = frame_status::error;
+    if (!greeted && s == frame_status::ok && greeting.type != velna_wire::msg_busy &&
+        greeting.type != velna_wire::msg_refused)
+        s = frame_status::error;
+    if (s == frame_status::ok && greeting.type == velna_wire::msg_refused) {
+        // The node is there but does not serve this user: VELNA is as good as not loaded.
+        auto text = std::span(greeting.payload).first(std::min(greeting.payload.size(), velna_wire::refusal_text_max));
+        refusal_ = "the velnad there refused you: ";
+        for (std::uint8_t c : text) refusal_ += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+        drop();
+        return false;
+    }
     if (s == frame_status::ok && greeting.type == velna_wire::msg_busy) {
         // VELNA is loaded, only full: the installation checks say so, calls say busy.
         velna_wire::install_answer a;

@@ -8,12 +8,10 @@
 #include <span>
 #include <string>
 
+#include "platform/link/velna_socket.h"
 #include "platform/link/velna_wire.h"
 
 namespace platform {
-
-// VELNA_SOCKET, else $XDG_RUNTIME_DIR/velna.sock, else /tmp/velna-UID.sock.
-std::string velna_socket_path();
 
 // How long a call waits for the daemon's answer. The daemon gives up on a peer sooner than
 // this, so a silent peer is reported by the daemon (01h), never by the link.
@@ -68,6 +66,10 @@ public:
     // The operator's tool: the answer, or link_failed_word with no text.
     velna_wire::operator_answer ask_operator(const velna_wire::operator_request& request);
 
+    // Why the last connection was not taken for the node: a socket in a place others can
+    // write, or the node's own refusal of this user. Empty when nothing answered at all.
+    const std::string& refusal() const { return refusal_; }
+
 private:
     bool ensure_connected();
     std::uint16_t word_exchange(std::uint8_t type, std::span<const std::uint8_t> payload);
@@ -85,6 +87,7 @@ private:
     bool busy_ = false;    // the node said it serves no more programs just now
     int unanswered_ = 0;   // print chunks sent whose answers are not read yet
     std::uint16_t print_failed_ = 0;
+    std::string refusal_;
 };
 
 }  // namespace platform

@@ -29,6 +29,10 @@ inline constexpr std::uint8_t answer_bit = 0x80;
 // In place of the greeting's answer: the node is there but serves no more programs just now.
 // Its payload is the installation answer.
 inline constexpr std::uint8_t msg_busy = 0xFF;
+// In place of the greeting's answer: the node does not serve this caller. Its payload is the
+// reason, a line of text of at most refusal_text_max bytes.
+inline constexpr std::uint8_t msg_refused = 0xFE;
+inline constexpr std::size_t refusal_text_max = 200;
 
 inline constexpr std::size_t node_id_size = 15;
 inline constexpr std::size_t node_field_size = 16;      // node ID, then a 0 byte

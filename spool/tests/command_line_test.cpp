@@ -252,11 +252,11 @@ TEST_F(CommandLine, ReportOfOwnSpoolFiles) {
     velna.engine = [&](std::vector<std::uint8_t>& b) { return lists(b); };
     ASSERT_EQ(run({"LPT1,R"}), 0);
     EXPECT_EQ(s.out,
-              "***Spooled Files for OPERATOR at NODE SERVER1          Jan 5, 1989 ***\r\n"
-              "FILE         CREATED  PRINTED RETENTION (USER)\r\n\r\n"
-              "REPORT  .PRN  05 Jan   05 Jan     00\r\n"
-              "README        04 Dec              99\r\n"
-              "X       .A    31 Feb   09 Nov     99\r\n");
+              "***Spooled Files for OPERATOR at NODE SERVER1          Jan 5, 1989 ***\n"
+              "FILE         CREATED  PRINTED RETENTION (USER)\n\n"
+              "REPORT  .PRN  05 Jan   05 Jan     00\n"
+              "README        04 Dec              99\n"
+              "X       .A    31 Feb   09 Nov     99\n");
     EXPECT_EQ(velna.sent.at(0)[0], 5);
     EXPECT_EQ(velna.sent.at(0)[15], 1);  // own files only
 
@@ -264,9 +264,9 @@ TEST_F(CommandLine, ReportOfOwnSpoolFiles) {
     velna.user = "CLERK";
     ASSERT_EQ(run({"LPT1,R"}), 0);
     EXPECT_EQ(s.out,
-              "***Spooled Files for CLERK    at NODE SERVER1          Jan 5, 1989 ***\r\n"
-              "FILE         CREATED  PRINTED RETENTION (USER)\r\n\r\n"
-              "*** NO SPOOLED FILE ***\r\n");
+              "***Spooled Files for CLERK    at NODE SERVER1          Jan 5, 1989 ***\n"
+              "FILE         CREATED  PRINTED RETENTION (USER)\n\n"
+              "*** NO SPOOLED FILE ***\n");
 
     velna.engine = [](std::vector<std::uint8_t>&) { return 0x22FF; };
     EXPECT_EQ(run({"LPT1,R"}), 1);

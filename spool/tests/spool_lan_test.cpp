@@ -14,6 +14,8 @@ using spool_test::spool_lan;
 const std::string id_page_alice_report =
     "*** VELNA SPOOL ***\r\nUSER    ALICE   \r\nFILE    REPORT  .PRN\r\nNODE    WS1\r\n\f";
 
+// The printer gets CR LF, as a PC's printer did; the report on standard output ends its lines
+// as the host does.
 TEST_F(spool_lan, InitiatePrintTerminateGivesIdPageFileAndFormFeed) {
     executed(vnspool("WS1", {"LPT1,I,report.prn,4,00,Y,Y"}), "initiate");
     print_at("WS1", "hello\r\n");
@@ -23,14 +25,15 @@ TEST_F(spool_lan, InitiatePrintTerminateGivesIdPageFileAndFormFeed) {
 
     auto r = vnspool("WS1", {"LPT1,R"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("FILE         CREATED  PRINTED RETENTION (USER)\r\n\r\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("REPORT  .PRN  05 Jan   05 Jan     00\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("FILE         CREATED  PRINTED RETENTION (USER)\n\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("REPORT  .PRN  05 Jan   05 Jan     00\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\r'), std::string::npos) << r.out;
 }
 
 TEST_F(spool_lan, ReportOfNoFiles) {
     auto r = vnspool("WS1", {"LPT1,R"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("*** NO SPOOLED FILE ***\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("*** NO SPOOLED FILE ***\n"), std::string::npos) << r.out;
 }
 
 TEST_F(spool_lan, TextGoesBeforeTheDataAndNoFormFeedWhenAskedSo) {

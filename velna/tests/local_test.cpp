@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "node_test_util.h"
+#include "run_as.h"
 #include "platform/link/velna_frame.h"
 #include "platform/link/velna_wire.h"
 #include "velna/testing/lan.h"
@@ -37,16 +38,34 @@ int connect_unix(const std::string& path) {
     return fd;
 }
 
-// In a child of another user id: does the node answer? Exit 0 yes, 1 no, 2 setup failed.
-int answers_as(uid_t uid, const std::string& socket) {
+// In a child of another user id: does the node answer, and if not, why? "answers", or the
+// link's refusal, or "" when nothing answered at all.
+std::string answers_as(uid_t uid, const std::string& socket) {
+    int out[2];
+    if (::pipe(out) != 0) return "no pipe";
     pid_t pid = ::fork();
     if (pid == 0) {
         if (::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(2);
-        ::_exit(platform::velna_link(socket).int2a_ah() != 0 ? 0 : 1);
+        platform::velna_link link(socket);
+        // A program asks several installation checks; the node is asked once.
+        bool up = link.int2a_ah() != 0 && link.int2f_bx() != 0;
+        std::string said = up ? "answers" : link.refusal();
+        (void)!::write(out[1], said.data(), said.size());
+        ::_exit(0);
     }
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 2;
+    ::close(out[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    ::waitpid(pid, nullptr, 0);
+    return said;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
 }
 
 TEST(VelnaLocal, CallerOfAnotherUserIsRefused) {
@@ -58,20 +77,41 @@ TEST(VelnaLocal, CallerOfAnotherUserIsRefused) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     const uid_t nobody = 65534;
     ASSERT_EQ(::chmod(net.dir().root().c_str(), 0755), 0);
-    EXPECT_EQ(answers_as(nobody, net.socket("WS1")), 1);  // the socket's mode keeps it out
+    EXPECT_EQ(answers_as(nobody, net.socket("WS1")), "");  // the socket's mode keeps it out
     EXPECT_EQ(net.log("WS1").find("refused"), std::string::npos);
-    // Even through a socket opened up to everyone, the daemon checks who calls.
+    // Even through a socket opened up to everyone, the daemon checks who calls, and says why.
     ASSERT_EQ(::chmod(net.socket("WS1").c_str(), 0666), 0);
-    EXPECT_EQ(answers_as(nobody, net.socket("WS1")), 1);
-    // The caller may be gone before the node has written its log line.
-    auto logged = [&] { return net.log("WS1").find("user id 65534 refused") != std::string::npos; };
+    EXPECT_EQ(answers_as(nobody, net.socket("WS1")),
+              "the velnad there refused you: nobody (user id 65534) is not one of node WS1's unix_users");
+    const std::string line = "local caller nobody (user id 65534) refused: not one of node.unix_users";
+    auto logged = [&] { return net.log("WS1").find(line) != std::string::npos; };
     for (int i = 0; i < 500 && !logged(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(logged()) << net.log("WS1");
-    EXPECT_EQ(answers_as(::geteuid(), net.socket("WS1")), 0);
+    EXPECT_EQ(count_of(net.log("WS1"), line), 1u) << net.log("WS1");
+    EXPECT_EQ(answers_as(::geteuid(), net.socket("WS1")), "answers");
 }
 
-// A relay of another user id in front of the real node: it connected to the node before giving
-// up root, so the node would serve it. A program must still not take it for its VELNA.
+// node.unix_users names who may call: the accounts listed, and no other, velnad's own included.
+TEST(VelnaLocal, UnixUsersNameTheAccountsThatMayCall) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a caller as another user";
+    lan net;
+    node_options o;
+    o.node_extra = "unix_users = [\"nobody\"]";
+    net.write_profile("WS1", o);
+    // Its own account may not call it, so it is watched through its log.
+    velna::test_util::velnad_as node(velna::testing::bin_path("velnad"), net.profile("WS1"), net.dir().path("WS1.log"), {});
+    ASSERT_TRUE(node.up()) << node.log();
+    ASSERT_EQ(::chmod(net.dir().root().c_str(), 0755), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(net.socket("WS1").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u) << "another account must be able to connect";
+    EXPECT_EQ(answers_as(65534, net.socket("WS1")), "answers");
+    EXPECT_NE(answers_as(::geteuid(), net.socket("WS1")).find("root (user id 0) is not one of node WS1's unix_users"),
+              std::string::npos);
+}
+
+// A relay of another user id in front of the real node, in a folder anyone may write: it
+// connected to the node before giving up root, so the node would serve it. A program must
+// still not take it for its VELNA.
 TEST(VelnaLocal, SocketOfAnotherUserIsNotTakenForTheNode) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a relay as another user";
     lan net;
@@ -106,11 +146,33 @@ TEST(VelnaLocal, SocketOfAnotherUserIsNotTakenForTheNode) {
     }
     char c = 0;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    EXPECT_EQ(platform::velna_link(relay_path).int2a_ah(), 0);
+    platform::velna_link relay(relay_path);
+    EXPECT_EQ(relay.int2a_ah(), 0);
+    EXPECT_EQ(relay.refusal(), "not taken for a velnad: the folder " + net.dir().root().string() +
+                                   " may be written by other users");
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+// A socket is judged by the folder it really lies in: moved into a folder anyone may write,
+// it is refused there and through a link from a folder of the user's own.
+TEST(VelnaLocal, ASocketWhereOthersMayWriteIsRefusedEvenThroughALink) {
+    lan net;
+    net.start("WS1", node_options{});
+    const std::string open = net.dir().path("open");
+    ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    ASSERT_EQ(::rename(net.socket("WS1").c_str(), (open + "/WS1.sock").c_str()), 0);
+    ASSERT_EQ(::symlink((open + "/WS1.sock").c_str(), net.dir().path("link.sock").c_str()), 0);
+    for (const std::string& path : {open + "/WS1.sock", net.dir().path("link.sock")}) {
+        platform::velna_link link(path);
+        EXPECT_EQ(link.int2a_ah(), 0) << path;
+        EXPECT_EQ(link.refusal(), "not taken for a velnad: the folder " + open + " may be written by other users") << path;
+    }
+    ASSERT_EQ(::chmod(open.c_str(), 0700), 0);
+    EXPECT_NE(platform::velna_link(net.dir().path("link.sock")).int2a_ah(), 0) << "the same socket, trusted";
 }
 
 TEST(VelnaLocal, BadFramesAndOtherVersionsAreDropped) {
@@ -162,6 +224,12 @@ TEST(VelnaLocal, StartAndStop) {
         {velna::testing::bin_path("velnad"), "--profile", net.profile("WS1")});
     EXPECT_EQ(second.status, 1);
     EXPECT_NE(second.err.find("another velnad"), std::string::npos) << second.err;
+    EXPECT_TRUE(velna::test_util::node_status(net.socket("WS1"), "WS1").ok);
+
+    // A hang-up asks for a reload (systemctl reload), never a stop.
+    ::kill(net.pid("WS1"), SIGHUP);
+    EXPECT_TRUE(velna::test_util::poll_until([&] { return net.log("WS1").find("SIGHUP") != std::string::npos; },
+                                             std::chrono::seconds(5)));
     EXPECT_TRUE(velna::test_util::node_status(net.socket("WS1"), "WS1").ok);
 
     EXPECT_EQ(net.stop("WS1"), 0);

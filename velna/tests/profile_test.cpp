@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <vector>
 
 #include "velna/identity_text.h"
 #include "velna/profile.h"
@@ -57,6 +60,11 @@ TEST(VelnaProfile, RefusalsNameTheKey) {
         {"mistyped IPv4", node + "[peers]\nWS1 = \"127.0.0.256:7101\"\n", "peers.WS1"},
         {"host name with a blank", node + "listen = \"my host:7101\"\n", "node.listen"},
         {"not TOML", "[node\n", "line 1"},
+        {"unix_users an account that is not there", node + "unix_users = [\"no-such-login-here\"]\n",
+         "node.unix_users: no account named no-such-login-here"},
+        {"unix_users one name, not a list", node + "unix_users = \"root\"\n", "node.unix_users"},
+        {"unix_users empty", node + "unix_users = []\n", "node.unix_users"},
+        {"unix_users an account twice", node + "unix_users = [\"root\", \"root\"]\n", "node.unix_users: root given twice"},
     };
     for (const auto& c : cases) {
         dir.write("p.toml", c.text);
@@ -91,6 +99,12 @@ TEST(VelnaProfile, AcceptedProfileIsNormalised) {
     EXPECT_EQ(p.mounts[2].remote_lpt, 3);
     EXPECT_EQ(p.peers["WS1"].address, "127.0.0.1:7102");
     EXPECT_FALSE(velna::pinned(p.peers["WS1"]));
+    EXPECT_EQ(p.unix_users, std::vector<uid_t>{::geteuid()}) << "by default velnad's own account";
+
+    dir.write("p.toml", std::string("[node]\nid = \"W\"\nuser = \"U\"\nunix_users = [\"root\", \"nobody\"]\n"));
+    ASSERT_TRUE(velna::load_profile(dir.path("p.toml"), p, error)) << error;
+    EXPECT_EQ(p.unix_users, (std::vector<uid_t>{0, 65534}));
+    EXPECT_EQ(p.socket, "") << "no node.socket: the shared rule decides when the node starts";
 }
 
 // Pinned peers, at IPv6 and named addresses; a node whose peers are all pinned needs no key.

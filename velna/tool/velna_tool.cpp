@@ -1,9 +1,14 @@
 #include "velna/tool/velna_tool.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <cstring>
 #include <ostream>
-#include <sstream>
 
 #include "cli/startup_hints.h"
 #include "network/net_error_text.h"
@@ -64,30 +69,70 @@ void explain_port(int lpt, std::ostream& err) {
     for (std::string line; std::getline(lines, line);) err << "velna: " << line << "\n";
 }
 
+// DOS errors an open of a printer port can give, in words.
+std::string dos_error_words(int error) {
+    switch (error) {
+    case 2: return "file not found";
+    case 3: return "path not found";
+    case 4: return "too many open files";
+    case 5: return "access denied";
+    default: return "DOS error " + std::to_string(error);
+    }
+}
+
+// Why LPTn could not be opened: where its output would have gone, and what that said.
+std::string port_failure(int lpt, int error) {
+    std::string device = "LPT" + std::to_string(lpt);
+    std::string variable = "VN_" + device;
+    const char* sink = std::getenv(variable.c_str());
+    if (sink == nullptr || *sink == '\0')
+        return device + " prints nowhere: " + variable + " is unset and this node's velnad does not take " + device;
+    return device + " (" + variable + "=" + sink + ") cannot be opened: " + dos_error_words(error);
+}
+
+// The file is read before the port is opened, so a directory, a missing or an unreadable file
+// prints nothing at all.
 int print_file(const std::string& path, int lpt, std::ostream& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err << "velna: cannot read " << path << "\n";
+    auto cannot = [&](const std::string& why) {
+        err << "velna: cannot print " << path << ": " << why << "\n";
         return 1;
+    };
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return cannot(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return cannot("it is a directory");
+    }
+    // Large reads: a print streams to the node in chunks of its own anyway.
+    std::vector<char> buffer(256 * 1024);
+    char* buf = buffer.data();
+    ssize_t n = ::read(fd, buf, buffer.size());
+    if (n < 0) {
+        int e = errno;
+        ::close(fd);
+        return cannot(std::strerror(e));
     }
     auto dos = platform::dos_services::from_env();
     std::string device = "LPT" + std::to_string(lpt);
     int h = dos->open(device, 1);
     if (h < 0) {
-        err << "velna: " << device << " cannot be opened (DOS error " << -h << ")\n";
-        return 1;
+        ::close(fd);
+        return cannot(port_failure(lpt, -h));
     }
-    char buf[4096];
     bool ok = true;
-    while (ok && in) {
-        in.read(buf, sizeof buf);
-        auto n = static_cast<std::size_t>(in.gcount());
-        if (n && dos->write(h, buf, n) != static_cast<long>(n)) ok = false;
+    for (; ok && n > 0; n = ::read(fd, buf, buffer.size()))
+        if (dos->write(h, buf, static_cast<std::size_t>(n)) != static_cast<long>(n)) ok = false;
+    if (!ok) {
+        err << "velna: " << device << ": printer error while printing " << path << "\n";
+    } else if (n < 0) {
+        err << "velna: " << path << ": " << std::strerror(errno) << " after part of it went to " << device << "\n";
+        ok = false;
     }
-    if (!ok) err << "velna: " << device << ": printer error\n";
+    ::close(fd);
     int closed = dos->close(h);
     if (ok && closed < 0) {
-        err << "velna: " << device << ": printer error at the end of the print\n";
+        err << "velna: " << device << ": printer error at the end of " << path << "\n";
         ok = false;
     }
     if (!ok) explain_port(lpt, err);
@@ -115,7 +160,8 @@ int ask(const vw::operator_request& q, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    auto usage = [&] {
+    auto usage = [&](const std::string& what) {
+        if (!what.empty()) err << "velna: " << what << "\n";
         err << usage_text;
         return 2;
     };
@@ -123,27 +169,40 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         out << usage_text;
         return 0;
     }
-    if (args.empty()) return usage();
+    if (args.empty()) return usage("");
     const std::string& cmd = args[0];
+    auto lpt_or_usage = [&](const std::string& word, int& n) {
+        return lpt_arg(word, n) ? 0 : usage(word + " is not LPT1, LPT2 or LPT3");
+    };
+    // 0, or the usage error for too few or too many words after the command.
+    auto takes = [&](std::size_t least, std::size_t most, const std::string& what) {
+        if (args.size() - 1 < least) return usage(cmd + " needs " + what);
+        if (args.size() - 1 > most)
+            return usage(cmd + " takes " + (most == 0 ? "no arguments" : what) + "; " + args[most + 1] + " is one too many");
+        return 0;
+    };
     vw::operator_request q;
     int lpt = 0;
     if (cmd == "print") {
-        if (args.size() < 2 || args.size() > 3) return usage();
+        if (int e = takes(1, 2, "FILE [LPTn]")) return e;
         lpt = 1;
-        if (args.size() == 3 && !lpt_arg(args[2], lpt)) return usage();
+        if (args.size() == 3)
+            if (int e = lpt_or_usage(args[2], lpt)) return e;
         return print_file(args[1], lpt, err);
     }
     if (cmd == "queue" || cmd == "notices" || cmd == "status") {
-        std::size_t max = cmd == "queue" ? 2 : 1;
-        if (args.size() > max) return usage();
-        if (args.size() == 2 && !lpt_arg(args[1], lpt)) return usage();
+        if (int e = cmd == "queue" ? takes(0, 1, "[LPTn]") : takes(0, 0, "")) return e;
+        if (args.size() == 2)
+            if (int e = lpt_or_usage(args[1], lpt)) return e;
         q.op = cmd == "queue" ? vw::operator_op::queue : cmd == "notices" ? vw::operator_op::notices : vw::operator_op::status;
     } else if (cmd == "answer" || cmd == "release") {
-        if (args.size() < 2 || args.size() > 3 || !job_arg(args[1], q.job)) return usage();
-        if (args.size() == 3 && !lpt_arg(args[2], lpt)) return usage();
+        if (int e = takes(1, 2, "JOB [LPTn]")) return e;
+        if (!job_arg(args[1], q.job)) return usage(args[1] + " is not a job number from 1 to 65535");
+        if (args.size() == 3)
+            if (int e = lpt_or_usage(args[2], lpt)) return e;
         q.op = cmd == "answer" ? vw::operator_op::answer : vw::operator_op::release;
     } else {
-        return usage();
+        return usage((cmd.starts_with("-") ? "unknown option " : "unknown command ") + cmd);
     }
     q.lpt = static_cast<std::uint8_t>(lpt);
     return ask(q, out, err);

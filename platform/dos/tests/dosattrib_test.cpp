@@ -126,7 +126,7 @@ TEST_F(DosAttribOnDisk, AnAttributeTheFileSystemRefusesIsAnError) {
     if (std::system(("chattr +i '" + file + "' 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "cannot make a file immutable under " << tree.root() << " (chattr, root and ext4 needed)";
     int r = dos->set_attributes("C:\\PLAIN.TXT", attr::hidden);
-    std::system(("chattr -i '" + file + "'").c_str());
+    EXPECT_EQ(std::system(("chattr -i '" + file + "'").c_str()), 0);
     EXPECT_EQ(r, -platform::dos_error::access_denied);
     EXPECT_EQ(dos->get_attributes("C:\\PLAIN.TXT"), 0);
 }

@@ -108,7 +108,9 @@ TEST_F(spool_crash, a_killed_capture_is_printed_whole_once_after_its_end_and_nev
         if (out.empty()) {
             EXPECT_FALSE(ended) << "kill " << i << ": a print whose end was confirmed is lost";
             // Cut off before its end: kept, never printed.
-            if (acks > 0) EXPECT_EQ(kept.size(), 1u) << "kill " << i << ": the cut capture is not kept";
+            if (acks > 0) {
+                EXPECT_EQ(kept.size(), 1u) << "kill " << i << ": the cut capture is not kept";
+            }
             cut_captures += acks > 0;
             continue;
         }

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The demo as a newcomer meets it: demo.sh lays out its tree and starts its nodes and its tmux
+# session, and every hint that a node's window prints is typed there as printed. A command
+# ends with status 0 (vnsecu, which ends with 2 after F4, excepted); a full-screen program
+# must come up and end on F4; vnsecu's report must reach SERVER1's printer.
+#   demo_hints.sh SOURCE BIN DIR
+set -u
+src=$1 bin=$2 dir=$3
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() {
+    echo "FAILED: $*"
+    [ -n "${window:-}" ] && { echo "--- $window:"; pane "$window"; }
+    exit 1
+}
+command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
+
+rm -rf "$dir" && mkdir -p "$dir" && ln -s "$bin" "$dir/bin"
+demo=$dir/demo
+# Two free loopback ports in a row, for SERVER1 and WS1.
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+port=$((20000 + $$ % 20000))
+while listening $port || listening $((port + 1)); do port=$((port + 2)); done
+export VN_DEMO_PORT=$port VN_DEMO_TMUX=velna-demo-test-$$
+trap 'bash "$src/scripts/demo.sh" "$dir" stop >/dev/null 2>&1' EXIT
+bash "$src/scripts/demo.sh" "$dir" >"$dir/demo.log" 2>&1 || { cat "$dir/demo.log"; fail "demo.sh"; }
+
+tmux_() { tmux -L "$VN_DEMO_TMUX" "$@"; }
+pane() { tmux_ capture-pane -p -t "velna-demo:$1"; }
+# Polls until the text shows in the window (or the file holds it), for up to 10 s.
+wait_for() {
+    local i
+    for i in $(seq 500); do
+        pane "$window" | grep -qF -- "$1" && return 0
+        sleep 0.02
+    done
+    fail "\"$1\" never showed"
+}
+wait_in_file() {
+    local i
+    for i in $(seq 500); do
+        grep -qF -- "$2" "$1" 2>/dev/null && return 0
+        sleep 0.02
+    done
+    fail "\"$2\" never reached $1"
+}
+keys() { tmux_ send-keys -t "velna-demo:$window" "$@"; }
+type_line() { keys -l "$1" && keys Enter; }
+
+# The hints of a node, as its window prints them: the command of each hint line.
+hints_of() {
+    sed -n "/^cat <<'HINTS'\$/,/^HINTS\$/p" "$demo/run/$1.rc" | grep '^  [^ ]' | sed -e 's/^  //' -e 's/  .*//'
+}
+
+n=0
+run_hint() {
+    local command=$1 want=0
+    n=$((n + 1))
+    type_line "clear"
+    type_line "$command"
+    case $command in
+    vnsecu)
+        wait_for "VELNA Security Maintenance Program"
+        keys F1 && wait_for "Please enter drive"
+        type_line 'c:\sec.dat' && wait_for "Please enter password"
+        type_line "pw" && wait_for "F9 = Define Password Entries"
+        keys F5 && wait_for "F7 = Print existing security file"
+        keys F7
+        wait_in_file "$demo/server1-lpt1.out" "VELNA SECURITY FILE RECORDS"
+        keys F4
+        want=2 ;;
+    "vncalmas C") wait_for "F1:Update  F4:Quit" && keys F4 ;;
+    "vncal C") wait_for "VELNA COMMUNICATIONS CALENDAR UTILITY" && keys F4 ;;
+    "vnnews C") wait_for "F1:Edit News" && keys F4 ;;
+    vnkeys) wait_for "PRESS ANY KEY" && keys F4 ;;
+    esac
+    type_line "echo \$? >$dir/status.$n"
+    local i
+    for i in $(seq 500); do [ -s "$dir/status.$n" ] && break; sleep 0.02; done
+    [ -s "$dir/status.$n" ] || fail "$command did not end"
+    [ "$(cat "$dir/status.$n")" = $want ] || fail "$command ended with status $(cat "$dir/status.$n")"
+    echo "ok: [$window] $command"
+}
+
+for node in ws1 server1; do
+    window=$(echo $node | tr a-z A-Z)
+    wait_for "make demo-stop ends the demo."
+    hints=$(hints_of $node)
+    [ -n "$hints" ] || fail "no hints in $node's window"
+    # The hints as the window shows them are the hints that are run.
+    while IFS= read -r command; do
+        pane "$window" | grep -qF -- "  $command  " || fail "hint $command is not on screen"
+    done <<<"$hints"
+    while IFS= read -r command; do run_hint "$command"; done <<<"$hints"
+done
+echo "every hint worked as printed"
