@@ -11,6 +11,7 @@
 #include "velna/identity.h"
 #include "velna/key.h"
 #include "velna/log_limit.h"
+#include "velna/peer_pool.h"
 #include "velna/profile.h"
 #include "velna/spool/engine.h"
 
@@ -27,6 +28,8 @@ struct node_state {
     // One handshake at a time to each peer: a burst of prints opens its connections one after
     // another, never more at once than the peer lets one host try.
     std::map<std::string, std::unique_ptr<std::mutex>> handshakes;
+    // Proven connections kept for the next request to each peer; it keeps its own lock.
+    mutable peer_pool pool;
     // Set once the node has begun to stop: a connection that ends now was not ended by its
     // program.
     mutable std::atomic<bool> stopping{false};

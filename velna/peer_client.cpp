@@ -16,6 +16,7 @@
 #include "platform/link/velna_errors.h"
 #include "velna/log.h"
 #include "velna/peer_handshake.h"
+#include "velna/peer_pool.h"
 #include "velna/peer_wire.h"
 
 namespace velna {
@@ -54,6 +55,16 @@ std::uint16_t connect_by(int fd, const socket_address& addr, platform::frame_dea
 }  // namespace
 
 peer_connection::~peer_connection() { close(); }
+
+bool peer_connection::idle_and_open() {
+    if (!channel_ || fd_ < 0) return false;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) != 0) {
+        close();
+        return false;
+    }
+    return true;
+}
 
 void peer_connection::close() {
     channel_.reset();  // before the socket it borrows
@@ -156,13 +167,16 @@ std::uint16_t ask_peer_status(const node_state& node, const std::string& peer_id
 
 std::uint16_t ask_peer_status(const node_state& node, const std::string& peer_id,
                               status_block& out, std::string& why) {
-    peer_connection peer;
-    std::uint16_t e = peer.open(node, peer_id);
+    peer_lease peer(node, peer_id);
+    std::uint16_t e = peer.error();
+    why = peer.why();
     std::vector<std::uint8_t> payload;
-    if (!e) e = peer.exchange(peer_wire::msg_status, {}, payload);
     peer_wire::status_answer a;
-    if (!e && !peer_wire::decode(payload, a)) e = peer.broke("malformed status answer");
-    why = peer.failure();
+    if (!e) {
+        e = peer->exchange(peer_wire::msg_status, {}, payload);
+        if (!e && !peer_wire::decode(payload, a)) e = peer->broke("malformed status answer");
+        why = peer->failure();
+    }
     if (e) return e;
     if (a.error != 0) return a.error;
     out = a.block;

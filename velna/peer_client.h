@@ -27,6 +27,9 @@ public:
     // list this node), 02h it broke the protocol.
     std::uint16_t open(const node_state& node, const std::string& peer_id);
     bool is_open() const { return channel_ != nullptr; }
+    // Open, and nothing has come from the peer since the last answer: a kept connection the
+    // peer has closed meanwhile (or broken) is not.
+    bool idle_and_open();
     // One request and its answer (the request's type with bit 7 set): 0 or the error word.
     // Any failure closes the connection.
     std::uint16_t exchange(std::uint8_t type, std::span<const std::uint8_t> payload,

@@ -16,6 +16,10 @@ using namespace platform::velna_errors;
 
 namespace {
 
+// Longer than a peer keeps an idle connection for its next request, so it is the asker that
+// ends it.
+constexpr auto peer_kept_limit = std::chrono::seconds(120);
+
 std::string describe(platform::frame_status s) {
     switch (s) {
     case platform::frame_status::timeout: return "no answer in time";
@@ -99,10 +103,12 @@ void serve_peer(const node_state& node, int fd, const std::string& remote, std::
     // A capture whose end has not come when the connection ends is cut off (its destructor).
     engine_capture capture(node);
     for (;;) {
-        // A proven peer may pause between requests as long as it likes (a program printing
-        // slowly); keepalive notices one that has vanished.
-        auto s = channel.receive(f, platform::no_deadline());
+        // A capture may pause as long as its program likes (a program printing slowly);
+        // keepalive notices a peer that has vanished. Between requests a connection is kept
+        // for the peer's next one, but not for ever.
+        auto s = channel.receive(f, capture.is_open() ? platform::no_deadline() : platform::deadline_in(peer_kept_limit));
         if (s == platform::frame_status::closed) return;
+        if (s == platform::frame_status::timeout && !capture.is_open()) return;
         if (s != platform::frame_status::ok)
             return drop(s == platform::frame_status::error ? "frame that does not open" : describe(s));
         std::vector<std::uint8_t> out;

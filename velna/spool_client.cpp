@@ -26,14 +26,14 @@ peer_wire::port_of port_at(const node_state& node, int lpt) {
 
 std::uint16_t forward_request(const node_state& node, const print_route& route,
                               std::vector<std::uint8_t>& block) {
-    peer_connection peer;
-    if (std::uint16_t e = peer.open(node, route.node)) return e;
+    peer_lease peer(node, route.node);
+    if (std::uint16_t e = peer.error()) return e;
     std::vector<std::uint8_t> payload;
     peer_wire::spool_request q{port_at(node, route.lpt), block};
-    if (std::uint16_t e = peer.exchange(peer_wire::msg_spool, peer_wire::encode(q), payload)) return e;
+    if (std::uint16_t e = peer->exchange(peer_wire::msg_spool, peer_wire::encode(q), payload)) return e;
     peer_wire::spool_answer a;
     if (!peer_wire::decode(payload, a) || a.block.size() != block.size())
-        return peer.broke("malformed spool answer");
+        return peer->broke("malformed spool answer");
     block = std::move(a.block);
     return a.error;
 }
@@ -43,16 +43,19 @@ vw::operator_answer ask_operator(const node_state& node, const print_route& rout
     q.lpt = static_cast<std::uint8_t>(route.local || q.lpt ? route.lpt : 0);
     if (route.local) return operator_here(node, node.prof.node_id, q);
     vw::operator_answer a;
-    peer_connection peer;
+    peer_lease peer(node, route.node);
     std::vector<std::uint8_t> payload;
-    if (!(a.error = peer.open(node, route.node)))
-        a.error = peer.exchange(peer_wire::msg_operator, peer_wire::encode(q), payload);
-    if (!a.error && !peer_wire::decode(payload, a)) {
-        a = {};
-        a.error = peer.broke("malformed operator answer");
+    std::string why = peer.why();
+    if (!(a.error = peer.error())) {
+        a.error = peer->exchange(peer_wire::msg_operator, peer_wire::encode(q), payload);
+        if (!a.error && !peer_wire::decode(payload, a)) {
+            a = {};
+            a.error = peer->broke("malformed operator answer");
+        }
+        why = peer->failure();
     }
     // The operator is told what went wrong on the way, not only the error word.
-    if (a.error && !peer.failure().empty()) a.text = route.node + ": " + peer.failure();
+    if (a.error && !why.empty()) a.text = route.node + ": " + why;
     return a;
 }
 
@@ -94,7 +97,7 @@ void fn_spool_request(const node_state& node, const vw::call_request& c, vw::cal
 std::uint16_t port_capture::failed(std::uint16_t word) {
     failed_ = word;
     unanswered_ = 0;
-    peer_.close();
+    peer_.reset();  // closed: the superstation cuts what it has
     here_.cut();
     return word;
 }
@@ -105,12 +108,16 @@ std::uint16_t port_capture::open() {
         if (std::uint16_t e = here_.open(origin_at(node_, route_.lpt))) return failed(e);
         return 0;
     }
-    if (std::uint16_t e = peer_.open(node_, route_.node)) return failed(e);
+    std::uint16_t e = 0;
+    peer_ = node_.pool.take(node_, route_.node, e);
+    if (e) return failed(e);
     std::vector<std::uint8_t> answer;
     std::uint16_t word = 0;
-    if (std::uint16_t e = peer_.exchange(peer_wire::msg_capture, peer_wire::encode(port_at(node_, route_.lpt)), answer))
+    if ((e = peer_->exchange(peer_wire::msg_capture, peer_wire::encode(port_at(node_, route_.lpt)), answer)))
         return failed(e);
-    if (!peer_wire::decode_word(answer, word)) return failed(peer_.broke("malformed capture answer"));
+    if (!peer_wire::decode_word(answer, word)) return failed(peer_->broke("malformed capture answer"));
+    // Refused at the superstation: the connection is still good for the next request.
+    if (word) node_.pool.give_back(route_.node, std::move(peer_));
     return word ? failed(word) : 0;
 }
 
@@ -127,7 +134,7 @@ std::uint16_t port_capture::write(std::span<const std::uint8_t> bytes) {
     static_assert(vw::print_chunk <= peer_channel::payload_cap);
     if (unanswered_ >= peer_print_window)
         if (std::uint16_t e = take_answer()) return e;
-    if (std::uint16_t e = peer_.send_request(peer_wire::msg_print_data, bytes)) return failed(e);
+    if (std::uint16_t e = peer_->send_request(peer_wire::msg_print_data, bytes)) return failed(e);
     ++unanswered_;
     return 0;
 }
@@ -136,8 +143,8 @@ std::uint16_t port_capture::take_answer() {
     --unanswered_;
     std::vector<std::uint8_t> answer;
     std::uint16_t word = 0;
-    if (std::uint16_t e = peer_.receive_answer(peer_wire::msg_print_data, answer)) return failed(e);
-    if (!peer_wire::decode_word(answer, word)) return failed(peer_.broke("malformed print answer"));
+    if (std::uint16_t e = peer_->receive_answer(peer_wire::msg_print_data, answer)) return failed(e);
+    if (!peer_wire::decode_word(answer, word)) return failed(peer_->broke("malformed print answer"));
     return word ? failed(word) : 0;
 }
 
@@ -150,9 +157,10 @@ std::uint16_t port_capture::end() {
         if (std::uint16_t e = take_answer()) return e;
     std::vector<std::uint8_t> answer;
     std::uint16_t word = 0;
-    if (std::uint16_t e = peer_.exchange(peer_wire::msg_print_close, {}, answer)) return failed(e);
-    if (!peer_wire::decode_word(answer, word)) return failed(peer_.broke("malformed print answer"));
-    peer_.close();
+    if (std::uint16_t e = peer_->exchange(peer_wire::msg_print_close, {}, answer)) return failed(e);
+    if (!peer_wire::decode_word(answer, word)) return failed(peer_->broke("malformed print answer"));
+    // The capture is over: the connection serves the next request.
+    node_.pool.give_back(route_.node, std::move(peer_));
     return word;
 }
 
@@ -160,7 +168,7 @@ void port_capture::cut() {
     started_ = false;
     unanswered_ = 0;
     // A peer learns it from the connection's end.
-    peer_.close();
+    peer_.reset();
     here_.cut();
 }
 

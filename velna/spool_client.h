@@ -7,6 +7,7 @@
 #include "platform/link/velna_wire.h"
 #include "velna/node.h"
 #include "velna/peer_client.h"
+#include "velna/peer_pool.h"
 #include "velna/print_routes.h"
 #include "velna/spool_service.h"
 
@@ -44,7 +45,7 @@ private:
     const node_state& node_;
     print_route route_;
     engine_capture here_;   // the route is this node's own printer
-    peer_connection peer_;  // the route is a peer's
+    std::unique_ptr<peer_connection> peer_;  // the route is a peer's: its own while it captures
     bool started_ = false;
     std::uint16_t failed_ = 0;
     int unanswered_ = 0;  // chunks sent to the peer whose answers are not read yet

@@ -197,7 +197,7 @@ public:
     int close() override {
         if (guard_ <= 0) return 0;
         std::uint8_t whole = whole_print;
-        bool told = ::write(lifeline_.get(), &whole, 1) == 1;
+        bool told = ::send(lifeline_.get(), &whole, 1, MSG_NOSIGNAL) == 1;
         data_.reset();
         lifeline_.reset();
         if (!told) {
@@ -278,7 +278,8 @@ std::unique_ptr<printer_sink> open_command(const std::string& command, int& erro
     int sv[2], life[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return failed("socketpair");
     unique_fd ours(sv[0]), theirs(sv[1]);
-    if (pipe2(life, O_CLOEXEC) != 0) return failed("pipe");
+    // A socket, not a pipe: a word to a guard that has gone is an error, never SIGPIPE.
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, life) != 0) return failed("socketpair");
     unique_fd life_read(life[0]), life_write(life[1]);
     shutdown(ours.get(), SHUT_RD);
     // Everything the child needs is made before the fork.

@@ -99,6 +99,8 @@ std::uint16_t spool_engine::capture_open(const origin& o, std::uint64_t& capture
             }
         }
         fresh.automatic = true;
+        // Nothing is promised yet: the row reaches the disk with the capture's end.
+        sql_relaxed soon(store_->db());
         if (std::uint16_t e = open_spool_file(o, fresh, named)) return e;
         int fd = open_data(fresh, O_WRONLY | O_APPEND);
         if (fd < 0) {

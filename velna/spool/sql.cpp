@@ -106,6 +106,15 @@ std::int64_t sql_db::scalar(const std::string& sql, const std::vector<sql_value>
 
 std::int64_t sql_db::last_id() const { return sqlite3_last_insert_rowid(db_); }
 
+sql_relaxed::sql_relaxed(sql_db& db) : db_(db) { db_.exec("PRAGMA synchronous=NORMAL"); }
+
+sql_relaxed::~sql_relaxed() {
+    try {
+        db_.exec("PRAGMA synchronous=FULL");
+    } catch (...) {
+    }
+}
+
 sql_transaction::sql_transaction(sql_db& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
 
 sql_transaction::~sql_transaction() {

@@ -72,6 +72,20 @@ private:
     std::string path_;
 };
 
+// Writes that need not reach the disk before the call returns: while one lives, commits wait
+// for no disk sync (the next durable commit takes them along). What they write survives a kill
+// of the process, not a power failure.
+class sql_relaxed {
+public:
+    explicit sql_relaxed(sql_db& db);
+    ~sql_relaxed();
+    sql_relaxed(const sql_relaxed&) = delete;
+    sql_relaxed& operator=(const sql_relaxed&) = delete;
+
+private:
+    sql_db& db_;
+};
+
 // One transaction: committed by commit(), rolled back when left without it.
 class sql_transaction {
 public:

@@ -174,6 +174,8 @@ void spool_engine::finish_job(const job& j, bool test) {
         store_->save_job(*now);
         return;
     }
+    // A finish lost with the power prints the job once more; it never loses one.
+    sql_relaxed soon(store_->db());
     sql_transaction t(store_->db());
     store_->delete_job(j.id);
     if (j.file_id) {
@@ -249,6 +251,7 @@ void spool_engine::run_worker(printer_state& p) {
                 continue;
             }
             if (!test) {
+                sql_relaxed soon(store_->db());
                 sql_transaction t(store_->db());
                 if (f && !j.started && wants_answer(f->flags) && !j.answered) {
                     // The origin must answer before a sheet is printed.

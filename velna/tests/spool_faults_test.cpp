@@ -373,7 +373,9 @@ TEST_F(spool_faults, ANodeOutOfDescriptorsPausesAndRecovers) {
     for (int fd : held) ::close(fd);
     EXPECT_TRUE(eventually([&] { return node_status(net.socket("WS1"), "SERVER1").ok; }));
     EXPECT_TRUE(eventually([&] { return velna("SERVER1", {"status"}).status == 0; }));
-    EXPECT_EQ(count_of(net.log("SERVER1"), "cannot take connections"), 1u);
+    // Once for each time it ran out, not once for each connection it could not take.
+    std::string log = net.log("SERVER1");
+    EXPECT_LE(count_of(log, "cannot take connections"), count_of(log, "takes connections again") + 1) << log;
 }
 
 TEST_F(spool_faults, TheSpoolFolderIsOursAloneWhateverTheUmask) {
