@@ -96,15 +96,16 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The maintainer scripts make and remove the account with these.
-set(vn_script_depends "systemd | systemd-standalone-sysusers | systemd-sysusers, passwd")
+# The maintainer scripts make and remove the account with these; the CUPS library is loaded
+# when a port first prints to a queue, so no binary names it for dpkg-shlibdeps.
+set(vn_script_depends "systemd | systemd-standalone-sysusers | systemd-sysusers, passwd, libcups2")
 find_program(VN_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VN_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${vn_script_depends}")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libgcc-s1, libstdc++6, libncursesw6, libtinfo6, libsodium23, libtomlplusplus3, libsqlite3-0, libcups2, ${vn_script_depends}")
+      "libc6, libgcc-s1, libstdc++6, libncursesw6, libtinfo6, libsodium23, libtomlplusplus3, libsqlite3-0, libgnutls30, libical3, ${vn_script_depends}")
 endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/postinst
     ${PROJECT_SOURCE_DIR}/packaging/debian/prerm ${PROJECT_SOURCE_DIR}/packaging/debian/postrm

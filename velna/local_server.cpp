@@ -76,7 +76,7 @@ bool answer(const node_state& node, int fd, const platform::velna_frame& f,
 void serve_local(const node_state& node, int fd) {
     const std::string& me = node.prof.node_id;
     platform::velna_frame f;
-    auto s = platform::read_frame(fd, f, platform::deadline_in(std::chrono::seconds(10)));
+    auto s = platform::read_frame(fd, f, platform::deadline_in(std::chrono::seconds(10)), platform::handshake_frame_cap);
     std::uint16_t version = 0;
     if (s != platform::frame_status::ok || f.type != vw::msg_hello || !vw::decode_hello(f.payload, version)) {
         if (s != platform::frame_status::closed) log_warning(me, "local caller: no valid greeting, dropped");

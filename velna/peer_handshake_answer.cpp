@@ -59,7 +59,7 @@ private:
 
 std::optional<proven_peer> answering::run() {
     platform::velna_frame f;
-    if (auto s = platform::read_frame(fd_, f, deadline_); s != platform::frame_status::ok) return read_failed(s, true);
+    if (auto s = platform::read_frame(fd_, f, deadline_, platform::handshake_frame_cap); s != platform::frame_status::ok) return read_failed(s, true);
     if (f.type != pw::msg_hello) return dropped("no greeting");
     pw::hello h;
     switch (pw::decode(f.payload, h)) {
@@ -119,7 +119,7 @@ std::optional<proven_peer> answering::shared_key_peer(const pw::hello& h) {
     if (!platform::write_frame(fd_, pw::msg_challenge, pw::encode(c), deadline_)) return dropped("write failed");
 
     platform::velna_frame f;
-    if (auto s = platform::read_frame(fd_, f, deadline_); s != platform::frame_status::ok) return read_failed(s, true);
+    if (auto s = platform::read_frame(fd_, f, deadline_, platform::handshake_frame_cap); s != platform::frame_status::ok) return read_failed(s, true);
     if (f.type == pw::msg_verdict) {
         // The asker found our proof wrong: the two hold different keys.
         pw::verdict theirs;

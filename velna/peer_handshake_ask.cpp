@@ -66,7 +66,7 @@ std::unique_ptr<peer_channel> asking::run() {
     if (!platform::write_frame(fd_, pw::msg_hello, pw::encode(h), deadline_)) return broke("write failed");
 
     platform::velna_frame f;
-    if (auto s = platform::read_frame(fd_, f, deadline_); s != platform::frame_status::ok) return read_failed(s);
+    if (auto s = platform::read_frame(fd_, f, deadline_, platform::handshake_frame_cap); s != platform::frame_status::ok) return read_failed(s);
     switch (f.type) {
     case pw::msg_verdict: {
         pw::verdict v;

@@ -36,14 +36,18 @@ bool ready(transport& t, short events) {
     }
 }
 
-// One read or write of the socket once it is ready, or -1 with the error for the TLS library.
+// One read or write of the socket, waiting for it only when it would block; -1 with the error
+// for the TLS library.
 template <typename Op>
 ssize_t transfer(transport& t, short events, Op op) {
     for (;;) {
-        if (!ready(t, events)) break;
         ssize_t n = op();
         if (n >= 0) return n;
-        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (!ready(t, events)) break;
+            continue;
+        }
         t.error = errno;
         break;
     }
@@ -161,6 +165,8 @@ bool tls_channel::send(std::uint8_t type, std::span<const std::uint8_t> payload,
     w.bytes(payload);
     io_.deadline = deadline;
     io_.timed_out = false;
+    // The frame's records go out together.
+    gnutls_record_cork(io_.session);
     std::size_t sent = 0;
     while (sent < out.size()) {
         auto n = until_done(io_, [&] {
@@ -171,6 +177,10 @@ bool tls_channel::send(std::uint8_t type, std::span<const std::uint8_t> payload,
             return false;
         }
         sent += static_cast<std::size_t>(n);
+    }
+    if (until_done(io_, [&] { return gnutls_record_uncork(io_.session, GNUTLS_RECORD_WAIT); }) < 0) {
+        open_ = false;
+        return false;
     }
     return true;
 }

@@ -1,10 +1,9 @@
 // A CUPS queue as a printer, through the CUPS library: one job per open, its data sent as it
 // is written, finished at the close; an abort cancels the job in CUPS. A server that takes
 // nothing for the write time-out, or a give-up, ends the wait.
-#include <cups/cups.h>
-
 #include <chrono>
 
+#include "platform/dos/cups_library.h"
 #include "platform/dos/dos_impl.h"
 
 namespace platform::dos_detail {
@@ -12,6 +11,12 @@ namespace platform::dos_detail {
 namespace {
 
 constexpr double wait_slice_s = 0.25;
+
+// Loaded before any sink exists.
+const cups_library& cups() {
+    const char* why = nullptr;
+    return *load_cups_library(why);
+}
 
 // What the library asks each time a wait on the server has lasted a slice: 1 waits on.
 struct patience {
@@ -24,7 +29,7 @@ struct patience {
     }
 };
 
-std::string cups_failure(const char* what) { return std::string(what) + ": " + cupsLastErrorString(); }
+std::string cups_failure(const char* what) { return std::string(what) + ": " + cups().cupsLastErrorString(); }
 
 class cups_sink final : public printer_sink {
 public:
@@ -35,7 +40,7 @@ public:
     long write(const void* buf, std::size_t count) override {
         if (!http_) return -dos_error::access_denied;
         wait_->since = std::chrono::steady_clock::now();
-        if (cupsWriteRequestData(http_, static_cast<const char*>(buf), count) != HTTP_STATUS_CONTINUE) {
+        if (cups().cupsWriteRequestData(http_, static_cast<const char*>(buf), count) != HTTP_STATUS_CONTINUE) {
             failure_ = cups_failure("the print server took no more data");
             return -dos_error::access_denied;
         }
@@ -45,28 +50,28 @@ public:
     int close() override {
         if (!http_) return 0;
         wait_->since = std::chrono::steady_clock::now();
-        bool ok = cupsFinishDocument(http_, queue_.c_str()) == IPP_STATUS_OK;
+        bool ok = cups().cupsFinishDocument(http_, queue_.c_str()) == IPP_STATUS_OK;
         if (!ok) failure_ = cups_failure("the print server refused the job");
-        httpClose(http_);
+        cups().httpClose(http_);
         http_ = nullptr;
         return ok ? 0 : -dos_error::access_denied;
     }
 
     int cancel() override {
         if (!http_) return 0;
-        httpClose(http_);  // the document is never finished
+        cups().httpClose(http_);  // the document is never finished
         http_ = nullptr;
         // A connection of its own: the one that sent the data is in the middle of a request.
         http_t* http = connect();
         if (http) {
-            cupsCancelJob2(http, queue_.c_str(), job_, 0);
-            httpClose(http);
+            cups().cupsCancelJob2(http, queue_.c_str(), job_, 0);
+            cups().httpClose(http);
         }
         return 0;
     }
 
     static http_t* connect() {
-        return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+        return cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC, cups().cupsEncryption(), 1, 30000, nullptr);
     }
 
 private:
@@ -81,6 +86,11 @@ private:
 std::unique_ptr<printer_sink> open_cups_queue(const std::string& queue, int& error, std::string& why,
                                               const printer_limits& limits) {
     error = dos_error::access_denied;
+    const char* missing = nullptr;
+    if (!load_cups_library(missing)) {
+        why = missing;
+        return nullptr;
+    }
     http_t* http = cups_sink::connect();
     if (!http) {
         why = cups_failure("no print server");
@@ -88,13 +98,13 @@ std::unique_ptr<printer_sink> open_cups_queue(const std::string& queue, int& err
     }
     auto wait = std::make_unique<patience>();
     wait->limits = limits;
-    httpSetTimeout(http, wait_slice_s, &patience::more, wait.get());
-    int job = cupsCreateJob(http, queue.c_str(), "VELNA print", 0, nullptr);
-    if (job <= 0 || cupsStartDocument(http, queue.c_str(), job, "VELNA print", CUPS_FORMAT_RAW, 1) !=
+    cups().httpSetTimeout(http, wait_slice_s, &patience::more, wait.get());
+    int job = cups().cupsCreateJob(http, queue.c_str(), "VELNA print", 0, nullptr);
+    if (job <= 0 || cups().cupsStartDocument(http, queue.c_str(), job, "VELNA print", CUPS_FORMAT_RAW, 1) !=
                         HTTP_STATUS_CONTINUE) {
         why = cups_failure(("queue " + queue + " refused the job").c_str());
-        if (job > 0) cupsCancelJob2(http, queue.c_str(), job, 0);
-        httpClose(http);
+        if (job > 0) cups().cupsCancelJob2(http, queue.c_str(), job, 0);
+        cups().httpClose(http);
         return nullptr;
     }
     return std::make_unique<cups_sink>(http, queue, job, std::move(wait));

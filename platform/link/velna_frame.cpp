@@ -59,13 +59,13 @@ frame_status read_exact(int fd, std::uint8_t* buf, std::size_t n, frame_deadline
 
 }  // namespace
 
-frame_status read_frame(int fd, velna_frame& frame, frame_deadline deadline) {
+frame_status read_frame(int fd, velna_frame& frame, frame_deadline deadline, std::size_t cap) {
     std::uint8_t head[5];
     frame_status s = read_exact(fd, head, 4, deadline);
     if (s != frame_status::ok) return s;
     velna_bytes::reader r(std::span<const std::uint8_t>(head, 4));
     std::uint32_t length = r.u32();
-    if (length == 0 || length > velna_frame_cap) return frame_status::bad_length;
+    if (length == 0 || length > cap || length > velna_frame_cap) return frame_status::bad_length;
     s = read_exact(fd, head + 4, 1, deadline);
     if (s != frame_status::ok) return s;
     frame.type = head[4];

@@ -10,8 +10,10 @@
 namespace platform {
 
 // Body bytes, type byte included: room for a chunk of print data and its seal, so printing a
-// large file takes few round trips.
-inline constexpr std::size_t velna_frame_cap = 33 * 1024;
+// large file takes few frames.
+inline constexpr std::size_t velna_frame_cap = 256 * 1024 + 64;
+// What a caller that has proven nothing yet may send in one frame: a greeting, a challenge.
+inline constexpr std::size_t handshake_frame_cap = 4096;
 
 struct velna_frame {
     std::uint8_t type = 0;
@@ -31,7 +33,8 @@ inline frame_deadline deadline_in(std::chrono::milliseconds ms) {
 int wait_ms(frame_deadline deadline);
 
 // A length of 0 or above the cap is refused before any body byte is read.
-frame_status read_frame(int fd, velna_frame& frame, frame_deadline deadline);
+frame_status read_frame(int fd, velna_frame& frame, frame_deadline deadline,
+                        std::size_t cap = velna_frame_cap);
 bool write_frame(int fd, std::uint8_t type, std::span<const std::uint8_t> payload,
                  frame_deadline deadline);
 

@@ -44,7 +44,7 @@ inline constexpr std::size_t redirect_local_size = 16;
 inline constexpr std::size_t redirect_network_size = 128;
 
 // Bytes of one print data message: what fits a frame, and a peer's sealed frame after it.
-inline constexpr std::size_t print_chunk = 32 * 1024;
+inline constexpr std::size_t print_chunk = 256 * 1024;
 
 enum class operator_op : std::uint8_t { queue = 1, notices = 2, answer = 3, release = 4, status = 5 };
 

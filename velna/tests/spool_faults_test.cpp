@@ -139,12 +139,13 @@ private:
 
 TEST_F(spool_faults, TwoProgramsPrintingAtOnceOnOneNodeGetAJobEach) {
     start();
-    const std::string a = document('A', 2000), b = document('B', 2000);  // 90 KB each
+    // Over a chunk a piece, so that both reach the superstation in turns.
+    const std::string a = document('A', 16000), b = document('B', 16000);  // 730 KB each
     {
         held_print first(*this, "WS1", "a.fifo"), second(*this, "WS1", "b.fifo");
-        for (std::size_t at = 0; at < a.size(); at += 40000) {
-            first.feed(a.substr(at, 40000));
-            second.feed(b.substr(at, 40000));
+        for (std::size_t at = 0; at < a.size(); at += 300000) {
+            first.feed(a.substr(at, 300000));
+            second.feed(b.substr(at, 300000));
         }
         ASSERT_EQ(second.finish().status, 0);
         ASSERT_EQ(first.finish().status, 0);
@@ -157,12 +158,12 @@ TEST_F(spool_faults, TwoProgramsPrintingAtOnceOnOneNodeGetAJobEach) {
 TEST_F(spool_faults, PrintsIntoAnInitiatedFileGoInWholeInTheOrderTheyClose) {
     start();
     ASSERT_EQ(vnspool("WS1", {"LPT1,I,both.prn"}).status, 0);
-    const std::string a = document('A', 1500), b = document('B', 1500);
+    const std::string a = document('A', 12000), b = document('B', 12000);
     {
         held_print first(*this, "WS1", "a.fifo"), second(*this, "WS1", "b.fifo");
-        first.feed(a.substr(0, 40000));
+        first.feed(a.substr(0, 300000));
         second.feed(b);
-        first.feed(a.substr(40000));
+        first.feed(a.substr(300000));
         ASSERT_EQ(second.finish().status, 0);
         ASSERT_EQ(first.finish().status, 0);
     }
@@ -202,11 +203,11 @@ TEST_F(spool_faults, ACaptureCutOffByADeadWorkstationIsKeptUnprinted) {
     start();
     {
         held_print cut(*this, "WS1", "cut.fifo");
-        cut.feed(document('C', 1000));
+        cut.feed(document('C', 8000));
         // Until the superstation has the bytes there is nothing to keep.
         ASSERT_TRUE(eventually([&] {
             return std::filesystem::exists(path("spool/ALICE/PRNT--01")) &&
-                   std::filesystem::file_size(path("spool/ALICE/PRNT--01")) >= 32768;
+                   std::filesystem::file_size(path("spool/ALICE/PRNT--01")) >= 262144;
         }));
         net.kill("WS1");
         EXPECT_NE(cut.finish().status, 0);
@@ -221,7 +222,7 @@ TEST_F(spool_faults, ACaptureCutOffByADeadWorkstationIsKeptUnprinted) {
     auto files = vnspool("WS1", {"LPT1,R"});
     EXPECT_NE(files.out.find("PRNT--01"), std::string::npos) << files.out;
     ASSERT_EQ(vnspool("WS1", {"LPT1,P,PRNT--01"}).status, 0);
-    EXPECT_TRUE(eventually([&] { return printed().size() >= 32768; }));
+    EXPECT_TRUE(eventually([&] { return printed().size() >= 262144; }));
 }
 
 // The superstation restarts in the middle of a print: the capture's end, when it comes, does
@@ -229,10 +230,10 @@ TEST_F(spool_faults, ACaptureCutOffByADeadWorkstationIsKeptUnprinted) {
 TEST_F(spool_faults, ACaptureAcrossASuperstationRestartIsCutOff) {
     start();
     held_print cut(*this, "WS1", "cut.fifo");
-    cut.feed(document('R', 1000));
+    cut.feed(document('R', 8000));
     ASSERT_TRUE(eventually([&] {
         return std::filesystem::exists(path("spool/ALICE/PRNT--01")) &&
-               std::filesystem::file_size(path("spool/ALICE/PRNT--01")) >= 32768;
+               std::filesystem::file_size(path("spool/ALICE/PRNT--01")) >= 262144;
     }));
     net.kill("SERVER1");
     net.start("SERVER1", server);

@@ -1,5 +1,7 @@
 // The local wire: every message has the one size its type and function allow.
 #include <gtest/gtest.h>
+
+#include <future>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -73,7 +75,25 @@ TEST(VelnaWire, FramesBeyondTheCapAreRefusedUnread) {
     std::vector<std::uint8_t> too_big(platform::velna_frame_cap, 0);
     EXPECT_FALSE(platform::write_frame(sv[0], 1, too_big, platform::no_deadline()));
     too_big.pop_back();
-    EXPECT_TRUE(platform::write_frame(sv[0], 1, too_big, platform::no_deadline()));
+    ::close(sv[0]);
+    ::close(sv[1]);
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    // A frame at the cap is more than the socket holds: it is read while it is written.
+    auto reading = std::async(std::launch::async, [&] {
+        platform::velna_frame g;
+        auto s = platform::read_frame(sv[1], g, platform::deadline_in(std::chrono::seconds(5)));
+        return s == platform::frame_status::ok ? g.payload.size() : 0;
+    });
+    EXPECT_TRUE(platform::write_frame(sv[0], 1, too_big, platform::deadline_in(std::chrono::seconds(5))));
+    EXPECT_EQ(reading.get(), too_big.size());
+    // Until it has proven something, a caller may send only small frames.
+    std::vector<std::uint8_t> greeting(platform::handshake_frame_cap, 0);
+    auto refusing = std::async(std::launch::async, [&] {
+        platform::velna_frame g;
+        return platform::read_frame(sv[1], g, platform::deadline_in(std::chrono::seconds(5)), platform::handshake_frame_cap);
+    });
+    EXPECT_TRUE(platform::write_frame(sv[0], 1, greeting, platform::deadline_in(std::chrono::seconds(5))));
+    EXPECT_EQ(refusing.get(), platform::frame_status::bad_length);
     ::close(sv[0]);
     ::close(sv[1]);
 }
