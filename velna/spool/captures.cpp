@@ -25,6 +25,8 @@ bool valid_origin(const origin& o) {
     return !o.node.empty() && !o.user.empty() && o.user.size() <= 8 && o.lpt >= 1 && o.lpt <= 3;
 }
 
+constexpr std::uint64_t writeback_step = 4u << 20;
+
 // Captures that go into an initiated file are held under names no user gives, "~0000001".
 constexpr char part_mark = '~';
 
@@ -148,6 +150,13 @@ std::uint16_t spool_engine::capture_write(std::uint64_t capture, std::span<const
         return c->failed;
     }
     c->size += bytes.size();
+    // The disk starts on what has come while more comes, so the sync at the end finds little
+    // left to do.
+    if (c->size - c->started_to_disk >= writeback_step) {
+        ::sync_file_range(c->fd, static_cast<off_t>(c->started_to_disk),
+                          static_cast<off_t>(c->size - c->started_to_disk), SYNC_FILE_RANGE_WRITE);
+        c->started_to_disk = c->size;
+    }
     return 0;
 }
 

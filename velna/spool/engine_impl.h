@@ -77,6 +77,7 @@ private:
         std::int64_t target = 0;
         int fd = -1;
         std::uint64_t size = 0;
+        std::uint64_t started_to_disk = 0;  // bytes the disk was told to write already
         std::uint16_t failed = 0;  // the error word once it could not be stored
         ~capture_state();
     };
