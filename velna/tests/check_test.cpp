@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
-#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -56,17 +56,6 @@ bool eventually(const std::function<bool()>& pred) {
     return true;
 }
 
-// A line of text that holds every one of the parts.
-bool line_with(const std::string& text, const std::vector<std::string>& parts) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        bool all = true;
-        for (const auto& p : parts) all = all && line.find(p) != std::string::npos;
-        if (all) return true;
-    }
-    return false;
-}
-
 TEST(VelnaCheck, AHealthyLanChecksClean) {
     check_lan t;
     t.start();
@@ -103,6 +92,16 @@ TEST(VelnaCheck, AHealthyLanChecksClean) {
 
 // Each fault, made after (or instead of) a healthy start, as the checked node sees it.
 TEST(VelnaCheck, EachFaultGivesItsFailLineAndExitOne) {
+    // A printer that fails every job, with one job on it.
+    auto failing_printer = [](check_lan& t) {
+        t.server.tables = "[printers]\nLPT1 = \"command:exit 3\"\n";
+        t.start();
+        t.net.dir().write("job.txt", "a job\r\n");
+        ASSERT_EQ(t.velna("WS1", {"print", t.net.dir().path("job.txt")}).status, 0);
+        ASSERT_TRUE(eventually([&] {
+            return t.velna("SERVER1", {"queue", "LPT1"}).out.find("failing") != std::string::npos;
+        })) << t.logs();
+    };
     const struct {
         const char* name;
         std::function<void(check_lan&)> make;
@@ -124,29 +123,9 @@ TEST(VelnaCheck, EachFaultGivesItsFailLineAndExitOne) {
          },
          "WS1",
          {{"FAIL peer SERVER1 ", "wrong identity", "(07h); fix: pin the identity that velnad --show-identity prints"}}},
-        {"a failing printer",
-         [](check_lan& t) {
-             t.server.tables = "[printers]\nLPT1 = \"command:exit 3\"\n";
-             t.start();
-             t.net.dir().write("job.txt", "a job\r\n");
-             ASSERT_EQ(t.velna("WS1", {"print", t.net.dir().path("job.txt")}).status, 0);
-             ASSERT_TRUE(eventually([&] {
-                 return t.velna("SERVER1", {"queue", "LPT1"}).out.find("failing") != std::string::npos;
-             })) << t.logs();
-         },
-         "WS1",
+        {"a failing printer", failing_printer, "WS1",
          {{"FAIL mount LPT1 -> SERVER1 LPT1 command:exit 3: failing since", "on job", "fix: mend the printer"}}},
-        {"the same printer at its superstation",
-         [](check_lan& t) {
-             t.server.tables = "[printers]\nLPT1 = \"command:exit 3\"\n";
-             t.start();
-             t.net.dir().write("job.txt", "a job\r\n");
-             ASSERT_EQ(t.velna("WS1", {"print", t.net.dir().path("job.txt")}).status, 0);
-             ASSERT_TRUE(eventually([&] {
-                 return t.velna("SERVER1", {"queue", "LPT1"}).out.find("failing") != std::string::npos;
-             })) << t.logs();
-         },
-         "SERVER1",
+        {"the same printer at its superstation", failing_printer, "SERVER1",
          {{"FAIL printer LPT1 command:exit 3: failing since", "exit", "next try in"}}},
         {"a spool folder writable by others",
          [](check_lan& t) {
@@ -163,8 +142,23 @@ TEST(VelnaCheck, EachFaultGivesItsFailLineAndExitOne) {
         auto r = t.velna(c.node, {"check"});
         EXPECT_EQ(r.status, 1) << c.name << ":\n" << r.out << r.err;
         for (const auto& parts : c.fail_lines)
-            EXPECT_TRUE(line_with(r.out, parts)) << c.name << ":\n" << r.out << t.logs();
+            EXPECT_TRUE(has_line(r.out, parts)) << c.name << ":\n" << r.out << t.logs();
     }
+}
+
+// An unpinned peer and a profile changed since the start are warnings: the check still passes.
+TEST(VelnaCheck, WarningsDoNotFail) {
+    check_lan t;
+    t.server.trust = t.ws.trust = velna::testing::proof::shared_key;
+    t.start();
+    std::ofstream(t.net.profile("WS1"), std::ios::app) << "# edited\n";
+    auto r = t.velna("WS1", {"check"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has_line(r.out, {"warn peer SERVER1 pin: not pinned: it proves only the shared LAN key",
+                                 "fix: pin its identity (velnad --show-identity at SERVER1)"}))
+        << r.out;
+    EXPECT_TRUE(has_line(r.out, {"warn profile ", "changed since velnad read it", "fix: restart velnad"})) << r.out;
+    EXPECT_TRUE(has_line(r.out, {"ok   peer SERVER1", "proven by the shared LAN key"})) << r.out;
 }
 
 TEST(VelnaCheck, NoDaemonIsItsOwnFailLine) {
