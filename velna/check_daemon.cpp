@@ -36,8 +36,9 @@ check_lines check_sockets(const node_state& node) {
     for (const auto& path : node.sockets) {
         std::string why;
         if (!platform::trusted_socket_folder(path, ::geteuid(), why))
-            out.push_back(fail_line("socket " + path, "programs will not take it: " + why,
-                                    "place it in a folder only root or velnad's account may write"));
+            out.push_back(
+                fail_line("socket " + path, "programs will not take it: " + why,
+                          "place it in a folder only root or velnad's account may write"));
     }
     if (!p.socket.empty() || variable_set("VELNA_SOCKET")) {
         std::string chosen = p.socket.empty() ? "VELNA_SOCKET" : "the profile's node.socket";
@@ -51,11 +52,13 @@ check_lines check_sockets(const node_state& node) {
         std::string login = platform::login_name(uid);
         std::string rule = platform::default_socket_path(uid);
         if (std::find(node.sockets.begin(), node.sockets.end(), rule) != node.sockets.end())
-            out.push_back(ok_line("socket for " + login, login + "'s programs find this node at " + rule));
+            out.push_back(
+                ok_line("socket for " + login, login + "'s programs find this node at " + rule));
         else
-            out.push_back(fail_line("socket for " + login,
-                                    login + "'s programs look at " + rule + ", where this node does not listen",
-                                    "stop the node there, or drop " + login + " from one node's unix_users"));
+            out.push_back(fail_line(
+                "socket for " + login,
+                login + "'s programs look at " + rule + ", where this node does not listen",
+                "stop the node there, or drop " + login + " from one node's unix_users"));
     }
     return out;
 }
@@ -67,37 +70,47 @@ check_lines check_profile(const node_state& node) {
     if (::stat(node.profile_path.c_str(), &st) != 0)
         return {warn_line(what, "no longer there; the node runs what it read at its start",
                           "put it back before the node starts again")};
-    std::int64_t mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    if (mtime_ns != node.profile_mtime_ns || static_cast<std::int64_t>(st.st_size) != node.profile_size)
-        return {warn_line(what, "changed since velnad read it; the node runs it as it was",
-                          "restart velnad to apply it (systemctl restart velnad@" + p.node_id + ")")};
+    std::int64_t mtime_ns =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (mtime_ns != node.profile_mtime_ns ||
+        static_cast<std::int64_t>(st.st_size) != node.profile_size)
+        return {
+            warn_line(what, "changed since velnad read it; the node runs it as it was",
+                      "restart velnad to apply it (systemctl restart velnad@" + p.node_id + ")")};
     std::string detail = "node " + p.node_id + ", user " + p.user + ", " +
-                         (p.superstation ? "superstation" : "workstation") + (p.redirector ? " (redirector)" : "") +
-                         ", " + count(p.peers.size(), "peer", "peers");
+                         (p.superstation ? "superstation" : "workstation") +
+                         (p.redirector ? " (redirector)" : "") + ", " +
+                         count(p.peers.size(), "peer", "peers");
     if (p.superstation)
-        detail += ", " + count(p.printers.size(), "printer", "printers") + ", " + count(p.shares.size(), "share", "shares");
+        detail += ", " + count(p.printers.size(), "printer", "printers") + ", " +
+                  count(p.shares.size(), "share", "shares");
     if (!p.mounts.empty()) detail += ", " + count(p.mounts.size(), "mount", "mounts");
     return {ok_line(what, detail)};
 }
 
 check_lines check_clock(const node_state& node) {
     const std::string& setting = node.prof.clock;
-    if (setting.empty()) return {ok_line("clock", "the host's, no offset; setting the date or time is refused")};
-    if (setting == "system") return {ok_line("clock", "the host's own: setting the date sets the host's clock")};
+    if (setting.empty())
+        return {ok_line("clock", "the host's, no offset; setting the date or time is refused")};
+    if (setting == "system")
+        return {ok_line("clock", "the host's own: setting the date sets the host's clock")};
     std::string what = "clock " + setting;
     std::string error;
     if (!node.clock.check(error))
-        return {fail_line(what, error, "write the node's offset in seconds into it, or remove it for none")};
+        return {fail_line(what, error,
+                          "write the node's offset in seconds into it, or remove it for none")};
     platform::dos_date d;
     platform::dos_time t;
     node.clock.now(d, t);
     char now[48];
-    std::snprintf(now, sizeof now, "the node's time is %04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, t.hour,
-                  t.minute, t.second);
+    std::snprintf(now, sizeof now, "the node's time is %04d-%02d-%02d %02d:%02d:%02d", d.year,
+                  d.month, d.day, t.hour, t.minute, t.second);
     struct stat st {};
-    if (::stat(setting.c_str(), &st) != 0) return {ok_line(what, std::string(now) + ", no offset set yet")};
+    if (::stat(setting.c_str(), &st) != 0)
+        return {ok_line(what, std::string(now) + ", no offset set yet")};
     if (st.st_mode & (S_IWGRP | S_IWOTH))
-        return {warn_line(what, std::string(now) + "; group or others may set it", "chmod go-w " + setting)};
+        return {warn_line(what, std::string(now) + "; group or others may set it",
+                          "chmod go-w " + setting)};
     return {ok_line(what, now)};
 }
 

@@ -16,13 +16,15 @@ check_line secret_file(const std::string& key, const std::string& path, off_t le
     std::string what = key + " " + path;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return fail_line(what, "no longer a file the node can read", "put the file back and restart velnad");
+        return fail_line(what, "no longer a file the node can read",
+                         "put the file back and restart velnad");
     std::string mode = mode_text(st.st_mode);
     if (st.st_mode & (S_IRWXG | S_IRWXO))
         return fail_line(what, mode + ": group or others may use it", "chmod 600 " + path);
     if (st.st_size < least || st.st_size > largest_key_file)
         return fail_line(what, std::to_string(st.st_size) + " bytes: not a key of this kind",
-                         key == "node.key_file" ? "make one with velnad --new-key" : "make one with velnad --new-identity");
+                         key == "node.key_file" ? "make one with velnad --new-key"
+                                                : "make one with velnad --new-identity");
     return ok_line(what, mode + ", " + std::to_string(st.st_size) + " bytes");
 }
 
@@ -36,7 +38,8 @@ check_lines check_key_files(const node_state& node) {
         if (node.identity && out.back().result == check_result::ok)
             out.back().detail += ", identity " + node.identity->text();
     }
-    if (!p.key_file.empty()) out.push_back(secret_file("node.key_file", p.key_file, static_cast<off_t>(min_key_bytes)));
+    if (!p.key_file.empty())
+        out.push_back(secret_file("node.key_file", p.key_file, static_cast<off_t>(min_key_bytes)));
     return out;
 }
 
@@ -44,8 +47,10 @@ check_lines check_pins(const node_state& node) {
     check_lines out;
     for (const auto& [id, entry] : node.prof.peers)
         if (!pinned(entry))
-            out.push_back(warn_line("peer " + id + " pin", "not pinned: it proves only the shared LAN key, not that it is " + id,
-                                    "pin its identity (velnad --show-identity at " + id + ")"));
+            out.push_back(
+                warn_line("peer " + id + " pin",
+                          "not pinned: it proves only the shared LAN key, not that it is " + id,
+                          "pin its identity (velnad --show-identity at " + id + ")"));
     return out;
 }
 

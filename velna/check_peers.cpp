@@ -26,14 +26,18 @@ double ms_between(clock_type::time_point a, clock_type::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool has(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
 
 // What to do about a failed link, by the reason the log gives for it.
 std::string fix_for(const node_state& node, const std::string& id, const std::string& why) {
     const std::string& me = node.prof.node_id;
     if (has(why, "not listed")) return "list " + me + " in " + id + "'s [peers]";
-    if (has(why, "refused the link: wrong identity")) return "pin " + me + "'s current identity at " + id;
-    if (has(why, "wrong identity")) return "pin the identity that velnad --show-identity prints at " + id;
+    if (has(why, "refused the link: wrong identity"))
+        return "pin " + me + "'s current identity at " + id;
+    if (has(why, "wrong identity"))
+        return "pin the identity that velnad --show-identity prints at " + id;
     if (has(why, "wrong key")) return "give both nodes the same key_file";
     if (has(why, "protocol version")) return "run the same velnad version at both nodes";
     if (has(why, "pinned on one side")) return "pin both ways, or neither";
@@ -65,14 +69,16 @@ check_line peer_line(const node_state& node, const std::string& id) {
     if (!word && !peer_wire::decode(payload, status)) word = link.broke("malformed status answer");
     if (word) {
         std::string why = link.failure().empty() ? "no link" : link.failure();
-        check_line line = fail_line(what, why + " (" + error_code(word) + ")", fix_for(node, id, why));
+        check_line line =
+            fail_line(what, why + " (" + error_code(word) + ")", fix_for(node, id, why));
         if (word == err_time_out && !needed(node, id)) line.result = check_result::warn;
         return line;
     }
     char times[96];
-    std::snprintf(times, sizeof times, "link made in %.1f ms, answered in %.1f ms", ms_between(start, linked),
-                  ms_between(linked, answered));
-    std::string proof = pinned(e) ? "proven by its pinned identity (TLS 1.3)" : "proven by the shared LAN key";
+    std::snprintf(times, sizeof times, "link made in %.1f ms, answered in %.1f ms",
+                  ms_between(start, linked), ms_between(linked, answered));
+    std::string proof =
+        pinned(e) ? "proven by its pinned identity (TLS 1.3)" : "proven by the shared LAN key";
     return ok_line(what, proof + ", protocol " + std::to_string(peer_wire::version) + ", " + times);
 }
 
@@ -90,16 +96,19 @@ check_lines mount_lines(const node_state& node, int lpt, const mount& m) {
     if (!word) {
         std::vector<std::uint8_t> payload;
         word = peer->exchange(peer_wire::msg_operator, peer_wire::encode(q), payload);
-        if (!word && !peer_wire::decode(payload, a)) word = peer->broke("malformed operator answer");
+        if (!word && !peer_wire::decode(payload, a))
+            word = peer->broke("malformed operator answer");
         why = peer->failure();
     }
     check_lines theirs;
-    if (!word && !a.error && !parse_check_json(a.text, theirs)) word = err_network, why = "its answer is not a check";
+    if (!word && !a.error && !parse_check_json(a.text, theirs))
+        word = err_network, why = "its answer is not a check";
     if (!word) word = a.error;
     std::string there = m.node + " LPT" + std::to_string(m.remote_lpt);
     if (word)
-        return {fail_line(what + there, m.node + " does not answer: " + (why.empty() ? "error" : why) + " (" +
-                                            error_code(word) + ")",
+        return {fail_line(what + there,
+                          m.node + " does not answer: " + (why.empty() ? "error" : why) + " (" +
+                              error_code(word) + ")",
                           "see the line of peer " + m.node)};
     for (auto& line : theirs) line.what = what + line.what;
     return theirs;
@@ -110,8 +119,10 @@ check_lines mount_lines(const node_state& node, int lpt, const mount& m) {
 check_lines check_peers(const node_state& node) {
     std::vector<std::future<check_line>> asked;
     for (const auto& entry : node.prof.peers) {
-        const std::string& id = entry.first;  // a plain name: clang 14 lambdas cannot capture bindings
-        asked.push_back(std::async(std::launch::async, [&node, &id] { return peer_line(node, id); }));
+        const std::string& id =
+            entry.first;  // a plain name: clang 14 lambdas cannot capture bindings
+        asked.push_back(
+            std::async(std::launch::async, [&node, &id] { return peer_line(node, id); }));
     }
     check_lines out;
     for (auto& a : asked) out.push_back(a.get());
@@ -123,7 +134,8 @@ check_lines check_mounts(const node_state& node) {
     for (const auto& entry : node.prof.mounts) {
         int lpt = entry.first;
         const mount& m = entry.second;
-        asked.push_back(std::async(std::launch::async, [&node, lpt, &m] { return mount_lines(node, lpt, m); }));
+        asked.push_back(
+            std::async(std::launch::async, [&node, lpt, &m] { return mount_lines(node, lpt, m); }));
     }
     check_lines out;
     for (auto& a : asked)

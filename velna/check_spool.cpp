@@ -17,7 +17,9 @@ namespace {
 constexpr unsigned long long least_free_bytes = 1ull << 20;
 constexpr unsigned long long low_free_bytes = 100ull << 20;
 
-std::string port(int lpt) { return "LPT" + std::to_string(lpt); }
+std::string port(int lpt) {
+    return "LPT" + std::to_string(lpt);
+}
 
 std::string size_text(unsigned long long bytes) {
     char text[32];
@@ -33,8 +35,8 @@ std::string size_text(unsigned long long bytes) {
 check_line printer_line(const std::string& what, const spool::printer_view& v) {
     if (v.state == "failing")
         return fail_line(what,
-                         "failing since " + v.since + " on job " + std::to_string(v.job) + ": " + v.error +
-                             "; next try in " + std::to_string(v.retry_in_s) + " s",
+                         "failing since " + v.since + " on job " + std::to_string(v.job) + ": " +
+                             v.error + "; next try in " + std::to_string(v.retry_in_s) + " s",
                          "mend the printer or its setting; the job is kept and tried again");
     if (v.state == "printing") return ok_line(what, "printing job " + std::to_string(v.job));
     return ok_line(what, v.state);
@@ -44,12 +46,15 @@ check_line printer_line(const std::string& what, const spool::printer_view& v) {
 check_line printer_of(const node_state& node, int lpt, const std::string& what) {
     const profile& p = node.prof;
     if (!p.superstation)
-        return fail_line(what, p.node_id + " is not a superstation", "mount a superstation's printer");
+        return fail_line(what, p.node_id + " is not a superstation",
+                         "mount a superstation's printer");
     auto sink = p.printers.find(lpt);
     if (sink == p.printers.end())
-        return fail_line(what, p.node_id + " has no printer on " + port(lpt), "correct [mounts] or that node's [printers]");
+        return fail_line(what, p.node_id + " has no printer on " + port(lpt),
+                         "correct [mounts] or that node's [printers]");
     if (!node.spool)
-        return fail_line(what + " " + sink->second, p.node_id + " does not spool: it has no spool_dir",
+        return fail_line(what + " " + sink->second,
+                         p.node_id + " does not spool: it has no spool_dir",
                          "set spool_dir in its profile");
     for (const auto& v : node.spool->printers())
         if (v.lpt == lpt) return printer_line(what + " " + sink->second, v);
@@ -61,7 +66,8 @@ check_line printer_of(const node_state& node, int lpt, const std::string& what) 
 check_lines check_printers(const node_state& node) {
     check_lines out;
     if (!node.prof.superstation) return out;
-    for (const auto& entry : node.prof.printers) out.push_back(printer_of(node, entry.first, "printer " + port(entry.first)));
+    for (const auto& entry : node.prof.printers)
+        out.push_back(printer_of(node, entry.first, "printer " + port(entry.first)));
     return out;
 }
 
@@ -77,20 +83,23 @@ check_lines check_spool_dir(const node_state& node) {
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0)
         return {fail_line(what, std::strerror(errno), "put it back and restart velnad")};
-    if (!S_ISDIR(st.st_mode)) return {fail_line(what, "not a folder", "put it back and restart velnad")};
+    if (!S_ISDIR(st.st_mode))
+        return {fail_line(what, "not a folder", "put it back and restart velnad")};
     std::string mode = mode_text(st.st_mode);
     if (st.st_mode & (S_IWGRP | S_IWOTH))
         return {fail_line(what, mode + ": group or others may write in it", "chmod 700 " + dir)};
     struct statvfs fs {};
     if (::statvfs(dir.c_str(), &fs) != 0)
-        return {fail_line(what, std::string("free space unknown: ") + std::strerror(errno), "see the file system")};
+        return {fail_line(what, std::string("free space unknown: ") + std::strerror(errno),
+                          "see the file system")};
     unsigned long long free = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
     std::string detail = mode + ", " + size_text(free) + " free";
     if (free < least_free_bytes)
         return {fail_line(what, detail + ": prints find no room", "free space on its file system")};
     if (free < low_free_bytes) return {warn_line(what, detail, "free space on its file system")};
     if (st.st_mode & (S_IRWXG | S_IRWXO))
-        return {warn_line(what, detail + "; group or others may read the spool files", "chmod 700 " + dir)};
+        return {warn_line(what, detail + "; group or others may read the spool files",
+                          "chmod 700 " + dir)};
     return {ok_line(what, detail)};
 }
 
@@ -101,10 +110,12 @@ check_lines check_spool_database(const node_state& node) {
     if (!node.spool) return {fail_line(what, "not open", "restart velnad")};
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)))
-        return {fail_line(what, mode_text(st.st_mode) + ": group or others may write it", "chmod 600 " + path)};
+        return {fail_line(what, mode_text(st.st_mode) + ": group or others may write it",
+                          "chmod 600 " + path)};
     std::string health = node.spool->health();
     if (health != "ok")
-        return {fail_line(what, "quick_check: " + health, "stop velnad and restore spool.db from a copy")};
+        return {fail_line(what, "quick_check: " + health,
+                          "stop velnad and restore spool.db from a copy")};
     return {ok_line(what, "quick_check ok")};
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <future>
-
 #include <nlohmann/json.hpp>
 
 #include "velna/operator_json.h"
@@ -17,16 +16,11 @@ using nlohmann::json;
 // Every check of a node, run at once: the whole check takes about as long as its slowest entry.
 // The security file's load and counts, [drives] and [logins] come here once the node has them.
 constexpr node_check_entry node_checks[] = {
-    {"sockets", check_sockets},
-    {"profile", check_profile},
-    {"clock", check_clock},
-    {"key files", check_key_files},
-    {"pins", check_pins},
-    {"peers", check_peers},
-    {"mounts", check_mounts},
-    {"printers", check_printers},
-    {"spool_dir", check_spool_dir},
-    {"spool database", check_spool_database},
+    {"sockets", check_sockets},     {"profile", check_profile},
+    {"clock", check_clock},         {"key files", check_key_files},
+    {"pins", check_pins},           {"peers", check_peers},
+    {"mounts", check_mounts},       {"printers", check_printers},
+    {"spool_dir", check_spool_dir}, {"spool database", check_spool_database},
 };
 
 // What a superstation checks for another node's mount. A [drives] probe and a [logins] check
@@ -37,9 +31,12 @@ constexpr mount_check_entry mount_checks[] = {
 
 const char* result_word(check_result r) {
     switch (r) {
-    case check_result::ok: return "ok";
-    case check_result::warn: return "warn";
-    case check_result::fail: return "FAIL";
+        case check_result::ok:
+            return "ok";
+        case check_result::warn:
+            return "warn";
+        case check_result::fail:
+            return "FAIL";
     }
     return "FAIL";
 }
@@ -90,24 +87,27 @@ std::string check_json(const check_lines& lines) {
                        {"detail", l.detail},
                        {"fix", l.fix.empty() ? json(nullptr) : json(l.fix)}});
     // Far more lines than a LAN has peers and printers would be cut, and say so.
-    return fitted_dump(out, operator_text_cap, {nullptr, nullptr, false, [](std::size_t n) {
-                                                    return json{{"result", "warn"},
-                                                                {"check", "velna check"},
-                                                                {"detail", std::to_string(n) + " more lines left out"},
-                                                                {"fix", nullptr}};
-                                                }});
+    return fitted_dump(out, operator_text_cap,
+                       {nullptr, nullptr, false, [](std::size_t n) {
+                            return json{{"result", "warn"},
+                                        {"check", "velna check"},
+                                        {"detail", std::to_string(n) + " more lines left out"},
+                                        {"fix", nullptr}};
+                        }});
 }
 
 bool parse_check_json(const std::string& text, check_lines& lines) {
     json in = json::parse(text, nullptr, false);
     if (!in.is_array()) return false;
     for (const auto& l : in) {
-        if (!l.is_object() || !l.contains("result") || !l["result"].is_string() || !l.contains("check") ||
-            !l["check"].is_string())
+        if (!l.is_object() || !l.contains("result") || !l["result"].is_string() ||
+            !l.contains("check") || !l["check"].is_string())
             return false;
         std::string word = l["result"];
         check_line line;
-        line.result = word == "ok" ? check_result::ok : word == "warn" ? check_result::warn : check_result::fail;
+        line.result = word == "ok"     ? check_result::ok
+                      : word == "warn" ? check_result::warn
+                                       : check_result::fail;
         line.what = l["check"];
         if (l.contains("detail") && l["detail"].is_string()) line.detail = l["detail"];
         if (l.contains("fix") && l["fix"].is_string()) line.fix = l["fix"];

@@ -1,9 +1,8 @@
 #include "velna/operator_json.h"
 
 #include <cstdio>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace velna {
 
@@ -80,7 +79,8 @@ std::string error_code(std::uint16_t word) {
 }
 
 json unanswered(const std::string& node, std::uint16_t word, const std::string& why) {
-    return {{"node", node}, {"code", error_code(word)}, {"error", why.empty() ? "not answering" : why}};
+    return {
+        {"node", node}, {"code", error_code(word)}, {"error", why.empty() ? "not answering" : why}};
 }
 
 std::string fitted_dump(json& array, std::size_t cap, const json_fit& fit) {

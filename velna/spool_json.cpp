@@ -12,7 +12,9 @@ using nlohmann::json;
 
 namespace {
 
-std::string port(int lpt) { return "LPT" + std::to_string(lpt); }
+std::string port(int lpt) {
+    return "LPT" + std::to_string(lpt);
+}
 
 json job_json(const spool::job_view& j) {
     bool spooled = !j.owner.empty();
@@ -44,29 +46,35 @@ json printer_json(const std::string& node_id, int lpt, const spool::printer_view
 
 const char* notice_event(const spool::notice& n) {
     switch (n.kind) {
-    case 2: return "answer_required";
-    case 4: return "printed";
-    case 8: return "cut_off";
-    default: return "started";
+        case 2:
+            return "answer_required";
+        case 4:
+            return "printed";
+        case 8:
+            return "cut_off";
+        default:
+            return "started";
     }
 }
 
 std::string fitted_queue(json& printers) {
-    return fitted_dump(printers, operator_text_cap, {"jobs", "jobs_left_out", false, [](std::size_t n) {
-                                                         return json{{"printers_left_out", n}};
-                                                     }});
+    return fitted_dump(printers, operator_text_cap,
+                       {"jobs", "jobs_left_out", false, [](std::size_t n) {
+                            return json{{"printers_left_out", n}};
+                        }});
 }
 
 std::string fitted_notices(json& sources) {
-    return fitted_dump(sources, operator_text_cap, {"notices", "notices_left_out", true, [](std::size_t n) {
-                                                        return json{{"superstations_left_out", n}};
-                                                    }});
+    return fitted_dump(sources, operator_text_cap,
+                       {"notices", "notices_left_out", true, [](std::size_t n) {
+                            return json{{"superstations_left_out", n}};
+                        }});
 }
 
 }  // namespace
 
-std::uint16_t queue_json(spool::engine& engine, const std::string& node_id, const std::vector<int>& lpts,
-                         std::string& text) {
+std::uint16_t queue_json(spool::engine& engine, const std::string& node_id,
+                         const std::vector<int>& lpts, std::string& text) {
     json out = json::array();
     auto printers = engine.printers();
     for (int lpt : lpts) {
@@ -84,8 +92,8 @@ std::uint16_t queue_json(spool::engine& engine, const std::string& node_id, cons
     return 0;
 }
 
-std::uint16_t notices_json(spool::engine& engine, const std::string& node_id, const std::string& asker,
-                           std::string& text) {
+std::uint16_t notices_json(spool::engine& engine, const std::string& node_id,
+                           const std::string& asker, std::string& text) {
     std::uint16_t error = 0;
     auto all = engine.notices(asker, &error);
     if (error) return error;
@@ -118,7 +126,8 @@ std::string joined_json(platform::velna_wire::operator_op op, const std::vector<
         json got = json::parse(part.answer.text, nullptr, false);
         bool fits = queue ? got.is_array() : got.is_object();
         if (!fits) {
-            all.push_back(unanswered(part.node, platform::velna_errors::err_network, "its answer is not what velnad sends"));
+            all.push_back(unanswered(part.node, platform::velna_errors::err_network,
+                                     "its answer is not what velnad sends"));
             continue;
         }
         if (queue)

@@ -14,12 +14,12 @@ namespace velna {
 
 // An array with one object per printer of lpts: its state and its jobs, the printing one
 // first. 0, or the error word of a failed look at the queue.
-std::uint16_t queue_json(spool::engine& engine, const std::string& node_id, const std::vector<int>& lpts,
-                         std::string& text);
+std::uint16_t queue_json(spool::engine& engine, const std::string& node_id,
+                         const std::vector<int>& lpts, std::string& text);
 
 // An object: this superstation's notices for asker, oldest first.
-std::uint16_t notices_json(spool::engine& engine, const std::string& node_id, const std::string& asker,
-                           std::string& text);
+std::uint16_t notices_json(spool::engine& engine, const std::string& node_id,
+                           const std::string& asker, std::string& text);
 
 // One superstation's answer to a queue or notices request, as the asking node got it.
 struct json_part {

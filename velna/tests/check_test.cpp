@@ -7,9 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "node_test_util.h"
 #include "velna/testing/lan.h"
@@ -42,7 +41,8 @@ struct check_lan {
     }
     run_result velna(const std::string& node, std::vector<std::string> args) {
         args.insert(args.begin(), velna::testing::bin_path("velna"));
-        return run_program(args, {{"VELNA_SOCKET", net.socket(node)}, {"VN_CLOCK", net.clock(node)}});
+        return run_program(args,
+                           {{"VELNA_SOCKET", net.socket(node)}, {"VN_CLOCK", net.clock(node)}});
     }
     std::string logs() { return "\nSERVER1:\n" + net.log("SERVER1") + "\nWS1:\n" + net.log("WS1"); }
 };
@@ -63,12 +63,18 @@ TEST(VelnaCheck, AHealthyLanChecksClean) {
         auto r = t.velna(node, {"check"});
         EXPECT_EQ(r.status, 0) << node << ":\n" << r.out << r.err << t.logs();
         EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << node << ":\n" << r.out;
-        EXPECT_TRUE(has_line(r.out, {"ok   velnad at " + t.net.socket(node), "answers (from VELNA_SOCKET)"})) << r.out;
-        EXPECT_TRUE(has_line(r.out, {"ok   profile " + t.net.profile(node), "node " + std::string(node)})) << r.out;
+        EXPECT_TRUE(has_line(
+            r.out, {"ok   velnad at " + t.net.socket(node), "answers (from VELNA_SOCKET)"}))
+            << r.out;
+        EXPECT_TRUE(
+            has_line(r.out, {"ok   profile " + t.net.profile(node), "node " + std::string(node)}))
+            << r.out;
         EXPECT_TRUE(has_line(r.out, {"ok   clock", "the node's time is"})) << r.out;
         EXPECT_TRUE(has_line(r.out, {"ok   node.identity_file", "mode 0600"})) << r.out;
         EXPECT_TRUE(has_line(r.out, {"ok   node.key_file", "mode 0600"})) << r.out;
-        EXPECT_TRUE(has_line(r.out, {"ok   peer ", "proven by its pinned identity (TLS 1.3), protocol", "answered in"}))
+        EXPECT_TRUE(has_line(
+            r.out,
+            {"ok   peer ", "proven by its pinned identity (TLS 1.3), protocol", "answered in"}))
             << r.out;
     }
     auto server = t.velna("SERVER1", {"check"}).out;
@@ -83,9 +89,11 @@ TEST(VelnaCheck, AHealthyLanChecksClean) {
     bool mount = false;
     for (const auto& l : lines) {
         EXPECT_EQ(l["result"], "ok") << l.dump();
-        EXPECT_TRUE(l["check"].is_string() && l["detail"].is_string() && l["fix"].is_null()) << l.dump();
-        mount = mount || (l["check"].get<std::string>().starts_with("mount LPT1 -> SERVER1 LPT1 file:") &&
-                          l["detail"] == "idle");
+        EXPECT_TRUE(l["check"].is_string() && l["detail"].is_string() && l["fix"].is_null())
+            << l.dump();
+        mount = mount ||
+                (l["check"].get<std::string>().starts_with("mount LPT1 -> SERVER1 LPT1 file:") &&
+                 l["detail"] == "idle");
     }
     EXPECT_TRUE(mount) << r.out;
 }
@@ -115,17 +123,24 @@ TEST(VelnaCheck, EachFaultGivesItsFailLineAndExitOne) {
          },
          "WS1",
          {{"FAIL peer SERVER1 ", "cannot connect", "(01h); fix: start velnad at SERVER1"},
-          {"FAIL mount LPT1 -> SERVER1 LPT1: SERVER1 does not answer", "fix: see the line of peer SERVER1"}}},
+          {"FAIL mount LPT1 -> SERVER1 LPT1: SERVER1 does not answer",
+           "fix: see the line of peer SERVER1"}}},
         {"a refused key: the pin is not the key SERVER1 proves",
          [](check_lan& t) {
              t.server.identity_of = "IMPOSTOR";
              t.start();
          },
          "WS1",
-         {{"FAIL peer SERVER1 ", "wrong identity", "(07h); fix: pin the identity that velnad --show-identity prints"}}},
-        {"a failing printer", failing_printer, "WS1",
-         {{"FAIL mount LPT1 -> SERVER1 LPT1 command:exit 3: failing since", "on job", "fix: mend the printer"}}},
-        {"the same printer at its superstation", failing_printer, "SERVER1",
+         {{"FAIL peer SERVER1 ", "wrong identity",
+           "(07h); fix: pin the identity that velnad --show-identity prints"}}},
+        {"a failing printer",
+         failing_printer,
+         "WS1",
+         {{"FAIL mount LPT1 -> SERVER1 LPT1 command:exit 3: failing since", "on job",
+           "fix: mend the printer"}}},
+        {"the same printer at its superstation",
+         failing_printer,
+         "SERVER1",
          {{"FAIL printer LPT1 command:exit 3: failing since", "exit", "next try in"}}},
         {"a spool folder writable by others",
          [](check_lan& t) {
@@ -154,21 +169,26 @@ TEST(VelnaCheck, WarningsDoNotFail) {
     std::ofstream(t.net.profile("WS1"), std::ios::app) << "# edited\n";
     auto r = t.velna("WS1", {"check"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(has_line(r.out, {"warn peer SERVER1 pin: not pinned: it proves only the shared LAN key",
-                                 "fix: pin its identity (velnad --show-identity at SERVER1)"}))
+    EXPECT_TRUE(
+        has_line(r.out, {"warn peer SERVER1 pin: not pinned: it proves only the shared LAN key",
+                         "fix: pin its identity (velnad --show-identity at SERVER1)"}))
         << r.out;
-    EXPECT_TRUE(has_line(r.out, {"warn profile ", "changed since velnad read it", "fix: restart velnad"})) << r.out;
+    EXPECT_TRUE(
+        has_line(r.out, {"warn profile ", "changed since velnad read it", "fix: restart velnad"}))
+        << r.out;
     EXPECT_TRUE(has_line(r.out, {"ok   peer SERVER1", "proven by the shared LAN key"})) << r.out;
 }
 
 TEST(VelnaCheck, NoDaemonIsItsOwnFailLine) {
     velna::testing::scratch_dir dir;
-    auto r = run_program({velna::testing::bin_path("velna"), "check"}, {{"VELNA_SOCKET", dir.path("none.sock")}});
+    auto r = run_program({velna::testing::bin_path("velna"), "check"},
+                         {{"VELNA_SOCKET", dir.path("none.sock")}});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(has_line(r.out, {"FAIL velnad at " + dir.path("none.sock"), "no velnad answers", "nothing is there",
-                                 "fix: start this node's velnad"}))
+    EXPECT_TRUE(has_line(r.out, {"FAIL velnad at " + dir.path("none.sock"), "no velnad answers",
+                                 "nothing is there", "fix: start this node's velnad"}))
         << r.out << r.err;
-    r = run_program({velna::testing::bin_path("velna"), "check", "--json"}, {{"VELNA_SOCKET", dir.path("none.sock")}});
+    r = run_program({velna::testing::bin_path("velna"), "check", "--json"},
+                    {{"VELNA_SOCKET", dir.path("none.sock")}});
     EXPECT_EQ(r.status, 1);
     json lines = json::parse(r.out);
     ASSERT_EQ(lines.size(), 1u) << r.out;

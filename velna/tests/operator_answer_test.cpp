@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
 #include <nlohmann/json.hpp>
 
 #include "velna/node.h"
@@ -19,11 +18,13 @@ namespace vw = platform::velna_wire;
 
 // An engine whose queue and notices are whatever the test puts there.
 class listing_engine : public velna::spool::engine {
-public:
+  public:
     std::vector<velna::spool::job_view> jobs;
     std::vector<velna::spool::notice> notes;
 
-    std::uint16_t request(const velna::spool::origin&, std::vector<std::uint8_t>&) override { return 0; }
+    std::uint16_t request(const velna::spool::origin&, std::vector<std::uint8_t>&) override {
+        return 0;
+    }
     std::uint16_t capture_open(const velna::spool::origin&, std::uint64_t&) override { return 0; }
     std::uint16_t capture_write(std::uint64_t, std::span<const std::uint8_t>) override { return 0; }
     std::uint16_t capture_end(std::uint64_t) override { return 0; }
@@ -65,9 +66,11 @@ struct long_answers : ::testing::Test {
         for (int i = 1; i <= many; ++i) {
             std::string name = "J" + std::to_string(i);
             name.resize(8, ' ');
-            engine->jobs.push_back({static_cast<std::uint16_t>(i), 1, i - 1, i == 1 ? "printing" : "waiting", "ALICE",
-                                    "WS1", name + ".PRN", 100, "1989-01-05 10:00:00"});
-            engine->notes.push_back({static_cast<std::uint16_t>(i), 4, "ALICE", name + ".PRN", 1, "1989-01-05 10:00:00"});
+            engine->jobs.push_back({static_cast<std::uint16_t>(i), 1, i - 1,
+                                    i == 1 ? "printing" : "waiting", "ALICE", "WS1", name + ".PRN",
+                                    100, "1989-01-05 10:00:00"});
+            engine->notes.push_back({static_cast<std::uint16_t>(i), 4, "ALICE", name + ".PRN", 1,
+                                     "1989-01-05 10:00:00"});
         }
         node->spool = std::move(e);
     }
@@ -93,14 +96,21 @@ TEST_F(long_answers, ALongQueueIsCutIntoValidJsonThatCountsWhatItLeftOut) {
     EXPECT_EQ(jobs[1]["name"], "J2.PRN");
 
     // Several superstations' answers joined are cut again, the same way.
-    std::vector<velna::json_part> parts = {{"SERVER1", a}, {"SERVER2", a}, {"SERVER3", {0x3EFF, "SERVER3: refused the link: not listed"}}};
+    std::vector<velna::json_part> parts = {
+        {"SERVER1", a},
+        {"SERVER2", a},
+        {"SERVER3", {0x3EFF, "SERVER3: refused the link: not listed"}}};
     std::string joined = velna::joined_json(vw::operator_op::queue, parts);
     EXPECT_LE(joined.size(), velna::operator_text_cap);
     json all = json::parse(joined);
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0]["jobs"].size() + all[0]["jobs_left_out"].get<std::size_t>(), std::size_t{many});
-    EXPECT_EQ(all[1]["jobs"].size() + all[1]["jobs_left_out"].get<std::size_t>(), std::size_t{many});
-    EXPECT_EQ(all[2], json::parse(R"({"node":"SERVER3","code":"3Eh","error":"refused the link: not listed"})"));
+    EXPECT_EQ(all[0]["jobs"].size() + all[0]["jobs_left_out"].get<std::size_t>(),
+              std::size_t{many});
+    EXPECT_EQ(all[1]["jobs"].size() + all[1]["jobs_left_out"].get<std::size_t>(),
+              std::size_t{many});
+    EXPECT_EQ(
+        all[2],
+        json::parse(R"({"node":"SERVER3","code":"3Eh","error":"refused the link: not listed"})"));
 
     auto lines = ask(vw::operator_op::queue, false);
     EXPECT_LE(lines.text.size(), velna::operator_text_cap);
@@ -122,13 +132,15 @@ TEST_F(long_answers, NoticesThatDoNotFitKeepTheNewest) {
     EXPECT_LE(lines.text.size(), velna::operator_text_cap);
     EXPECT_TRUE(lines.text.starts_with("(")) << lines.text.substr(0, 80);
     EXPECT_NE(lines.text.find(" earlier left out)\n"), std::string::npos);
-    EXPECT_NE(lines.text.find("job " + std::to_string(many) + " J" + std::to_string(many)), std::string::npos);
+    EXPECT_NE(lines.text.find("job " + std::to_string(many) + " J" + std::to_string(many)),
+              std::string::npos);
 }
 
 TEST(OperatorJson, NamesAndTimesAsScriptsReadThem) {
     const struct {
         std::string shown, compact;
-    } names[] = {{"REPORT  .PRN", "REPORT.PRN"}, {"PRNT--01    ", "PRNT--01"}, {"A       .B  ", "A.B"}};
+    } names[] = {
+        {"REPORT  .PRN", "REPORT.PRN"}, {"PRNT--01    ", "PRNT--01"}, {"A       .B  ", "A.B"}};
     for (const auto& c : names) EXPECT_EQ(velna::compact_name(c.shown), c.compact) << c.shown;
     EXPECT_EQ(velna::iso_time("1989-01-05 10:00:07"), "1989-01-05T10:00:07");
     EXPECT_TRUE(velna::iso_time("").is_null());
@@ -138,8 +150,8 @@ TEST(OperatorJson, AnArrayOfTooManyObjectsEndsWithTheirCount) {
     json many = json::array();
     for (int i = 0; i < 1000; ++i) many.push_back({{"check", std::string(100, 'x')}});
     std::string text = velna::fitted_dump(many, 4096, {nullptr, nullptr, false, [](std::size_t n) {
-                                                          return json{{"left_out", n}};
-                                                      }});
+                                                           return json{{"left_out", n}};
+                                                       }});
     EXPECT_LE(text.size(), 4096u);
     json back = json::parse(text);
     EXPECT_EQ(back.size() - 1 + back.back()["left_out"].get<std::size_t>(), 1000u);

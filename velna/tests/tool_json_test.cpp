@@ -4,9 +4,8 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "velna/testing/lan.h"
 
@@ -27,7 +26,8 @@ struct json_lan : ::testing::Test {
         using namespace std::chrono;
         auto target = sys_days(year(1989) / January / 5) + hours(10);
         auto offset = duration_cast<seconds>(target - system_clock::now()).count();
-        for (const char* id : {"SERVER1", "WS1"}) net.dir().write(std::string(id) + ".clock", std::to_string(offset) + "\n");
+        for (const char* id : {"SERVER1", "WS1"})
+            net.dir().write(std::string(id) + ".clock", std::to_string(offset) + "\n");
         server.superstation = true;
         server.peers = {"WS1"};
         server.node_extra = "spool_dir = \"spool\"\n";
@@ -38,9 +38,11 @@ struct json_lan : ::testing::Test {
         net.start("SERVER1", server);
         net.start("WS1", ws);
     }
-    run_result run(const std::string& program, const std::string& node, std::vector<std::string> args) {
+    run_result run(const std::string& program, const std::string& node,
+                   std::vector<std::string> args) {
         args.insert(args.begin(), velna::testing::bin_path(program));
-        return run_program(args, {{"VELNA_SOCKET", net.socket(node)}, {"VN_CLOCK", net.clock(node)}});
+        return run_program(args,
+                           {{"VELNA_SOCKET", net.socket(node)}, {"VN_CLOCK", net.clock(node)}});
     }
     json velna_json(const std::string& node, std::vector<std::string> args) {
         args.push_back("--json");
@@ -65,7 +67,8 @@ bool eventually(const std::function<bool()>& pred) {
 }
 
 bool on_the_day(const json& time) {
-    return time.is_string() && time.get<std::string>().starts_with("1989-01-05T10:") && time.get<std::string>().size() == 19;
+    return time.is_string() && time.get<std::string>().starts_with("1989-01-05T10:") &&
+           time.get<std::string>().size() == 19;
 }
 
 TEST_F(json_lan, AFailingPrinterKeepsItsJobsEachWithItsCreationTime) {
@@ -75,8 +78,10 @@ TEST_F(json_lan, AFailingPrinterKeepsItsJobsEachWithItsCreationTime) {
     json queue;
     ASSERT_TRUE(eventually([&] {
         queue = velna_json("WS1", {"queue"});
-        return queue.is_array() && queue.size() == 1 && queue[0]["state"] == "failing" && queue[0]["jobs"].size() == 2;
-    })) << queue.dump(2) << net.log("SERVER1");
+        return queue.is_array() && queue.size() == 1 && queue[0]["state"] == "failing" &&
+               queue[0]["jobs"].size() == 2;
+    })) << queue.dump(2)
+        << net.log("SERVER1");
     const json& printer = queue[0];
     EXPECT_EQ(printer["node"], "SERVER1");
     EXPECT_EQ(printer["port"], "LPT1");
@@ -141,7 +146,8 @@ TEST_F(json_lan, StatusAndNoticesOfAHealthyLan) {
     EXPECT_EQ(status["user"], "ALICE");
     EXPECT_EQ(status["role"], "workstation");
     EXPECT_EQ(status["identity"], net.identity("WS1"));
-    EXPECT_EQ(status["ports"], json::parse(R"([{"port":"LPT1","node":"SERVER1","node_port":"LPT1"}])"));
+    EXPECT_EQ(status["ports"],
+              json::parse(R"([{"port":"LPT1","node":"SERVER1","node_port":"LPT1"}])"));
     ASSERT_EQ(status["peers"].size(), 1u) << status.dump(2);
     EXPECT_EQ(status["peers"][0]["node"], "SERVER1");
     EXPECT_EQ(status["peers"][0]["address"], net.address("SERVER1"));

@@ -1,8 +1,7 @@
 #include "velna/tool/json_answers.h"
 
-#include <ostream>
-
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 namespace velna::tool {
 
@@ -38,8 +37,8 @@ std::string socket_check_line(bool answered, const std::string& socket, const st
     return line.dump();
 }
 
-int show_check(const std::string& own_line, const std::string& node_lines, bool as_json, std::ostream& out,
-               std::ostream& err) {
+int show_check(const std::string& own_line, const std::string& node_lines, bool as_json,
+               std::ostream& out, std::ostream& err) {
     json lines = json::array({json::parse(own_line)});
     if (!node_lines.empty()) {
         json theirs = json::parse(node_lines, nullptr, false);

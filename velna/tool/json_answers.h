@@ -14,7 +14,7 @@ std::string socket_check_line(bool answered, const std::string& socket, const st
 
 // Prints check lines (a JSON array of them, the tool's own first) as JSON or as one line each;
 // the exit status: 1 when a line says FAIL (or the lines are not a check), else 0.
-int show_check(const std::string& own_line, const std::string& node_lines, bool json, std::ostream& out,
-               std::ostream& err);
+int show_check(const std::string& own_line, const std::string& node_lines, bool json,
+               std::ostream& out, std::ostream& err);
 
 }  // namespace velna::tool
