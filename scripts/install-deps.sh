@@ -6,6 +6,8 @@ packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev lib
           libtomlplusplus-dev libsodium-dev libsqlite3-dev tmux attr)
 # TLS 1.3 between nodes that pin each other's identities
 packages+=(libgnutls28-dev)
+# JSON for the operator's tool (velna queue --json, velna check --json); header-only
+packages+=(nlohmann-json3-dev)
 # CUPS: the library the printers use, and a private print server for the tests.
 packages+=(libcups2-dev cups-daemon cups-client)
 # a private Samba server and its client, for the attribute tests shared with Windows clients

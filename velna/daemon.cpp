@@ -7,12 +7,14 @@
 #include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <list>
 #include <map>
@@ -271,6 +273,17 @@ void close_local(daemon_state& d) {
     d.local_fds.clear();
 }
 
+// The profile as read, so that its check can tell a profile changed since.
+void note_profile(node_state& node, const std::string& path) {
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(path, ec);
+    node.profile_path = ec ? path : absolute.lexically_normal().string();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return;
+    node.profile_mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    node.profile_size = static_cast<std::int64_t>(st.st_size);
+}
+
 // Whether accounts other than velnad's own may call, so that its sockets must let them connect.
 bool admits_other_accounts(const profile& p) {
     return std::any_of(p.unix_users.begin(), p.unix_users.end(), [](uid_t u) { return u != ::geteuid(); });
@@ -287,6 +300,7 @@ int run_node(const std::string& profile_path) {
     }
     daemon_state d(std::move(prof));
     const profile& p = d.node.prof;
+    note_profile(d.node, profile_path);
     if (!p.key_file.empty() && !load_key(p.key_file, d.node.key, error)) {
         std::cerr << "velnad: " << profile_path << ": " << error << "\n";
         return 2;
@@ -345,6 +359,7 @@ int run_node(const std::string& profile_path) {
         std::cerr << "velnad: " << error << "\n";
         return 1;
     }
+    d.node.sockets = paths;
     for (const auto& path : paths) {
         if (live_node_at(path)) {
             std::cerr << "velnad: another velnad answers at " << path << "\n";

@@ -2,10 +2,12 @@
 // threads can share it without locks. The spool engine keeps its own state behind its own lock.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/dos/clock.h"
 #include "velna/identity.h"
@@ -33,6 +35,12 @@ struct node_state {
     // Set once the node has begun to stop: a connection that ends now was not ended by its
     // program.
     mutable std::atomic<bool> stopping{false};
+    // Where the node came from and where its programs call it, for its check: the profile as it
+    // was when read (its modification time in ns and its size), the local sockets.
+    std::string profile_path;
+    std::int64_t profile_mtime_ns = 0;
+    std::int64_t profile_size = -1;
+    std::vector<std::string> sockets;
 
     explicit node_state(profile p) : prof(std::move(p)), clock(prof.clock) {
         for (const auto& entry : prof.peers) handshakes[entry.first] = std::make_unique<std::mutex>();

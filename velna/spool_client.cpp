@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "platform/link/velna_errors.h"
+#include "velna/check.h"
 #include "velna/functions.h"
 #include "velna/peer_wire.h"
+#include "velna/spool_json.h"
 #include "velna/spool_service.h"
 #include "velna/status_text.h"
 
@@ -174,30 +176,36 @@ void port_capture::cut() {
 
 vw::operator_answer operator_from_here(const node_state& node, const vw::operator_request& q) {
     vw::operator_answer a;
+    if (q.op == vw::operator_op::check) return a.text = node_check(node), a;
     if (q.op == vw::operator_op::status) {
-        a.text = q.lpt ? port_status_text(node, q.lpt) : status_text(node);
+        a.text = q.json ? status_json(node) : q.lpt ? port_status_text(node, q.lpt) : status_text(node);
         return a;
     }
+    std::vector<print_route> routes;
     if (q.lpt) {
         print_route route;
         if (!route_of(node.prof, q.lpt, route)) return a.error = err_not_mounted, a;
-        return ask_operator(node, route, q);
+        routes.push_back(route);
+    } else {
+        routes = superstations(node);
+        if (routes.empty()) return a.error = err_not_mounted, a;
     }
-    auto all = superstations(node);
-    if (all.empty()) return a.error = err_not_mounted, a;
-    if (q.op == vw::operator_op::answer || q.op == vw::operator_op::release)
-        return ask_operator(node, all.front(), q);
+    if (q.op == vw::operator_op::answer || q.op == vw::operator_op::release || q.lpt)
+        routes.resize(1);
+    if (routes.size() == 1 && !q.json) return ask_operator(node, routes.front(), q);
     // Queues and notices: every superstation's, each under its name when there are several.
-    for (const auto& route : all) {
-        auto part = ask_operator(node, route, q);
+    std::vector<json_part> parts;
+    for (const auto& route : routes) parts.push_back({route.node, ask_operator(node, route, q)});
+    if (parts.size() == 1 && parts.front().answer.error) return parts.front().answer;
+    if (q.json) return a.text = joined_json(q.op, parts), a;
+    for (const auto& [id, part] : parts) {
         if (part.error) {
-            if (all.size() == 1) return part;
-            a.text += part.text.empty() ? route.node + ": not answering\n" : part.text + "\n";
+            a.text += part.text.empty() ? id + ": not answering\n" : part.text + "\n";
             continue;
         }
-        a.text += all.size() > 1 && !part.text.empty() ? route.node + ":\n" + part.text : part.text;
+        a.text += !part.text.empty() ? id + ":\n" + part.text : part.text;
     }
-    if (a.text.size() > operator_text_cap) a.text.resize(operator_text_cap);
+    fit_lines(a.text);
     return a;
 }
 

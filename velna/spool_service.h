@@ -39,8 +39,11 @@ private:
 };
 
 // What one operator answer carries at most: a frame with room for the error word and a peer's
-// seal. Longer answers are cut, with a line that says how much was left out.
-inline constexpr std::size_t operator_text_cap = 1900;
+// seal. Longer answers are cut, with a line (or in JSON a count) that says what was left out.
+inline constexpr std::size_t operator_text_cap = 32 * 1024;
+
+// Cuts lines for a person to cap at a line's end, with a last line that says so.
+void fit_lines(std::string& text, std::size_t cap = operator_text_cap);
 
 // The operator's tool of this superstation; asker is the node asking (its notices).
 platform::velna_wire::operator_answer operator_here(const node_state& node, const std::string& asker,

@@ -52,11 +52,14 @@ std::string user_socket_path(uid_t uid) { return user_folder(uid) + "/velna.sock
 
 std::string velna_socket_path() {
     if (const char* s = socket_variable()) return s;
-    uid_t me = ::geteuid();
-    std::string system = system_socket_path(me);
+    return default_socket_path(::geteuid());
+}
+
+std::string default_socket_path(uid_t uid) {
+    std::string system = system_socket_path(uid);
     struct stat st {};
     if (::lstat(system.c_str(), &st) == 0) return system;
-    return user_socket_path(me);
+    return user_socket_path(uid);
 }
 
 std::vector<std::string> velnad_socket_paths(const std::vector<uid_t>& accounts, std::string& why) {

@@ -20,6 +20,8 @@ inline constexpr std::string_view velna_system_folder = "/run/velna";
 
 // The socket of this process's user's node, by the rule above.
 std::string velna_socket_path();
+// Where the rule leads uid's programs when VELNA_SOCKET is unset (steps 2 and 3).
+std::string default_socket_path(uid_t uid);
 
 std::string system_socket_path(uid_t uid);  // /run/velna/LOGIN.sock
 std::string user_socket_path(uid_t uid);    // /run/user/UID/velna.sock

@@ -7,6 +7,7 @@ namespace platform::velna_wire {
 namespace {
 
 constexpr std::array<char, 4> hello_magic{'V', 'N', 'L', 'K'};
+constexpr std::uint8_t json_bit = 0x80;  // in an operator request's op
 
 void put_regs(velna_bytes::writer& w, const registers& r) {
     w.u16(r.ax);
@@ -185,7 +186,7 @@ bool decode(std::span<const std::uint8_t> p, redirection_answer& a) {
 std::vector<std::uint8_t> encode(const operator_request& q) {
     std::vector<std::uint8_t> out;
     velna_bytes::writer w(out);
-    w.u8(static_cast<std::uint8_t>(q.op));
+    w.u8(static_cast<std::uint8_t>(static_cast<std::uint8_t>(q.op) | (q.json ? json_bit : 0)));
     w.u8(q.lpt);
     w.u16(q.job);
     return out;
@@ -196,7 +197,9 @@ bool decode(std::span<const std::uint8_t> p, operator_request& q) {
     std::uint8_t op = r.u8();
     q.lpt = r.u8();
     q.job = r.u16();
-    if (op < 1 || op > 5 || q.lpt > 3) return false;
+    q.json = (op & json_bit) != 0;
+    op &= static_cast<std::uint8_t>(~json_bit);
+    if (op < 1 || op > static_cast<std::uint8_t>(operator_op::check) || q.lpt > 3) return false;
     q.op = static_cast<operator_op>(op);
     return r.done();
 }

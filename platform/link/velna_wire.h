@@ -23,7 +23,8 @@ inline constexpr std::uint8_t msg_redirection = 0x04;
 inline constexpr std::uint8_t msg_capture = 0x05;
 inline constexpr std::uint8_t msg_print_data = 0x06;   // bytes; answer the error word (u16)
 inline constexpr std::uint8_t msg_print_close = 0x07;  // empty; answer the error word
-// The operator's tool: op, LPT, job (operator_op); answer the error word and a text.
+// The operator's tool: op (bit 7: answer in JSON), LPT, job (operator_op); answer the error word
+// and a text.
 inline constexpr std::uint8_t msg_operator = 0x08;
 inline constexpr std::uint8_t answer_bit = 0x80;
 // In place of the greeting's answer: the node is there but serves no more programs just now.
@@ -46,12 +47,15 @@ inline constexpr std::size_t redirect_network_size = 128;
 // Bytes of one print data message: what fits a frame, and a peer's sealed frame after it.
 inline constexpr std::size_t print_chunk = 256 * 1024;
 
-enum class operator_op : std::uint8_t { queue = 1, notices = 2, answer = 3, release = 4, status = 5 };
+// check: a program asks its node for the node's whole check; a node asks a superstation for
+// what only it can check of a mount on its port lpt. Both answer a JSON array.
+enum class operator_op : std::uint8_t { queue = 1, notices = 2, answer = 3, release = 4, status = 5, check = 6 };
 
 struct operator_request {
     operator_op op = operator_op::status;
     std::uint8_t lpt = 0;  // 0: none given
     std::uint16_t job = 0;
+    bool json = false;     // the answer's text is JSON rather than lines for a person
 };
 
 struct operator_answer {

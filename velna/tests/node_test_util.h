@@ -48,7 +48,7 @@ inline int connect_tcp(std::uint16_t port) {
 }
 
 // A line of the text holding every one of the parts.
-inline bool has_line(const std::string& text, std::initializer_list<std::string> parts) {
+inline bool has_line(const std::string& text, const std::vector<std::string>& parts) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         bool all = true;
@@ -56,6 +56,9 @@ inline bool has_line(const std::string& text, std::initializer_list<std::string>
         if (all) return true;
     }
     return false;
+}
+inline bool has_line(const std::string& text, std::initializer_list<std::string> parts) {
+    return has_line(text, std::vector<std::string>(parts));
 }
 
 // The text that read() gives once a line of it holds every part, or after a bounded wait:

@@ -58,10 +58,11 @@ protected:
     }
 
     // A program as it runs from a bare environment: `env -i velna status`.
-    static velna::test_util::child_output status_as(uid_t uid, std::vector<std::string> env = {}) {
+    static velna::test_util::child_output status_as(uid_t uid, std::vector<std::string> env = {},
+                                                    const std::string& command = "status") {
         std::vector<std::string> argv = {"/usr/bin/env", "-i"};
         argv.insert(argv.end(), env.begin(), env.end());
-        argv.insert(argv.end(), {bin_path("velna"), "status"});
+        argv.insert(argv.end(), {bin_path("velna"), command});
         return run_as(argv, {}, uid, uid);
     }
 
@@ -111,6 +112,29 @@ TEST_F(SocketRule, ProgramsFindTheirOwnVelnadWhateverEitherEnvironment) {
     auto r = status_as(0);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("WS1"), std::string::npos) << r.out;
+}
+
+// The node checks where its users' programs look: at it, or at another node that comes first.
+TEST_F(SocketRule, TheCheckSaysWhetherTheProgramsFindThisNode) {
+    make_folder("/run/user/0", 0700);
+    velnad_as node(bin_path("velnad"), profile(), "/run/test/ws1.log", daemon_env);
+    ASSERT_TRUE(node.up()) << node.log();
+    auto found = status_as(0, {}, "check");
+    EXPECT_EQ(found.status, 0) << found.out << found.err;
+    EXPECT_NE(found.out.find("ok   velnad at /run/user/0/velna.sock: answers (the default for user root)\n"
+                             "ok   socket for root: root's programs find this node at /run/user/0/velna.sock\n"),
+              std::string::npos)
+        << found.out;
+
+    // A system service's socket for root comes first in the rule.
+    make_folder("/run/velna", 0755);
+    std::ofstream("/run/velna/root.sock") << "";
+    auto shadowed = status_as(0, {"VELNA_SOCKET=/run/user/0/velna.sock"}, "check");
+    EXPECT_EQ(shadowed.status, 1) << shadowed.out;
+    EXPECT_NE(shadowed.out.find("FAIL socket for root: root's programs look at /run/velna/root.sock, where this node "
+                                "does not listen; fix: stop the node there, or drop root from one node's unix_users"),
+              std::string::npos)
+        << shadowed.out;
 }
 
 TEST_F(SocketRule, ASystemServiceOfItsOwnAccountServesTheUsersItNames) {

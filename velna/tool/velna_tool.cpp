@@ -14,6 +14,8 @@
 #include "network/net_error_text.h"
 #include "platform/dos/dos.h"
 #include "platform/link/velna_link.h"
+#include "platform/link/velna_socket.h"
+#include "velna/tool/json_answers.h"
 
 namespace velna::tool {
 
@@ -23,12 +25,14 @@ namespace vw = platform::velna_wire;
 
 constexpr const char* usage_text =
     "usage: velna print FILE [LPTn]    print a host file on LPTn (default LPT1), as a program prints\n"
-    "       velna queue [LPTn]         the print queue, the job being printed first\n"
-    "       velna notices              start and completion notices for this node\n"
+    "       velna queue [LPTn] [--json]  the print queue, the job being printed first\n"
+    "       velna notices [--json]     start and completion notices for this node\n"
     "       velna answer JOB [LPTn]    answer a job that waits for a response before printing\n"
     "       velna release JOB [LPTn]   release a job held after a test print\n"
-    "       velna status               this node's VELNA: node, identity, printers, and each peer\n"
+    "       velna status [--json]      this node's VELNA: node, identity, printers, and each peer\n"
     "                                  with whether it answers just now\n"
+    "       velna check [--json]       this node's whole set-up checked, one line per check:\n"
+    "                                  ok, warn or FAIL (exit 1 when one fails)\n"
     "       velna --help | --version   this text, or the version\n";
 
 bool lpt_arg(const std::string& s, int& lpt) {
@@ -153,13 +157,53 @@ int ask(const vw::operator_request& q, std::ostream& out, std::ostream& err) {
         err << "velna: " << word_text(a.error) << (a.text.empty() ? "" : ": " + a.text) << "\n";
         return 1;
     }
-    out << a.text;
+    if (!q.json) {
+        out << a.text;
+        return 0;
+    }
+    std::string laid_out;
+    if (!laid_out_json(a.text, laid_out)) {
+        err << "velna: the node's answer is not JSON\n";
+        return 1;
+    }
+    out << laid_out;
     return 0;
+}
+
+// The node's whole check, after the tool's own line about the socket it found: the one thing
+// the node cannot check itself is that its programs reach it.
+int check(bool json, std::ostream& out, std::ostream& err) {
+    std::string socket = platform::velna_socket_path();
+    platform::velna_link link(socket);
+    if (link.int2a_ah() == 0)
+        return show_check(socket_check_line(false, socket, "no velnad answers: " + cli::velna_socket_hint()), "",
+                          json, out, err);
+    const char* variable = std::getenv("VELNA_SOCKET");
+    std::string how = variable && *variable ? "from VELNA_SOCKET"
+                                            : "the default for user " + platform::login_name(::geteuid());
+    vw::operator_request q;
+    q.op = vw::operator_op::check;
+    q.json = true;
+    auto a = link.ask_operator(q);
+    if (a.error)
+        return show_check(socket_check_line(false, socket, "its check failed: " + word_text(a.error) +
+                                                               (a.text.empty() ? "" : ": " + a.text)),
+                          "", json, out, err);
+    return show_check(socket_check_line(true, socket, how), a.text, json, out, err);
 }
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run(const std::vector<std::string>& all_args, std::ostream& out, std::ostream& err) {
+    // --json may stand anywhere after the command.
+    std::vector<std::string> args;
+    bool json = false;
+    for (std::size_t i = 0; i < all_args.size(); ++i) {
+        if (i > 0 && all_args[i] == "--json")
+            json = true;
+        else
+            args.push_back(all_args[i]);
+    }
     auto usage = [&](const std::string& what) {
         if (!what.empty()) err << "velna: " << what << "\n";
         err << usage_text;
@@ -182,7 +226,14 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 0;
     };
     vw::operator_request q;
+    q.json = json;
     int lpt = 0;
+    if (json && cmd != "queue" && cmd != "notices" && cmd != "status" && cmd != "check")
+        return usage("--json goes with queue, notices, status or check, not " + cmd);
+    if (cmd == "check") {
+        if (int e = takes(0, 0, "")) return e;
+        return check(json, out, err);
+    }
     if (cmd == "print") {
         if (int e = takes(1, 2, "FILE [LPTn]")) return e;
         lpt = 1;

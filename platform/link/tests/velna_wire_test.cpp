@@ -31,6 +31,32 @@ TEST(VelnaWire, CallsCarryExactlyWhatTheirFunctionReads) {
     }
 }
 
+// The JSON flag rides in the op's top bit, so the request keeps its four bytes.
+TEST(VelnaWire, OperatorRequestsCarryTheirOpAndTheJsonFlag) {
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        bool ok;
+        vw::operator_op op;
+        bool json;
+    } cases[] = {
+        {{0x01, 1, 0, 0}, true, vw::operator_op::queue, false},
+        {{0x81, 0, 0, 0}, true, vw::operator_op::queue, true},
+        {{0x86, 0, 0, 0}, true, vw::operator_op::check, true},
+        {{0x80, 0, 0, 0}, false, {}, false},
+        {{0x07, 0, 0, 0}, false, {}, false},
+        {{0x81, 4, 0, 0}, false, {}, false},
+        {{0x81, 0, 0}, false, {}, false},
+    };
+    for (const auto& c : cases) {
+        vw::operator_request q;
+        ASSERT_EQ(vw::decode(c.bytes, q), c.ok) << int(c.bytes[0]);
+        if (!c.ok) continue;
+        EXPECT_EQ(q.op, c.op);
+        EXPECT_EQ(q.json, c.json);
+        EXPECT_EQ(vw::encode(q), c.bytes);
+    }
+}
+
 TEST(VelnaWire, SpoolBlockSizeFollowsItsLengthWord) {
     std::vector<std::uint8_t> block(18 + 20, 0);
     block[16] = 20;
