@@ -7,6 +7,7 @@
 
 #include "velna/peer_client.h"
 #include "velna/print_routes.h"
+#include "velna/security_status.h"
 
 namespace velna {
 
@@ -56,6 +57,7 @@ std::string status_text(const node_state& node) {
             if (v.state == "failing") t += " since " + v.since + ": " + v.error;
             t += "\n";
         }
+    t += security_status_text(node);
     std::vector<std::future<std::string>> asked;
     for (const auto& entry : p.peers) {
         const std::string& id = entry.first;  // a plain name: clang 14 lambdas cannot capture bindings
@@ -69,7 +71,7 @@ std::string port_status_text(const node_state& node, int lpt) {
     print_route r;
     if (!route_of(node.prof, lpt, r)) return "LPT" + std::to_string(lpt) + "     not captured by VELNA\n";
     std::string t = port_line(node.prof, lpt, r);
-    if (!r.local && node.prof.peers.count(r.node)) t += peer_line(node, r.node);
+    if (!r.local && node.prof.peers.count(r.node)) t += peer_line(node, r.node) + login_answer_text(node, r.node);
     return t;
 }
 

@@ -14,6 +14,7 @@
 #include "network/net_error_text.h"
 #include "platform/dos/dos.h"
 #include "platform/link/velna_link.h"
+#include "velna/tool/rights.h"
 
 namespace velna::tool {
 
@@ -29,6 +30,9 @@ constexpr const char* usage_text =
     "       velna release JOB [LPTn]   release a job held after a test print\n"
     "       velna status               this node's VELNA: node, identity, printers, and each peer\n"
     "                                  with whether it answers just now\n"
+    "       velna rights [NODE] USER PATH\n"
+    "                                  whether USER may read and write PATH at the superstation\n"
+    "                                  NODE (default this node), and why\n"
     "       velna --help | --version   this text, or the version\n";
 
 bool lpt_arg(const std::string& s, int& lpt) {
@@ -190,6 +194,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             if (int e = lpt_or_usage(args[2], lpt)) return e;
         return print_file(args[1], lpt, err);
     }
+    if (cmd == "rights") return rights_command({args.begin() + 1, args.end()}, out, err);
     if (cmd == "queue" || cmd == "notices" || cmd == "status") {
         if (int e = cmd == "queue" ? takes(0, 1, "[LPTn]") : takes(0, 0, "")) return e;
         if (args.size() == 2)
