@@ -65,6 +65,15 @@ struct reader {
     }
 };
 
+bool milliseconds(const toml::node& v, const std::string& key, int least, int most, int& out, std::string& error) {
+    auto i = v.value<std::int64_t>();
+    if (!v.is_integer() || !i || *i < least || *i > most)
+        return error = key + ": must be a number of milliseconds from " + std::to_string(least) + " to " +
+                       std::to_string(most), false;
+    out = static_cast<int>(*i);
+    return true;
+}
+
 // Login names of this host; each resolved now, so a typo is refused at start.
 bool read_unix_users(const toml::node& v, const std::string& key, profile& p, std::string& error) {
     const toml::array* list = v.as_array();
@@ -137,12 +146,10 @@ bool read_node(const toml::table& t, reader& rd, profile& p) {
             if (s.empty()) return rd.error = key + ": empty path", false;
             p.security_file = rd.path_of(s);
         } else if (k == "peer_timeout_ms") {
-            auto i = v.value<std::int64_t>();
-            if (!v.is_integer() || !i || *i < peer_timeout_min_ms || *i > peer_timeout_max_ms)
-                return rd.error = key + ": must be a number of milliseconds from " +
-                                  std::to_string(peer_timeout_min_ms) + " to " +
-                                  std::to_string(peer_timeout_max_ms), false;
-            p.peer_timeout_ms = static_cast<int>(*i);
+            if (!milliseconds(v, key, peer_timeout_min_ms, peer_timeout_max_ms, p.peer_timeout_ms, rd.error)) return false;
+        } else if (k == "security_check_ms") {
+            if (!milliseconds(v, key, security_check_min_ms, security_check_max_ms, p.security_check_ms, rd.error))
+                return false;
         } else {
             return rd.error = key + ": unknown key", false;
         }

@@ -47,6 +47,7 @@ struct profile {
     std::string clock;         // as VN_CLOCK
     std::string spool_dir;     // a superstation's spool files and spool state; empty: no spooling
     std::string security_file;  // a superstation's security file, made with VNSECU; empty: none
+    int security_check_ms = 1000;  // how often it is looked at for a change
     int peer_timeout_ms = 3000;
     std::map<char, std::string> shares;        // drive letter to host directory
     std::map<int, std::string> printers;       // 1..3 to "file:", "cups:" or "command:" target
@@ -56,6 +57,8 @@ struct profile {
     std::map<char, shared_drive> drives;        // this node's drives that are a superstation's share
 };
 
+inline constexpr int security_check_min_ms = 50;
+inline constexpr int security_check_max_ms = 60000;
 inline constexpr int peer_timeout_min_ms = 50;
 inline constexpr int peer_timeout_max_ms = 10000;
 // A program's call must outwait the daemon's longest peer conversation.

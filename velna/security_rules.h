@@ -17,8 +17,6 @@
 
 namespace velna {
 
-inline constexpr auto security_check_interval = std::chrono::seconds(1);
-
 class security_rules {
 public:
     // The file the profile names. nullptr and why, naming the file, when it cannot be used:
@@ -42,7 +40,7 @@ public:
     // Reads it again when it changed since the last read, or is still waiting to be read.
     void check();
     // Checks every interval on a thread of its own until destroyed.
-    void watch(std::chrono::milliseconds interval = security_check_interval);
+    void watch(std::chrono::milliseconds interval);
 
     // "PATH, read yyyy-mm-dd hh:mm:ss: 2 password, 1 directory, 1 file records, logoff after 5
     // minutes", or why there are no rules yet.

@@ -18,7 +18,7 @@ bool start_security(node_state& node, std::string& error) {
     auto rules = security_rules::open(p.security_file, first_share, p.node_id, node.clock, error);
     if (!rules) return error = "node.security_file: " + error, false;
     node.security = std::move(rules);
-    node.security->watch();
+    node.security->watch(std::chrono::milliseconds(p.security_check_ms));
     std::string unpinned;
     for (const auto& [id, e] : p.peers)
         if (!pinned(e)) unpinned += (unpinned.empty() ? "" : ", ") + id;
