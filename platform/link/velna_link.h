@@ -91,6 +91,10 @@ private:
     int fd_ = -1;
     std::optional<velna_wire::install_answer> install_;
     std::uint16_t take_print_answer();
+    // A question whose answer carries an error word (velna_link_rules.cpp): the error is the
+    // link's word when no answer came.
+    template <typename Answer, typename Question>
+    Answer ask(std::uint8_t type, const Question& q);
 
     bool silent_ = false;  // took the connection, never answered the installation checks
     bool busy_ = false;    // the node said it serves no more programs just now
