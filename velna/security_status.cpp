@@ -36,7 +36,9 @@ std::string security_status_text(const node_state& node) {
         for (const auto& e : node.logins.current(logoff))
             t += "LOGIN    " + e.user + " from " + e.node + " since " + e.since + ", last request " + e.last + "\n";
     }
-    for (const auto& entry : node.prof.peers) t += login_answer_text(node, entry.first);
+    // The superstations this node logs in at with a password, and any that refused it.
+    for (const auto& [id, word] : node.login_results.all())
+        if (word || node.prof.logins.count(id)) t += login_answer_text(node, id);
     return t;
 }
 

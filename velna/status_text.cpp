@@ -57,14 +57,14 @@ std::string status_text(const node_state& node) {
             if (v.state == "failing") t += " since " + v.since + ": " + v.error;
             t += "\n";
         }
-    t += security_status_text(node);
     std::vector<std::future<std::string>> asked;
     for (const auto& entry : p.peers) {
         const std::string& id = entry.first;  // a plain name: clang 14 lambdas cannot capture bindings
         asked.push_back(std::async(std::launch::async, [&node, &id] { return peer_line(node, id); }));
     }
     for (auto& a : asked) t += a.get();
-    return t;
+    // After the peers: asking them made this node's logins there.
+    return t + security_status_text(node);
 }
 
 std::string port_status_text(const node_state& node, int lpt) {

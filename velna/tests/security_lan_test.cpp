@@ -51,6 +51,10 @@ TEST_F(security_lan, TheLoginOfEachConnectionDecidesItsRequests) {
     EXPECT_TRUE(test_util::has_line(status, {"LOGIN    TEMP from WS4 since "})) << status;
     EXPECT_FALSE(test_util::has_line(status, {"from WS2"})) << status;
     EXPECT_FALSE(test_util::has_line(status, {"from WS3"})) << status;
+    EXPECT_FALSE(test_util::has_line(status, {"LOGIN    at "})) << "it logs in at no superstation: " << status;
+    EXPECT_TRUE(test_util::has_line(run("WS1", "velna", {"status"}).out, {"LOGIN    at SERVER1 as CLERK: accepted"}));
+    EXPECT_TRUE(test_util::has_line(run("WS3", "velna", {"status"}).out,
+                                    {"LOGIN    at SERVER1 as CLERK: refused, INVALID PASSWORD (03h)"}));
 
     std::string log = test_util::text_with([&] { return net.log("SERVER1"); },
                                            {"login of CLERK from WS3 refused: INVALID PASSWORD (03h)"});

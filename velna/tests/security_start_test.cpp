@@ -71,7 +71,8 @@ TEST_F(security_start, APasswordFileOthersCanReadIsRefused) {
 }
 
 // The DOS layer reads the file from its own folder: a link to it elsewhere is followed first.
-TEST_F(security_start, ALinkToTheFileIsFollowed) {
+// A superstation without a file says so.
+TEST_F(security_start, ALinkToTheFileIsFollowedAndNoFileIsSaid) {
     std::filesystem::create_directory(net.dir().root() / "secu");
     vnsecu_file secu(net.dir().path("secu"));
     secu.add(security::testing::user_entry("CLERK", "X", 7, 1));
@@ -83,6 +84,13 @@ TEST_F(security_start, ALinkToTheFileIsFollowed) {
     auto r = run_program({bin_path("velna"), "rights", "CLERK", "C:\\X"}, {{"VELNA_SOCKET", net.socket("SERVER1")}});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(test_util::has_line(r.out, {"user: CLERK, level 7, groups 1, from its password record"})) << r.out;
+
+    node_options plain;
+    plain.superstation = true;
+    net.start("SERVER2", plain);
+    r = run_program({bin_path("velna"), "rights", "CLERK", "C:\\X"}, {{"VELNA_SOCKET", net.socket("SERVER2")}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "velna: SECURITY FILE FAILURE (20h): SERVER2 has no security file\n");
 }
 
 // VNSECU has the file open as the superstation starts: nobody logs in until it is closed.
