@@ -104,6 +104,16 @@ TEST_F(security_lan, AWorkstationDriveAsksItsSuperstationBeforeEveryOpen) {
     EXPECT_EQ(other->open("F:\\PUBLIC\\P.TXT", 0), -platform::dos_error::sharing_violation) << "6: as DOS shares";
     dos->close(mine);
 
+    // VN_DRIVE_F names the folder instead; the drive is still the share, and still asked.
+    std::filesystem::create_directories(net.dir().root() / "elsewhere/SECRET");
+    net.dir().write("elsewhere/SECRET/PLAN.TXT", "copy\r\n");
+    platform::dos_config own;
+    own.drives['F'] = net.dir().path("elsewhere");
+    own.velna_socket = net.socket("WS1");
+    platform::add_node_drives(own);
+    EXPECT_EQ(own.drives['F'], net.dir().path("elsewhere"));
+    EXPECT_EQ(platform::dos_services(own).open("F:\\SECRET\\PLAN.TXT", 0), denied);
+
     // The superstation's own programs are not asked: its drive is not a share of another node.
     auto at_server = drives_of("SERVER1");
     EXPECT_FALSE(at_server->drive_exists('F'));
