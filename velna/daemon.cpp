@@ -31,6 +31,8 @@
 #include "velna/listeners.h"
 #include "velna/log.h"
 #include "velna/node.h"
+#include "velna/security_service.h"
+#include "velna/security_setup.h"
 #include "velna/servers.h"
 
 namespace velna {
@@ -235,10 +237,8 @@ void accept_one(daemon_state& d, int listener, bool local) {
     });
 }
 
-// SIGHUP asks the node to read again what it may read again while it runs; nothing yet.
-void reload(daemon_state& d) {
-    log_line(d.node.prof.node_id, "SIGHUP: nothing to read again; the profile is read only at start");
-}
+// SIGHUP asks the node to read again what it may read again while it runs: its security file.
+void reload(daemon_state& d) { log_line(d.node.prof.node_id, reload_security(d.node)); }
 
 // True when the signal ends the node.
 bool take_signal(daemon_state& d) {
@@ -335,6 +335,13 @@ int run_node(const std::string& profile_path) {
         return 1;
     }
 
+    // After the signal mask, as the engine's workers: the file's watch must not take SIGTERM.
+    if (!start_security(d.node, error)) {
+        std::cerr << "velnad: " << profile_path << ": " << error << "\n";
+        ::close(d.signal_fd);
+        return 2;
+    }
+
     // After the signal mask: the engine's print workers must not take SIGTERM themselves.
     if (p.superstation && !p.spool_dir.empty()) {
         spool::engine_config ec;
@@ -343,6 +350,9 @@ int run_node(const std::string& profile_path) {
         ec.printers = p.printers;
         ec.shares = p.shares;
         ec.clock = p.clock;
+        ec.plain_file_access = [&node = d.node](const spool::origin& o, const std::string& path) {
+            return plain_file_access(node, o, path);
+        };
         ec.log = [id = p.node_id](int level, const std::string& line) {
             log_at(static_cast<log_level>(level), id, line);
         };

@@ -6,6 +6,7 @@
 #include "velna/functions.h"
 #include "velna/log.h"
 #include "velna/print_routes.h"
+#include "velna/security_client.h"
 #include "velna/servers.h"
 #include "velna/spool_client.h"
 
@@ -63,7 +64,9 @@ bool answer(const node_state& node, int fd, const platform::velna_frame& f,
         out = vw::encode(redirection_entry(node, index));
         break;
     }
-    default: return why = "unknown message type " + std::to_string(f.type), false;
+    default:
+        if (!answer_security_local(node, f, out, why)) return false;
+        break;
     }
     if (!platform::write_frame(fd, static_cast<std::uint8_t>(f.type | vw::answer_bit), out,
                                platform::deadline_in(std::chrono::seconds(10))))

@@ -13,11 +13,15 @@
 #include "velna/identity.h"
 #include "velna/key.h"
 #include "velna/log_limit.h"
+#include "velna/login_password.h"
+#include "velna/login_table.h"
 #include "velna/peer_pool.h"
 #include "velna/profile.h"
 #include "velna/spool/engine.h"
 
 namespace velna {
+
+class security_rules;
 
 struct node_state {
     profile prof;
@@ -25,6 +29,14 @@ struct node_state {
     std::unique_ptr<node_identity> identity;  // when prof.identity_file is set
     platform::dos_clock clock;  // the node's own clock, as VN_CLOCK
     std::unique_ptr<spool::engine> spool;  // a superstation with a spool directory
+    // A superstation's security file (security_file), read again while the node runs; it keeps
+    // its own lock. Without it the node serves everyone as its profile says.
+    std::shared_ptr<security_rules> security;
+    // This node's user's password at each superstation of [logins], read at start.
+    std::map<std::string, login_password> passwords;
+    // Who is logged in here; how the superstations answered this node's logins.
+    mutable login_table logins;
+    mutable login_answers login_results;
     // For what strangers can make us log; it keeps its own lock.
     std::unique_ptr<log_limiter> refusals = std::make_unique<log_limiter>();
     // One handshake at a time to each peer: a burst of prints opens its connections one after

@@ -18,6 +18,7 @@
 #include "velna/peer_handshake.h"
 #include "velna/peer_pool.h"
 #include "velna/peer_wire.h"
+#include "velna/security_client.h"
 
 namespace velna {
 
@@ -122,7 +123,8 @@ std::uint16_t peer_connection::open(const node_state& node, const std::string& p
     handshake_failure failure;
     channel_ = ask_handshake(node, fd_, peer_id, deadline, failure);
     if (!channel_) return failure.broke ? broke(failure.why) : fail_with(failure.word, failure.why);
-    return 0;
+    // The login goes with the connection: every request on it is decided by it.
+    return log_in_at(node, peer_id, *this);
 }
 
 std::uint16_t peer_connection::send_request(std::uint8_t type, std::span<const std::uint8_t> payload) {

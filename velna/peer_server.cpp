@@ -6,7 +6,9 @@
 #include "velna/peer_channel.h"
 #include "velna/peer_handshake.h"
 #include "velna/spool_service.h"
+#include "velna/peer_logins.h"
 #include "velna/peer_wire.h"
+#include "velna/security_service.h"
 #include "velna/servers.h"
 #include "velna/status_block.h"
 
@@ -31,8 +33,10 @@ std::string describe(platform::frame_status s) {
 
 // The answer to one request of a proven peer; false when the request is malformed. The
 // connection's capture is in capture; capturing says a capture holds the connection.
+// Requests that act here are decided by the connection's logins; the node's status is not.
 bool answer_peer(const node_state& node, const std::string& asker, const platform::velna_frame& f,
-                 engine_capture& capture, std::atomic<bool>* capturing, std::vector<std::uint8_t>& out) {
+                 engine_capture& capture, std::atomic<bool>* capturing, peer_logins& logins,
+                 std::vector<std::uint8_t>& out) {
     switch (f.type) {
     case peer_wire::msg_status: {
         if (!f.payload.empty()) return false;
@@ -45,7 +49,8 @@ bool answer_peer(const node_state& node, const std::string& asker, const platfor
         peer_wire::spool_request q;
         if (!peer_wire::decode(f.payload, q)) return false;
         peer_wire::spool_answer a;
-        a.error = spool_request_here(node, {asker, peer_wire::id_of(q.port.user), q.port.lpt}, q.block);
+        const std::string user = peer_wire::id_of(q.port.user);
+        if (!(a.error = logins.admit(user))) a.error = spool_request_here(node, {asker, user, q.port.lpt}, q.block);
         a.block = std::move(q.block);
         out = peer_wire::encode(a);
         return true;
@@ -53,7 +58,9 @@ bool answer_peer(const node_state& node, const std::string& asker, const platfor
     case peer_wire::msg_capture: {
         peer_wire::port_of p;
         if (!peer_wire::decode(f.payload, p) || capture.is_open()) return false;
-        std::uint16_t word = capture.open({asker, peer_wire::id_of(p.user), p.lpt});
+        const std::string user = peer_wire::id_of(p.user);
+        std::uint16_t word = logins.admit(user);
+        if (!word) word = capture.open({asker, user, p.lpt});
         if (capturing && capture.is_open()) capturing->store(true);
         out = peer_wire::encode_word(word);
         return true;
@@ -73,10 +80,12 @@ bool answer_peer(const node_state& node, const std::string& asker, const platfor
     case peer_wire::msg_operator: {
         peer_wire::operator_request q;
         if (!peer_wire::decode(f.payload, q)) return false;
-        out = peer_wire::encode(operator_here(node, asker, q));
+        peer_wire::operator_answer refused;
+        if ((refused.error = logins.admit_login_user())) out = peer_wire::encode(refused);
+        else out = peer_wire::encode(operator_here(node, asker, q));
         return true;
     }
-    default: return false;
+    default: return answer_security_request(node, logins, f, out);
     }
 }
 
@@ -102,6 +111,7 @@ void serve_peer(const node_state& node, int fd, const std::string& remote, std::
     proven.store(true);
     // A capture whose end has not come when the connection ends is cut off (its destructor).
     engine_capture capture(node);
+    peer_logins logins(node, claimed);
     for (;;) {
         // A capture may pause as long as its program likes (a program printing slowly);
         // keepalive notices a peer that has vanished. Between requests a connection is kept
@@ -112,7 +122,7 @@ void serve_peer(const node_state& node, int fd, const std::string& remote, std::
         if (s != platform::frame_status::ok)
             return drop(s == platform::frame_status::error ? "frame that does not open" : describe(s));
         std::vector<std::uint8_t> out;
-        if (!answer_peer(node, claimed, f, capture, capturing, out)) return drop("malformed request");
+        if (!answer_peer(node, claimed, f, capture, capturing, logins, out)) return drop("malformed request");
         if (!channel.send(f.type | peer_wire::answer_bit, out, platform::deadline_in(wait))) return drop("write failed");
     }
 }

@@ -240,15 +240,6 @@ bool decode(std::span<const std::uint8_t> p, status_answer& a) {
     return r.done();
 }
 
-namespace {
-
-void put(vb::writer& w, const port_of& p) {
-    w.text(p.user);
-    w.u8(p.lpt);
-}
-
-// A user name names a folder at the superstation: letters, digits and the name specials,
-// then blanks.
 bool good_user(const user_name& u) {
     constexpr std::string_view specials = "-_$#@!&%'()^`";
     std::size_t n = 0;
@@ -261,6 +252,13 @@ bool good_user(const user_name& u) {
     for (std::size_t i = n; i < u.size(); ++i)
         if (u[i] != ' ') return false;
     return true;
+}
+
+namespace {
+
+void put(vb::writer& w, const port_of& p) {
+    w.text(p.user);
+    w.u8(p.lpt);
 }
 
 bool get(vb::reader& r, port_of& p) {

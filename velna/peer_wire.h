@@ -21,7 +21,7 @@
 
 namespace velna::peer_wire {
 
-inline constexpr std::uint16_t version = 3;
+inline constexpr std::uint16_t version = 4;
 
 inline constexpr std::uint8_t msg_hello = 0x11;
 inline constexpr std::uint8_t msg_challenge = 0x91;    // shared key: the answerer's nonce and MAC
@@ -121,6 +121,10 @@ struct print_data {
 // a program's (velna_wire.h), as are the answers that are only an error word.
 using platform::velna_wire::operator_answer;
 using platform::velna_wire::operator_request;
+
+// A user name names a folder at the superstation: letters, digits and the name specials, then
+// blanks.
+bool good_user(const user_name& u);
 
 node_name name_of(const std::string& id);
 user_name user_of(const std::string& user);

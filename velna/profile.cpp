@@ -65,6 +65,15 @@ struct reader {
     }
 };
 
+bool milliseconds(const toml::node& v, const std::string& key, int least, int most, int& out, std::string& error) {
+    auto i = v.value<std::int64_t>();
+    if (!v.is_integer() || !i || *i < least || *i > most)
+        return error = key + ": must be a number of milliseconds from " + std::to_string(least) + " to " +
+                       std::to_string(most), false;
+    out = static_cast<int>(*i);
+    return true;
+}
+
 // Login names of this host; each resolved now, so a typo is refused at start.
 bool read_unix_users(const toml::node& v, const std::string& key, profile& p, std::string& error) {
     const toml::array* list = v.as_array();
@@ -132,13 +141,15 @@ bool read_node(const toml::table& t, reader& rd, profile& p) {
             if (!rd.string_at(v, key, s)) return false;
             if (s.empty()) return rd.error = key + ": empty path", false;
             p.spool_dir = rd.path_of(s);
+        } else if (k == "security_file") {
+            if (!rd.string_at(v, key, s)) return false;
+            if (s.empty()) return rd.error = key + ": empty path", false;
+            p.security_file = rd.path_of(s);
         } else if (k == "peer_timeout_ms") {
-            auto i = v.value<std::int64_t>();
-            if (!v.is_integer() || !i || *i < peer_timeout_min_ms || *i > peer_timeout_max_ms)
-                return rd.error = key + ": must be a number of milliseconds from " +
-                                  std::to_string(peer_timeout_min_ms) + " to " +
-                                  std::to_string(peer_timeout_max_ms), false;
-            p.peer_timeout_ms = static_cast<int>(*i);
+            if (!milliseconds(v, key, peer_timeout_min_ms, peer_timeout_max_ms, p.peer_timeout_ms, rd.error)) return false;
+        } else if (k == "security_check_ms") {
+            if (!milliseconds(v, key, security_check_min_ms, security_check_max_ms, p.security_check_ms, rd.error))
+                return false;
         } else {
             return rd.error = key + ": unknown key", false;
         }
@@ -246,6 +257,59 @@ bool read_mounts(const toml::table& t, reader& rd, profile& p) {
     return true;
 }
 
+// SERVER1 = "clerk-server1.pw": the file of this node's user's password at SERVER1.
+bool read_logins(const toml::table& t, reader& rd, profile& p) {
+    for (auto&& [k, v] : t) {
+        std::string key = "logins." + std::string(k.str());
+        std::string id, s;
+        if (!check_node_id(k.str(), key, id, rd.error) || !rd.string_at(v, key, s)) return false;
+        if (s.empty()) return rd.error = key + ": empty path", false;
+        if (p.logins.count(id)) return rd.error = key + ": node given twice", false;
+        p.logins[id] = rd.path_of(s);
+    }
+    return true;
+}
+
+std::optional<char> drive_letter(std::string_view s) {
+    if (s.size() != 1 || !std::isalpha(static_cast<unsigned char>(s[0]))) return std::nullopt;
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+}
+
+// F = { node = "SERVER1", share = "C", path = "/mnt/server1-c" }
+bool read_drives(const toml::table& t, reader& rd, profile& p) {
+    for (auto&& [k, v] : t) {
+        std::string key = "drives." + std::string(k.str());
+        auto letter = drive_letter(k.str());
+        if (!letter) return rd.error = key + ": not a drive letter", false;
+        const toml::table* fields = v.as_table();
+        if (!fields) return rd.error = key + ": must be a table { node, share, path }", false;
+        shared_drive d;
+        bool have_share = false;
+        for (auto&& [fk, fv] : *fields) {
+            std::string fkey = key + "." + std::string(fk.str());
+            std::string s;
+            if (fk != "node" && fk != "share" && fk != "path") return rd.error = fkey + ": unknown key", false;
+            if (!rd.string_at(fv, fkey, s)) return false;
+            if (fk == "node") {
+                if (!check_node_id(s, fkey, d.node, rd.error)) return false;
+            } else if (fk == "share") {
+                auto share = drive_letter(s);
+                if (!share) return rd.error = fkey + ": not a drive letter", false;
+                d.share = *share;
+                have_share = true;
+            } else {
+                if (s.empty()) return rd.error = fkey + ": empty path", false;
+                d.path = rd.path_of(s);
+            }
+        }
+        const char* missing = d.node.empty() ? ".node" : !have_share ? ".share" : d.path.empty() ? ".path" : nullptr;
+        if (missing) return rd.error = key + missing + ": missing", false;
+        if (p.drives.count(*letter)) return rd.error = key + ": drive given twice", false;
+        p.drives[*letter] = d;
+    }
+    return true;
+}
+
 bool check_whole(reader& rd, profile& p) {
     if (p.unix_users.empty()) p.unix_users.push_back(::geteuid());
     if (p.peers.count(p.node_id)) return rd.error = "peers." + p.node_id + ": is this node's own ID", false;
@@ -254,6 +318,13 @@ bool check_whole(reader& rd, profile& p) {
             return rd.error = "mounts.LPT" + std::to_string(n) + ": node " + m.node + " is not in [peers]", false;
     if (!p.superstation && !p.shares.empty()) return rd.error = "shares: only a superstation shares drives", false;
     if (!p.superstation && !p.printers.empty()) return rd.error = "printers: only a superstation shares printers", false;
+    if (!p.superstation && !p.security_file.empty())
+        return rd.error = "node.security_file: only a superstation has a security file", false;
+    for (const auto& [id, file] : p.logins)
+        if (!p.peers.count(id)) return rd.error = "logins." + id + ": node " + id + " is not in [peers]", false;
+    for (const auto& [letter, d] : p.drives)
+        if (!p.peers.count(d.node))
+            return rd.error = std::string("drives.") + letter + ".node: node " + d.node + " is not in [peers]", false;
     // Each kind of peer needs its own proof: pinned ones this node's identity, the others the
     // shared key.
     for (const auto& [id, e] : p.peers) {
@@ -288,7 +359,8 @@ bool load_profile(const std::string& path, profile& out, std::string& error) {
     for (auto&& [k, v] : doc) {
         const toml::table* t = v.as_table();
         std::string key(k.str());
-        bool known = k == "node" || k == "shares" || k == "printers" || k == "peers" || k == "mounts";
+        bool known = k == "node" || k == "shares" || k == "printers" || k == "peers" || k == "mounts" ||
+                     k == "logins" || k == "drives";
         if (!known) {
             rd.error = key + ": unknown key";
             ok = false;
@@ -304,6 +376,10 @@ bool load_profile(const std::string& path, profile& out, std::string& error) {
             ok = read_printers(*t, rd, p);
         } else if (k == "peers") {
             ok = read_peers(*t, rd, p);
+        } else if (k == "logins") {
+            ok = read_logins(*t, rd, p);
+        } else if (k == "drives") {
+            ok = read_drives(*t, rd, p);
         } else {
             ok = read_mounts(*t, rd, p);
         }

@@ -26,6 +26,14 @@ struct peer_entry {
     std::optional<identity_digest> pin;
 };
 
+// A drive of this node that is a superstation's share: the DOS layer asks that superstation
+// before it opens, creates, deletes or renames a file there.
+struct shared_drive {
+    std::string node;   // the superstation
+    char share = 'C';   // its drive letter there
+    std::string path;   // the host folder where the share is mounted here
+};
+
 struct profile {
     std::string node_id;  // upper case, 1 to 15 characters
     std::string user;     // 1 to 8 characters
@@ -38,13 +46,19 @@ struct profile {
     std::string key_file;       // the shared LAN key, for unpinned peers
     std::string clock;         // as VN_CLOCK
     std::string spool_dir;     // a superstation's spool files and spool state; empty: no spooling
+    std::string security_file;  // a superstation's security file, made with VNSECU; empty: none
+    int security_check_ms = 1000;  // how often it is looked at for a change
     int peer_timeout_ms = 3000;
     std::map<char, std::string> shares;        // drive letter to host directory
     std::map<int, std::string> printers;       // 1..3 to "file:", "cups:" or "command:" target
     std::map<std::string, peer_entry> peers;  // by node ID: who may connect, and whom we ask
     std::map<int, mount> mounts;               // this node's LPT 1..3
+    std::map<std::string, std::string> logins;  // superstation to the file of this user's password there
+    std::map<char, shared_drive> drives;        // this node's drives that are a superstation's share
 };
 
+inline constexpr int security_check_min_ms = 50;
+inline constexpr int security_check_max_ms = 60000;
 inline constexpr int peer_timeout_min_ms = 50;
 inline constexpr int peer_timeout_max_ms = 10000;
 // A program's call must outwait the daemon's longest peer conversation.

@@ -11,6 +11,7 @@
 #include "velna/peer_client.h"
 #include "velna/print_routes.h"
 #include "velna/spool_service.h"
+#include "velna/security_status.h"
 
 namespace velna {
 
@@ -111,7 +112,8 @@ std::string status_text(const node_state& node) {
             t += "\n";
         }
     for (const auto& a : ask_all(node)) t += peer_line(node, a);
-    return t;
+    // After the peers: asking them made this node's logins there.
+    return t + security_status_text(node);
 }
 
 std::string status_json(const node_state& node) {
@@ -152,7 +154,7 @@ std::string port_status_text(const node_state& node, int lpt) {
     print_route r;
     if (!route_of(node.prof, lpt, r)) return "LPT" + std::to_string(lpt) + "     not captured by VELNA\n";
     std::string t = port_line(node.prof, lpt, r);
-    if (!r.local && node.prof.peers.count(r.node)) t += peer_line(node, ask(node, r.node));
+    if (!r.local && node.prof.peers.count(r.node)) t += peer_line(node, ask(node, r.node)) + login_answer_text(node, r.node);
     return t;
 }
 

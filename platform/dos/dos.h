@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +63,16 @@ struct dos_config {
     // Replacements start as unnamed files where the file system has them (nothing to leave
     // behind if the writer dies); false takes the named way every file system has.
     bool unnamed_replacements = true;
+    // Drives that are a superstation's share (the node's [drives]): before a file there is
+    // opened, created, deleted or renamed, velnad asks that superstation, and the sharing
+    // attribute of its answer arbitrates the open. A decision is kept this long per file.
+    std::set<char> governed_drives;
+    int access_cache_ms = 3000;
 };
+
+// The node's [drives], from its velnad at cfg.velna_socket: each is governed, and takes the
+// share's folder unless cfg already names one (VN_DRIVE_x). Nothing without a velnad.
+void add_node_drives(dos_config& cfg);
 
 class dos_services {
 public:

@@ -26,6 +26,7 @@ int dos_services::remove(std::string_view path) {
     resolved r;
     if (int e = impl_->drives.resolve(path, r); e < 0) return e;
     if (r.device || r.leaf.empty()) return -dos_error::access_denied;
+    if (int e = impl_->governed(path, velna_wire::want_write); e < 0) return e;
     if (!r.exists) return -dos_error::file_not_found;
     struct stat st {};
     if (fstatat(r.parent.get(), r.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)

@@ -37,14 +37,18 @@ int dos_services::open(std::string_view path, int mode) {
     if (int e = impl_->drives.resolve(path, r); e < 0) return e;
     if (r.device) return impl_->open_device(r.device, mode);
     if (r.leaf.empty()) return -dos_error::access_denied;
+    int attribute = 6;
+    const std::uint8_t want = mode == 0 ? velna_wire::want_read
+                              : mode == 1 ? velna_wire::want_write
+                                          : velna_wire::want_read | velna_wire::want_write;
+    if (int e = impl_->governed(path, want, attribute); e < 0) return e;
     if (!r.exists) return -dos_error::file_not_found;
     int fd = open_regular(r, access_flags(mode), mode != 0);
     if (fd < 0) return fd;
     open_file f;
     f.fd = unique_fd(fd);
     f.mode = mode;
-    if (int e = impl_->shares.acquire(fd, mode, f.key); e < 0) return e;
-    f.shared = true;
+    if (int e = impl_->take_share(f, attribute); e < 0) return e;
     return impl_->add_handle(std::move(f));
 }
 
@@ -54,6 +58,8 @@ int dos_services::create(std::string_view path, std::uint8_t attributes) {
     if (int e = impl_->drives.resolve(path, r); e < 0) return e;
     if (r.device) return impl_->open_device(r.device, 2);
     if (r.leaf.empty()) return -dos_error::access_denied;
+    int attribute = 6;
+    if (int e = impl_->governed(path, velna_wire::want_write, attribute); e < 0) return e;
     bool made = false;
     int fd = -1;
     if (!r.exists) {
@@ -68,11 +74,10 @@ int dos_services::create(std::string_view path, std::uint8_t attributes) {
     f.fd = unique_fd(fd);
     f.mode = 2;
     // Locked before it is emptied, so a file open elsewhere is never truncated under its holder.
-    if (int e = impl_->shares.acquire(fd, 2, f.key); e < 0) {
+    if (int e = impl_->take_share(f, attribute); e < 0) {
         if (made) unlinkat(r.parent.get(), r.leaf.c_str(), 0);
         return e;
     }
-    f.shared = true;
     if (ftruncate(fd, 0) != 0) {
         impl_->close_file(f);
         return -dos_error::access_denied;
@@ -93,6 +98,8 @@ int dos_services::create_new(std::string_view path, std::uint8_t attributes) {
     if (int e = impl_->drives.resolve(path, r); e < 0) return e;
     if (r.device) return impl_->open_device(r.device, 2);
     if (r.leaf.empty()) return -dos_error::access_denied;
+    int attribute = 6;
+    if (int e = impl_->governed(path, velna_wire::want_write, attribute); e < 0) return e;
     if (r.exists) return -dos_error::file_exists;
     if (!valid_new_name(r.leaf)) return -dos_error::path_not_found;
     int fd = open_in_root(r.root_fd, r.rel(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666);
@@ -103,8 +110,7 @@ int dos_services::create_new(std::string_view path, std::uint8_t attributes) {
     f.mode = 2;
     // Someone who opened the new name in the moment since has it now; the file is theirs too,
     // so it stays.
-    if (int e = impl_->shares.acquire(fd, 2, f.key); e < 0) return e;
-    f.shared = true;
+    if (int e = impl_->take_share(f, attribute); e < 0) return e;
     if (int e = store_extra_attributes(fd, attributes); e < 0) {
         impl_->close_file(f);
         unlinkat(r.parent.get(), r.leaf.c_str(), 0);

@@ -2,6 +2,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <chrono>
 #include <compare>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/printer_sink.h"
+#include "platform/link/velna_link.h"
 
 namespace platform::dos_detail {
 
@@ -145,6 +147,35 @@ private:
 // Whether another holder (another process or instance) has the file open; for remove.
 bool held_elsewhere(int fd);
 
+// ---- drives that are a superstation's share (dos_governed.cpp)
+
+// The mode an open's share lock takes under the sharing attribute of its file, or -1 for
+// none: 0 private holds the file alone whatever the mode, 9 is not arbitrated, and every other
+// attribute is arbitrated as DOS file sharing (6).
+int lock_mode_for(int attribute, int mode);
+
+// The superstations' decisions on files of governed drives, asked through the node's velnad and
+// kept a few seconds each.
+class drive_guard {
+public:
+    drive_guard(const dos_config& config);
+    // 0 and the file's sharing attribute when its superstation lets it be had as wanted
+    // (velna_wire::want_read, want_write); -5 when it does not, or cannot be asked. Paths of
+    // other drives: 0 and attribute 6.
+    int decide(const drive_table& drives, std::string_view path, std::uint8_t want, int& attribute);
+
+private:
+    struct decision {
+        velna_wire::access_answer answer;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::set<char> governed_;
+    std::chrono::milliseconds keep_;
+    std::string socket_;
+    std::unique_ptr<velna_link> link_;
+    std::map<std::pair<std::string, std::uint8_t>, decision> decisions_;
+};
+
 // ---- replacements a killed writer left (dos_leftovers.cpp)
 
 // A name no directory search shows (not 8.3) that says which process on which host made it.
@@ -176,6 +207,7 @@ struct open_file {
     unique_fd fd;
     int mode = 0;
     bool shared = false;  // holds a share registry entry under key
+    int lock_mode = 0;    // the mode that entry was taken for
     share_key key;
     int device = 0;
     std::unique_ptr<printer_sink> sink;
@@ -196,13 +228,27 @@ struct dos_services::impl {
         : drives(config),
           printers(config.printers),
           velna_socket(config.velna_socket),
-          unnamed_replacements(config.unnamed_replacements) {}
+          unnamed_replacements(config.unnamed_replacements),
+          guard(config) {}
     dos_detail::drive_table drives;
     dos_detail::share_registry shares;
     std::map<int, dos_detail::open_file> handles;
     std::map<int, std::string> printers;
     std::string velna_socket;
     bool unnamed_replacements;
+    dos_detail::drive_guard guard;
+
+    // The superstation's decision on path, for a governed drive: 0 (and the sharing attribute)
+    // or -5.
+    int governed(std::string_view path, std::uint8_t want, int& attribute) {
+        return guard.decide(drives, path, want, attribute);
+    }
+    int governed(std::string_view path, std::uint8_t want) {
+        int attribute = 0;
+        return guard.decide(drives, path, want, attribute);
+    }
+    // The share lock of an open under the file's sharing attribute; 0 or -32.
+    int take_share(dos_detail::open_file& f, int attribute);
 
     // The lowest free handle number for f, or -4.
     int add_handle(dos_detail::open_file f);

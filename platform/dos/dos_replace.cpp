@@ -75,6 +75,7 @@ int dos_services::create_replacement(std::string_view target) {
     resolved r;
     if (int e = impl_->drives.resolve(target, r); e < 0) return e;
     if (r.device || r.leaf.empty()) return -dos_error::access_denied;
+    if (int e = impl_->governed(target, velna_wire::want_write); e < 0) return e;
     if (!r.exists && !valid_new_name(r.leaf)) return -dos_error::path_not_found;
     remove_dead_replacements(r.parent.get());
     open_file f;
@@ -86,11 +87,11 @@ int dos_services::create_replacement(std::string_view target) {
     f.replacement = true;
     f.replacement_drive = r.drive;
     f.replacement_dir_rel = r.parent_rel;
-    if (int e = impl_->shares.acquire(fd, 2, f.key); e < 0) {
+    // Held alone until it is installed, whatever the target's attribute.
+    if (int e = impl_->take_share(f, 6); e < 0) {
         impl_->close_file(f);
         return e;
     }
-    f.shared = true;
     return impl_->add_handle(std::move(f));
 }
 
@@ -100,6 +101,8 @@ int dos_services::impl::install_target(int handle, std::string_view target, open
     if (!f || !f->replacement) return -dos_error::invalid_handle;
     int e = drives.resolve(target, r);
     if (e == 0 && (r.device || r.leaf.empty() || r.drive != f->replacement_drive)) e = -dos_error::access_denied;
+    // The rename over target: asked again, as the file it replaces may be another's now.
+    if (e == 0) e = governed(target, velna_wire::want_write);
     if (e < 0) discard_replacement(*f);
     return e;
 }

@@ -41,6 +41,7 @@ std::unique_ptr<dos_services> dos_services::from_env() {
     cfg.velna_socket = velna_socket_path();
     std::error_code ec;
     cfg.cwd = std::filesystem::current_path(ec).string();
+    add_node_drives(cfg);
     return std::make_unique<dos_services>(std::move(cfg));
 }
 
@@ -81,7 +82,7 @@ open_file* dos_services::impl::find(int handle) {
 int dos_services::impl::close_file(open_file& f) {
     int r = 0;
     if (f.sink) r = f.sink->close();
-    if (f.shared) shares.release(f.key, f.mode);
+    if (f.shared) shares.release(f.key, f.lock_mode);
     f.shared = false;
     // Abandoned before it was installed: the half-written file goes.
     discard_replacement(f);

@@ -76,8 +76,10 @@ int share_registry::acquire(int data_fd, int mode, share_key& key) {
         bool writable = false;
         unique_fd lock(open_lock_fd(data_fd, writable));
         if (!lock) return -dos_error_of(errno);
-        if (set_lock(lock.get(), writer ? F_WRLCK : F_RDLCK) != 0)
-            return -dos_error::sharing_violation;
+        // A write lock needs a descriptor that may write: a file this account may not write
+        // cannot be held alone.
+        if (int r = set_lock(lock.get(), writer ? F_WRLCK : F_RDLCK); r != 0)
+            return r == -EBADF ? -dos_error::access_denied : -dos_error::sharing_violation;
         holder h;
         h.lock_fd = std::move(lock);
         h.type = writer ? F_WRLCK : F_RDLCK;

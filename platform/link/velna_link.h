@@ -10,6 +10,7 @@
 
 #include "platform/link/velna_socket.h"
 #include "platform/link/velna_wire.h"
+#include "platform/link/velna_wire_rules.h"
 
 namespace platform {
 
@@ -66,6 +67,14 @@ public:
     // The operator's tool: the answer, or link_failed_word with no text.
     velna_wire::operator_answer ask_operator(const velna_wire::operator_request& request);
 
+    // The node's drives that are a superstation's share (velna_link_rules.cpp); empty without
+    // any, or without a velnad.
+    velna_wire::drive_map drive_map();
+    // The superstation's decision on a file of such a drive; link_failed_word when none came.
+    velna_wire::access_answer ask_access(const velna_wire::access_query& q);
+    // `velna rights`: the explanation, or the error word and why.
+    velna_wire::operator_answer ask_rights(const velna_wire::rights_query& q);
+
     // Why the last connection was not taken for the node: a socket in a place others can
     // write, or the node's own refusal of this user. Empty when nothing answered at all.
     const std::string& refusal() const { return refusal_; }
@@ -82,6 +91,10 @@ private:
     int fd_ = -1;
     std::optional<velna_wire::install_answer> install_;
     std::uint16_t take_print_answer();
+    // A question whose answer carries an error word (velna_link_rules.cpp): the error is the
+    // link's word when no answer came.
+    template <typename Answer, typename Question>
+    Answer ask(std::uint8_t type, const Question& q);
 
     bool silent_ = false;  // took the connection, never answered the installation checks
     bool busy_ = false;    // the node said it serves no more programs just now

@@ -26,6 +26,11 @@ inline constexpr std::uint8_t msg_print_close = 0x07;  // empty; answer the erro
 // The operator's tool: op (bit 7: answer in JSON), LPT, job (operator_op); answer the error word
 // and a text.
 inline constexpr std::uint8_t msg_operator = 0x08;
+// The node's security (velna_wire_rules.h): its drives that are a superstation's share, the
+// superstation's decision on a file there, and the explanation of a decision.
+inline constexpr std::uint8_t msg_drive_map = 0x09;  // empty; answer drive_map
+inline constexpr std::uint8_t msg_access = 0x0A;     // access_query; answer access_answer
+inline constexpr std::uint8_t msg_rights = 0x0B;     // rights_query; answer operator_answer
 inline constexpr std::uint8_t answer_bit = 0x80;
 // In place of the greeting's answer: the node is there but serves no more programs just now.
 // Its payload is the installation answer.

@@ -29,6 +29,10 @@ struct engine_config {
     std::string spool_dir;                 // host directory: the database and USER/ folders
     std::map<int, std::string> printers;   // LPT 1..3 to a printer sink setting
     std::map<char, std::string> shares;    // drive letter to host directory, for N requests
+    // Whether the N request's file, at a DOS path of the shares (one without a drive is on
+    // the first share), may be opened for reading by the user of o: 0 or the error word. The
+    // superstation's security decides it; with none set, anyone may.
+    std::function<std::uint16_t(const origin& o, const std::string& dos_path)> plain_file_access;
     std::string clock;                     // the node's clock, as VN_CLOCK (dates, retention)
     // A printer that fails is tried again after first_retry, twice as long after each further
     // failure, never more than last_retry.

@@ -71,6 +71,8 @@ std::uint16_t spool_engine::queue_plain_file(const origin& o, const request_fiel
     path = path.substr(0, path.find('\0'));
     if (std::uint8_t code = check_path(path)) return error_word(code);
     if (cfg_.shares.empty()) return err_path_not_found;
+    if (cfg_.plain_file_access)
+        if (std::uint16_t e = cfg_.plain_file_access(o, path)) return e;
     platform::dos_services dos(share_drives(cfg_.shares, cfg_.clock));
     int h = dos.open(path, 0);
     if (h < 0) return error_word(code_of(h));

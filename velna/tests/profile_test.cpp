@@ -65,6 +65,17 @@ TEST(VelnaProfile, RefusalsNameTheKey) {
         {"unix_users one name, not a list", node + "unix_users = \"root\"\n", "node.unix_users"},
         {"unix_users empty", node + "unix_users = []\n", "node.unix_users"},
         {"unix_users an account twice", node + "unix_users = [\"root\", \"root\"]\n", "node.unix_users: root given twice"},
+        {"security file empty", node + "security_file = \"\"\n", "node.security_file"},
+        {"security check too often", node + "security_check_ms = 1\n", "node.security_check_ms"},
+        {"security file at a workstation", "[node]\nid = \"W\"\nuser = \"U\"\nsecurity_file = \"s.dat\"\n", "node.security_file"},
+        {"login at a node not among the peers", node + "[logins]\nS2 = \"s2.pw\"\n", "logins.S2"},
+        {"login of a number", node + "[logins]\nS2 = 1\n", "logins.S2"},
+        {"drive of two letters", node + "[drives]\nFF = { node = \"S2\", share = \"C\", path = \"f\" }\n", "drives.FF"},
+        {"drive that is a path", node + "[drives]\nF = \"f\"\n", "drives.F"},
+        {"drive without a share", node + "[peers]\nS2 = \"127.0.0.1:1\"\n[drives]\nF = { node = \"S2\", path = \"f\" }\n", "drives.F.share: missing"},
+        {"drive share of two letters", node + "[drives]\nF = { node = \"S2\", share = \"CD\", path = \"f\" }\n", "drives.F.share"},
+        {"drive with an unknown key", node + "[drives]\nF = { node = \"S2\", letter = \"C\" }\n", "drives.F.letter"},
+        {"drive at a node not among the peers", node + "[drives]\nF = { node = \"S2\", share = \"C\", path = \"f\" }\n", "drives.F.node"},
     };
     for (const auto& c : cases) {
         dir.write("p.toml", c.text);
@@ -100,6 +111,17 @@ TEST(VelnaProfile, AcceptedProfileIsNormalised) {
     EXPECT_EQ(p.peers["WS1"].address, "127.0.0.1:7102");
     EXPECT_FALSE(velna::pinned(p.peers["WS1"]));
     EXPECT_EQ(p.unix_users, std::vector<uid_t>{::geteuid()}) << "by default velnad's own account";
+    EXPECT_EQ(p.security_file, "");
+
+    dir.write("p.toml", std::string(good_node) + "security_file = \"secu.dat\"\n[peers]\nS2 = \"127.0.0.1:1\"\n"
+                            "[logins]\ns2 = \"clerk.pw\"\n[drives]\nf = { node = \"s2\", share = \"c\", path = \"mnt\" }\n");
+    ASSERT_TRUE(velna::load_profile(dir.path("p.toml"), p, error)) << error;
+    EXPECT_EQ(p.security_file, dir.path("secu.dat"));
+    EXPECT_EQ(p.logins["S2"], dir.path("clerk.pw"));
+    ASSERT_EQ(p.drives.count('F'), 1u);
+    EXPECT_EQ(p.drives['F'].node, "S2");
+    EXPECT_EQ(p.drives['F'].share, 'C');
+    EXPECT_EQ(p.drives['F'].path, dir.path("mnt")) << "a drive's folder is a profile path";
 
     dir.write("p.toml", std::string("[node]\nid = \"W\"\nuser = \"U\"\nunix_users = [\"root\", \"nobody\"]\n"));
     ASSERT_TRUE(velna::load_profile(dir.path("p.toml"), p, error)) << error;

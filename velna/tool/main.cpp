@@ -7,7 +7,7 @@
 namespace {
 
 constexpr cli::program_info velna_info{
-    "velna", "print FILE [LPTn] | queue [LPTn] | notices | answer JOB [LPTn] | release JOB [LPTn] | status | check",
+    "velna", "print FILE [LPTn] | queue [LPTn] | notices | answer JOB [LPTn] | release JOB [LPTn] | status | check | rights [NODE] USER PATH",
     "The operator's tool of this node's VELNA: print a host file, and see and answer the print queues.",
     "Environment: VELNA_SOCKET (this node's velnad), VN_LPT1 .. VN_LPT3. 'velna' alone lists the commands.\n",
     1, true};

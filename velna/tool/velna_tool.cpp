@@ -16,6 +16,7 @@
 #include "platform/link/velna_link.h"
 #include "platform/link/velna_socket.h"
 #include "velna/tool/json_answers.h"
+#include "velna/tool/rights.h"
 
 namespace velna::tool {
 
@@ -33,6 +34,9 @@ constexpr const char* usage_text =
     "                                  with whether it answers just now\n"
     "       velna check [--json]       this node's whole set-up checked, one line per check:\n"
     "                                  ok, warn or FAIL (exit 1 when one fails)\n"
+    "       velna rights [NODE] USER PATH\n"
+    "                                  whether USER may read and write PATH at the superstation\n"
+    "                                  NODE (default this node), and why\n"
     "       velna --help | --version   this text, or the version\n";
 
 bool lpt_arg(const std::string& s, int& lpt) {
@@ -241,6 +245,7 @@ int run(const std::vector<std::string>& all_args, std::ostream& out, std::ostrea
             if (int e = lpt_or_usage(args[2], lpt)) return e;
         return print_file(args[1], lpt, err);
     }
+    if (cmd == "rights") return rights_command({args.begin() + 1, args.end()}, out, err);
     if (cmd == "queue" || cmd == "notices" || cmd == "status") {
         if (int e = cmd == "queue" ? takes(0, 1, "[LPTn]") : takes(0, 0, "")) return e;
         if (args.size() == 2)

@@ -1,0 +1,42 @@
+// The logins one peer connection makes at this superstation. The peer's node ID is the one its
+// handshake proved between pinned nodes, or the one it claims on a shared-key LAN. The password
+// of the connection's login message is kept while the connection lasts, so every request on
+// it is decided by the rules in force when it comes: a security file read again applies at once.
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "security/rules/login_decision.h"
+#include "velna/login_password.h"
+#include "velna/node.h"
+#include "velna/peer_wire_rules.h"
+
+namespace velna {
+
+class peer_logins {
+public:
+    peer_logins(const node_state& node, std::string peer_id) : node_(node), peer_id_(std::move(peer_id)) {}
+
+    // The login message, answered with its decision.
+    std::uint16_t log_in(const peer_wire::login& l);
+    // Whether user may act here now: 0 and the user's level and groups, or the error word of the
+    // refusal (03h, 07h; 20h while the security file cannot be read). Without a security file
+    // everyone may.
+    std::uint16_t admit(const std::string& user, security::user_rights* rights = nullptr);
+    // For requests that name no user (the operator's): the login message's user, and 08h
+    // without one.
+    std::uint16_t admit_login_user();
+
+private:
+    void refused(const std::string& user, std::uint16_t word);
+
+    const node_state& node_;
+    const std::string peer_id_;
+    std::string user_;  // the login message's, upper case; empty before one came
+    login_password password_;
+    std::set<std::pair<std::string, std::uint16_t>> told_;  // refusals logged for this connection
+};
+
+}  // namespace velna
