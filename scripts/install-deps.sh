@@ -16,6 +16,9 @@ packages+=(samba smbclient)
 # lintian checks the package, systemd-analyze (systemd) its units, systemd-sysusers and
 # userdel (passwd) make and remove its account in the package tests' own root
 packages+=(dpkg-dev lintian systemd passwd)
+# velna check's drive tests mount a share: bindfs (FUSE) with and without lock forwarding, and
+# cifs against the private Samba server where the kernel has it
+packages+=(bindfs cifs-utils)
 # ip for the test of a LAN across two network namespaces
 packages+=(iproute2)
 # libical writes vncal's iCalendar export; the zone database gives --tz its zones; Debian's

@@ -11,6 +11,7 @@
 #include "velna/peer_client.h"
 #include "velna/peer_pool.h"
 #include "velna/peer_wire.h"
+#include "velna/security_status.h"
 
 namespace velna {
 
@@ -89,32 +90,50 @@ check_lines mount_lines(const node_state& node, int lpt, const mount& m) {
     q.op = vw::operator_op::check;
     q.lpt = static_cast<std::uint8_t>(m.remote_lpt);
     q.json = true;
-    peer_lease peer(node, m.node);
-    std::uint16_t word = peer.error();
-    std::string why = peer.why();
     vw::operator_answer a;
-    if (!word) {
-        std::vector<std::uint8_t> payload;
-        word = peer->exchange(peer_wire::msg_operator, peer_wire::encode(q), payload);
-        if (!word && !peer_wire::decode(payload, a))
-            word = peer->broke("malformed operator answer");
-        why = peer->failure();
-    }
+    std::string why;
+    std::uint16_t word = ask_operator_at(node, m.node, q, a, why);
     check_lines theirs;
     if (!word && !a.error && !parse_check_json(a.text, theirs))
         word = err_network, why = "its answer is not a check";
     if (!word) word = a.error;
     std::string there = m.node + " LPT" + std::to_string(m.remote_lpt);
-    if (word)
-        return {fail_line(what + there,
-                          m.node + " does not answer: " + (why.empty() ? "error" : why) + " (" +
-                              error_code(word) + ")",
-                          "see the line of peer " + m.node)};
+    if (word) return {unasked_line(node, what + there, m.node, word, why)};
     for (auto& line : theirs) line.what = what + line.what;
     return theirs;
 }
 
 }  // namespace
+
+check_line unasked_line(const node_state& node, const std::string& what, const std::string& id,
+                        std::uint16_t word, const std::string& why) {
+    if (word == err_invalid_password || word == err_login_security) {
+        std::string fix = node.prof.logins.count(id)
+                              ? "see the line of login at " + id
+                              : "give " + node.prof.user + "'s password at " + id + " in [logins]";
+        return fail_line(
+            what, id + " refused the login of " + node.prof.user + ": " + login_word_text(word),
+            fix);
+    }
+    return fail_line(
+        what,
+        id + " does not answer: " + (why.empty() ? "error" : why) + " (" + error_code(word) + ")",
+        "see the line of peer " + id);
+}
+
+std::uint16_t ask_operator_at(const node_state& node, const std::string& id,
+                              const vw::operator_request& q, vw::operator_answer& a,
+                              std::string& why) {
+    peer_lease peer(node, id);
+    std::uint16_t word = peer.error();
+    why = peer.why();
+    if (word) return word;
+    std::vector<std::uint8_t> payload;
+    word = peer->exchange(peer_wire::msg_operator, peer_wire::encode(q), payload);
+    if (!word && !peer_wire::decode(payload, a)) word = peer->broke("malformed operator answer");
+    why = peer->failure();
+    return word;
+}
 
 check_lines check_peers(const node_state& node) {
     std::vector<std::future<check_line>> asked;

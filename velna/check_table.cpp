@@ -14,17 +14,25 @@ namespace {
 using nlohmann::json;
 
 // Every check of a node, run at once: the whole check takes about as long as its slowest entry.
-// The security file's load and counts, [drives] and [logins] come here once the node has them.
 constexpr node_check_entry node_checks[] = {
-    {"sockets", check_sockets},     {"profile", check_profile},
-    {"clock", check_clock},         {"key files", check_key_files},
-    {"pins", check_pins},           {"peers", check_peers},
-    {"mounts", check_mounts},       {"printers", check_printers},
-    {"spool_dir", check_spool_dir}, {"spool database", check_spool_database},
+    {"sockets", check_sockets},
+    {"profile", check_profile},
+    {"clock", check_clock},
+    {"key files", check_key_files},
+    {"pins", check_pins},
+    {"peers", check_peers},
+    {"mounts", check_mounts},
+    {"printers", check_printers},
+    {"spool_dir", check_spool_dir},
+    {"spool database", check_spool_database},
+    {"security file", check_security_file},
+    {"logins", check_logins},
+    {"drives", check_drives},
 };
 
-// What a superstation checks for another node's mount. A [drives] probe and a [logins] check
-// come here, asked for by the node that has them.
+// What a superstation checks for another node's mount. A drive's probe takes several questions
+// with the asker's own steps between them (check_probe.h); a login is answered before any
+// request is.
 constexpr mount_check_entry mount_checks[] = {
     {"mounted printer", check_mounted_printer},
 };

@@ -38,7 +38,23 @@ check_lines check_spool_database(const node_state& node);
 check_lines check_mounted_printer(const node_state& node, const std::string& asker,
                                   const platform::velna_wire::operator_request& q);
 
+// check_security.cpp
+check_lines check_security_file(const node_state& node);
+// check_logins.cpp
+check_lines check_logins(const node_state& node);
+// check_drives.cpp
+check_lines check_drives(const node_state& node);
+
 // Helpers the entries share.
+// One operator request to the superstation id over a pooled connection: 0 and its answer, or
+// the error word of the way there and why (check_peers.cpp).
+std::uint16_t ask_operator_at(const node_state& node, const std::string& id,
+                              const platform::velna_wire::operator_request& q,
+                              platform::velna_wire::operator_answer& a, std::string& why);
+// The line of what, when the superstation id could not be asked: its refusal of this node's
+// login, or why it did not answer.
+check_line unasked_line(const node_state& node, const std::string& what, const std::string& id,
+                        std::uint16_t word, const std::string& why);
 check_line ok_line(std::string what, std::string detail);
 check_line warn_line(std::string what, std::string detail, std::string fix);
 check_line fail_line(std::string what, std::string detail, std::string fix);

@@ -94,6 +94,11 @@ security_rules::outcome security_rules::read_now(const file_mark& mark, std::str
     return outcome::failed;
 }
 
+security::loaded_rules security_rules::read_on_disk() const {
+    file_mark mark = mark_now();
+    return security::load_rule_set(mark.real.empty() ? path_ : mark.real);
+}
+
 void security_rules::reload() {
     std::string why;
     read_now(mark_now(), why);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/dos/clock.h"
+#include "security/rules/load_rules.h"
 #include "security/rules/rule_set.h"
 
 namespace velna {
@@ -41,6 +42,9 @@ public:
     void check();
     // Checks every interval on a thread of its own until destroyed.
     void watch(std::chrono::milliseconds interval);
+
+    // The file as it is now, read as the rules are but not put in force (velna check).
+    security::loaded_rules read_on_disk() const;
 
     // "PATH, read yyyy-mm-dd hh:mm:ss: 2 password, 1 directory, 1 file records, logoff after 5
     // minutes", or why there are no rules yet.

@@ -177,6 +177,8 @@ void port_capture::cut() {
 vw::operator_answer operator_from_here(const node_state& node, const vw::operator_request& q) {
     vw::operator_answer a;
     if (q.op == vw::operator_op::check) return a.text = node_check(node), a;
+    // A probe is the check's own question to a superstation, never a program's.
+    if (q.op == vw::operator_op::probe) return a.error = err_invalid_function, a;
     if (q.op == vw::operator_op::status) {
         a.text = q.json ? status_json(node) : q.lpt ? port_status_text(node, q.lpt) : status_text(node);
         return a;

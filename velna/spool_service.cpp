@@ -4,6 +4,7 @@
 
 #include "platform/link/velna_errors.h"
 #include "velna/check.h"
+#include "velna/check_probe.h"
 #include "velna/peer_channel.h"
 #include "velna/spool_json.h"
 
@@ -149,6 +150,7 @@ vw::operator_answer operator_here(const node_state& node, const std::string& ask
     vw::operator_answer a;
     // What a superstation checks of a mount says itself why it cannot be checked.
     if (q.op == vw::operator_op::check) return a.text = mount_check_here(node, asker, q), a;
+    if (q.op == vw::operator_op::probe) return probe_here(node, asker, q);
     if (!node.prof.superstation) return a.error = err_not_server, a;
     if (!node.spool) return a.error = err_spool_control, a;
     switch (q.op) {
@@ -177,7 +179,8 @@ vw::operator_answer operator_here(const node_state& node, const std::string& ask
     case vw::operator_op::answer: a.error = node.spool->answer(q.job); break;
     case vw::operator_op::release: a.error = node.spool->release(q.job); break;
     case vw::operator_op::status:
-    case vw::operator_op::check: break;
+    case vw::operator_op::check:
+    case vw::operator_op::probe: break;
     }
     if (!q.json) fit_lines(a.text);
     return a;

@@ -9,23 +9,30 @@
 #include <cerrno>
 
 #include "platform/dos/dos_impl.h"
+#include "platform/dos/share_lock.h"
 
-namespace platform::dos_detail {
+namespace platform {
 
-namespace {
-
-constexpr off_t share_offset = 0x7FFFFFFF00000000LL;
-
-int set_lock(int fd, short type) {
+int set_share_lock(int fd, short type) {
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
-    fl.l_start = share_offset;
+    fl.l_start = share_lock_offset;
     fl.l_len = 1;
     while (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
         if (errno != EINTR) return -errno;
     }
     return 0;
+}
+
+}  // namespace platform
+
+namespace platform::dos_detail {
+
+namespace {
+
+int set_lock(int fd, short type) {
+    return set_share_lock(fd, type);
 }
 
 // A descriptor of its own for the lock, read-write where permitted so the lock can be
@@ -116,7 +123,7 @@ bool held_elsewhere(int fd) {
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
-    fl.l_start = share_offset;
+    fl.l_start = share_lock_offset;
     fl.l_len = 1;
     if (fcntl(probe.get(), F_OFD_GETLK, &fl) != 0) return false;
     return fl.l_type != F_UNLCK;

@@ -1,5 +1,7 @@
 #include "platform/link/velna_wire.h"
 
+#include <algorithm>
+
 #include "platform/link/velna_bytes.h"
 
 namespace platform::velna_wire {
@@ -189,6 +191,13 @@ std::vector<std::uint8_t> encode(const operator_request& q) {
     w.u8(static_cast<std::uint8_t>(static_cast<std::uint8_t>(q.op) | (q.json ? json_bit : 0)));
     w.u8(q.lpt);
     w.u16(q.job);
+    if (q.op == operator_op::probe) {
+        w.u8(static_cast<std::uint8_t>(q.share));
+        w.u8(static_cast<std::uint8_t>(q.step));
+        std::span<const char> name(q.probe.data(), std::min(q.probe.size(), probe_name_max));
+        w.u8(static_cast<std::uint8_t>(name.size()));
+        w.text(name);
+    }
     return out;
 }
 
@@ -199,8 +208,17 @@ bool decode(std::span<const std::uint8_t> p, operator_request& q) {
     q.job = r.u16();
     q.json = (op & json_bit) != 0;
     op &= static_cast<std::uint8_t>(~json_bit);
-    if (op < 1 || op > static_cast<std::uint8_t>(operator_op::check) || q.lpt > 3) return false;
+    if (op < 1 || op > static_cast<std::uint8_t>(operator_op::probe) || q.lpt > 3) return false;
     q.op = static_cast<operator_op>(op);
+    if (q.op == operator_op::probe) {
+        q.share = static_cast<char>(r.u8());
+        std::uint8_t step = r.u8();
+        std::size_t size = r.u8();
+        if (step < 1 || step > static_cast<std::uint8_t>(probe_step::lock) || size > probe_name_max) return false;
+        q.step = static_cast<probe_step>(step);
+        auto name = r.bytes(size);
+        q.probe.assign(name.begin(), name.end());
+    }
     return r.done();
 }
 

@@ -54,13 +54,26 @@ inline constexpr std::size_t print_chunk = 256 * 1024;
 
 // check: a program asks its node for the node's whole check; a node asks a superstation for
 // what only it can check of a mount on its port lpt. Both answer a JSON array.
-enum class operator_op : std::uint8_t { queue = 1, notices = 2, answer = 3, release = 4, status = 5, check = 6 };
+// probe: a node asks a superstation about the probe file its check wrote in the root of a drive
+// that is that superstation's share; answered with an error word alone (probe_step).
+enum class operator_op : std::uint8_t {
+    queue = 1, notices = 2, answer = 3, release = 4, status = 5, check = 6, probe = 7
+};
+
+// look: 0 when the probe is in the share's root, else 27h. lock: 0 when the share lock of the
+// DOS layer could be taken on it there just now (and was let go at once), 1Ah while it is held.
+enum class probe_step : std::uint8_t { look = 1, lock = 2 };
+inline constexpr std::size_t probe_name_max = 12;  // an 8.3 name
 
 struct operator_request {
     operator_op op = operator_op::status;
     std::uint8_t lpt = 0;  // 0: none given
     std::uint16_t job = 0;
     bool json = false;     // the answer's text is JSON rather than lines for a person
+    // probe only: the share's drive letter there, the step, the probe's name in its root.
+    char share = 0;
+    probe_step step = probe_step::look;
+    std::string probe;  // at most probe_name_max bytes
 };
 
 struct operator_answer {

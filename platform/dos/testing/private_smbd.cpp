@@ -86,7 +86,7 @@ std::string private_smbd::missing() {
     return {};
 }
 
-private_smbd::private_smbd(const std::filesystem::path& share_dir) {
+private_smbd::private_smbd(const std::filesystem::path& share_dir, const std::string& share_options) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "vnsmbd-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     dir_ = tmpl;
@@ -105,7 +105,8 @@ private_smbd::private_smbd(const std::filesystem::path& share_dir) {
                                      << "load printers = no\ndisable spoolss = yes\n"
                                      << "[share]\npath = " << share_dir.string() << "\n"
                                      << "guest ok = yes\nread only = no\nforce user = root\n"
-                                     << "store dos attributes = yes\n";
+                                     << "store dos attributes = yes\n"
+                                     << share_options;
     int log_fd = ::open((dir_ / "log" / "smbd.out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     pid_ = spawn({"smbd", "--foreground", "--no-process-group", "-s", (dir_ / "smb.conf").string()}, log_fd, true);
     ::close(log_fd);

@@ -23,8 +23,9 @@ public:
     // Why a test cannot have one here ("smbd is not installed"), or empty when it can.
     static std::string missing();
 
-    // Serves share_dir as the share "share"; throws when the server does not come up.
-    explicit private_smbd(const std::filesystem::path& share_dir);
+    // Serves share_dir as the share "share", with more lines for its section; throws when the
+    // server does not come up.
+    explicit private_smbd(const std::filesystem::path& share_dir, const std::string& share_options = "");
     ~private_smbd();
     private_smbd(const private_smbd&) = delete;
     private_smbd& operator=(const private_smbd&) = delete;
@@ -33,6 +34,7 @@ public:
     command_result client(const std::string& commands) const;
     // The attribute letters smbclient lists for name ("H", "HA", "N"...), empty when not listed.
     std::string attributes_listed(const std::string& name) const;
+    int port() const { return port_; }
 
 private:
     void stop();

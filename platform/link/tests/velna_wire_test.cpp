@@ -57,6 +57,38 @@ TEST(VelnaWire, OperatorRequestsCarryTheirOpAndTheJsonFlag) {
     }
 }
 
+// A probe adds the share's letter, the step and a name of at most 12 bytes, and nothing more.
+TEST(VelnaWire, ProbeRequestsCarryShareStepAndName) {
+    vw::operator_request q;
+    q.op = vw::operator_op::probe;
+    q.share = 'C';
+    q.step = vw::probe_step::lock;
+    q.probe = "VNPROBE.042";
+    auto bytes = vw::encode(q);
+    ASSERT_EQ(bytes.size(), 4u + 3u + 11u);
+    vw::operator_request back;
+    ASSERT_TRUE(vw::decode(bytes, back));
+    EXPECT_EQ(back.op, vw::operator_op::probe);
+    EXPECT_EQ(back.share, 'C');
+    EXPECT_EQ(back.step, vw::probe_step::lock);
+    EXPECT_EQ(back.probe, "VNPROBE.042");
+
+    const struct {
+        const char* what;
+        std::size_t at;
+        std::uint8_t value;
+    } wrong[] = {{"no step", 5, 0}, {"an unknown step", 5, 3}, {"a name longer than it says", 6, 10},
+                 {"a name of more than 12 bytes", 6, 13}};
+    for (const auto& w : wrong) {
+        auto b = bytes;
+        b[w.at] = w.value;
+        EXPECT_FALSE(vw::decode(b, back)) << w.what;
+    }
+    bytes.push_back('X');
+    EXPECT_FALSE(vw::decode(bytes, back)) << "a byte too many";
+    EXPECT_FALSE(vw::decode(std::vector<std::uint8_t>{0x07, 0, 0, 0}, back)) << "a probe without its fields";
+}
+
 TEST(VelnaWire, SpoolBlockSizeFollowsItsLengthWord) {
     std::vector<std::uint8_t> block(18 + 20, 0);
     block[16] = 20;
