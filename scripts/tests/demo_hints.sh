@@ -56,7 +56,9 @@ run_hint() {
     local command=$1 want=0
     n=$((n + 1))
     type_line "clear"
-    type_line "$command"
+    # The status is taken on the same line: keys typed while a full-screen program winds down
+    # are its own, not the shell's.
+    type_line "$command; echo \$? >$dir/status.$n"
     case $command in
     vnsecu)
         wait_for "VELNA Security Maintenance Program"
@@ -73,7 +75,6 @@ run_hint() {
     "vnnews C") wait_for "F1:Edit News" && keys F4 ;;
     vnkeys) wait_for "PRESS ANY KEY" && keys F4 ;;
     esac
-    type_line "echo \$? >$dir/status.$n"
     local i
     for i in $(seq 500); do [ -s "$dir/status.$n" ] && break; sleep 0.02; done
     [ -s "$dir/status.$n" ] || fail "$command did not end"
