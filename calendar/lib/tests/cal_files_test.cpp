@@ -7,11 +7,12 @@
 #include "calendar/lib/cal_errors.h"
 #include "calendar/lib/day_steps.h"
 #include "platform/dos/testing/temp_tree.h"
+#include "calendar/lib/tests/fixtures.h"
 
 namespace cal {
 namespace {
 
-const std::string dir = "C:\\calendar";
+using fixture::dir;
 
 std::string blank_record_bytes() {
     std::string rec(74, ' ');

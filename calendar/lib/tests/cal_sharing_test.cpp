@@ -8,12 +8,13 @@
 #include "calendar/lib/cal_errors.h"
 #include "calendar/lib/cal_files.h"
 #include "platform/dos/testing/temp_tree.h"
+#include "calendar/lib/tests/fixtures.h"
 
 namespace cal {
 namespace {
 
 using namespace std::chrono_literals;
-const std::string dir = "C:\\calendar";
+using fixture::dir;
 const std::string master_1988 = "C:\\calendar\\YEAR1988.MAS";
 
 struct CalendarSharingTest : ::testing::Test {

@@ -1,13 +1,14 @@
 #include "calendar/lib/date_parse.h"
 
 #include <gtest/gtest.h>
+#include "calendar/lib/tests/fixtures.h"
 
 namespace cal {
 namespace {
 
-const console::console_config us{};
-const console::console_config europe{'e', 'e', '.'};
-const console::console_config iso{'s', 's', '-'};
+using fixture::europe;
+using fixture::iso;
+using fixture::us;
 
 TEST(CalendarParseDate, AcceptsAndRefuses) {
     struct {

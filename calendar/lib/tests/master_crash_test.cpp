@@ -14,11 +14,12 @@
 #include "calendar/lib/cal_records.h"
 #include "platform/dos/testing/killed_child.h"
 #include "platform/dos/testing/temp_tree.h"
+#include "calendar/lib/tests/fixtures.h"
 
 namespace cal {
 namespace {
 
-const std::string dir = "C:\\calendar";
+using fixture::dir;
 const date8 year = to_date8("19880615");
 
 std::string as_bytes(const master_record& rec) {

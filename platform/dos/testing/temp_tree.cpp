@@ -1,5 +1,7 @@
 #include "platform/dos/testing/temp_tree.h"
 
+#include <sys/xattr.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -51,6 +53,10 @@ dos_config temp_tree::config() {
     cfg.cwd = drive('C').string();
     cfg.clock = (root_ / "node.clock").string();
     return cfg;
+}
+
+bool user_xattrs_work(const std::filesystem::path& p) {
+    return setxattr(p.c_str(), "user.vntest", "1", 1, 0) == 0 && removexattr(p.c_str(), "user.vntest") == 0;
 }
 
 }  // namespace platform::testing

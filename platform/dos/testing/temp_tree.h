@@ -30,4 +30,7 @@ private:
     std::filesystem::path root_;
 };
 
+// Whether the file system under p keeps user extended attributes (where DOS attributes live).
+bool user_xattrs_work(const std::filesystem::path& p);
+
 }  // namespace platform::testing

@@ -17,11 +17,6 @@ using platform::dos_services;
 namespace err = platform::dos_error;
 namespace attr = platform::dos_attr;
 
-bool user_xattrs_work(const std::filesystem::path& p) {
-    return setxattr(p.c_str(), "user.vntest", "1", 1, 0) == 0 &&
-           removexattr(p.c_str(), "user.vntest") == 0;
-}
-
 struct dos_search : ::testing::Test {
     platform::testing::temp_tree tree;
     std::unique_ptr<dos_services> dos;
@@ -33,7 +28,7 @@ struct dos_search : ::testing::Test {
                               "a long name.act", "toolongname.act", "X.ACTS", ".profile"})
             tree.write_file(std::string("drive_C/") + f, "12345");
         tree.write_file("drive_C/SUB/INNER.ACT", "");
-        xattrs = user_xattrs_work(tree.path("drive_C/readme"));
+        xattrs = platform::testing::user_xattrs_work(tree.path("drive_C/readme"));
         dos = std::make_unique<dos_services>(tree.config());
         if (xattrs) {
             EXPECT_EQ(dos->set_attributes("C:\\HIDDEN.ACT", attr::hidden), 0);

@@ -54,17 +54,13 @@ TEST(DosAttribValue, EveryFormAndVersionReads) {
     }
 }
 
-bool user_xattrs_work(const std::filesystem::path& p) {
-    return setxattr(p.c_str(), "user.vntest", "1", 1, 0) == 0 && removexattr(p.c_str(), "user.vntest") == 0;
-}
-
 struct DosAttribOnDisk : ::testing::Test {
     platform::testing::temp_tree tree;
     std::unique_ptr<platform::dos_services> dos;
 
     void SetUp() override {
         tree.write_file("drive_C/PLAIN.TXT", "x");
-        if (!user_xattrs_work(tree.path("drive_C/PLAIN.TXT")))
+        if (!platform::testing::user_xattrs_work(tree.path("drive_C/PLAIN.TXT")))
             GTEST_SKIP() << "no user extended attributes under " << tree.root();
         dos = std::make_unique<platform::dos_services>(tree.config());
     }
