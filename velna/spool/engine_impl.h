@@ -14,6 +14,7 @@
 
 #include "platform/dos/clock.h"
 #include "platform/dos/dos.h"
+#include "platform/link/velna_errors.h"
 #include "velna/spool/data_files.h"
 #include "velna/spool/engine.h"
 #include "velna/spool/job_output.h"
@@ -89,6 +90,26 @@ private:
     std::uint16_t set_template(const origin& o, const request_fields& r);
     // Logs an error of the engine's state and gives the word the caller answers.
     std::uint16_t state_failed(const std::exception& e);
+    // A list the operator reads, made by fill under the engine's lock. Without a store, or when
+    // reading it fails, the list is empty and *error (when given) says why.
+    template <typename List, typename Fill>
+    List read_list(std::uint16_t* error, Fill fill) {
+        List out;
+        std::uint16_t word = 0;
+        if (!store_) {
+            word = platform::velna_errors::err_spool_control;
+        } else {
+            lock lk(mu_);
+            try {
+                fill(out);
+            } catch (const std::exception& e) {
+                word = state_failed(e);
+                out.clear();
+            }
+        }
+        if (error) *error = word;
+        return out;
+    }
     void say(int level, const std::string& line);
     // spool_files.cpp
     std::uint16_t initiate(const origin& o, const request_fields& r);

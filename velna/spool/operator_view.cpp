@@ -10,14 +10,7 @@ namespace velna::spool {
 using namespace platform::velna_errors;
 
 std::vector<job_view> spool_engine::queue(int lpt, std::uint16_t* error) {
-    std::vector<job_view> out;
-    if (error) *error = 0;
-    if (!store_) {
-        if (error) *error = err_spool_control;
-        return out;
-    }
-    lock lk(mu_);
-    try {
+    return read_list<std::vector<job_view>>(error, [&](std::vector<job_view>& out) {
         printer_state* p = printer(lpt);
         std::vector<job_view> waiting;
         for (const auto& j : store_->jobs_on(lpt)) {
@@ -45,12 +38,7 @@ std::vector<job_view> spool_engine::queue(int lpt, std::uint16_t* error) {
             }
         }
         out.insert(out.end(), waiting.begin(), waiting.end());
-    } catch (const std::exception& e) {
-        std::uint16_t w = state_failed(e);
-        if (error) *error = w;
-        out.clear();
-    }
-    return out;
+    });
 }
 
 std::vector<printer_view> spool_engine::printers() {
@@ -68,7 +56,6 @@ std::vector<printer_view> spool_engine::printers() {
             v.since = p->since;
             auto left = std::chrono::duration_cast<std::chrono::seconds>(p->next_try - now).count();
             v.retry_in_s = left > 0 ? static_cast<int>(left) : 0;
-            if (p->current) v.job = p->current;
         } else {
             v.state = p->current ? "printing" : "idle";
         }
@@ -114,14 +101,7 @@ std::uint16_t spool_engine::release(std::uint16_t id) {
 }
 
 std::vector<notice> spool_engine::notices(const std::string& origin_node, std::uint16_t* error) {
-    std::vector<notice> out;
-    if (error) *error = 0;
-    if (!store_) {
-        if (error) *error = err_spool_control;
-        return out;
-    }
-    lock lk(mu_);
-    try {
+    return read_list<std::vector<notice>>(error, [&](std::vector<notice>& out) {
         for (const auto& n : store_->notices_for(origin_node)) {
             notice v;
             v.job = n.job;
@@ -133,12 +113,7 @@ std::vector<notice> spool_engine::notices(const std::string& origin_node, std::u
             v.answered = n.answered;
             out.push_back(v);
         }
-    } catch (const std::exception& e) {
-        std::uint16_t w = state_failed(e);
-        if (error) *error = w;
-        out.clear();
-    }
-    return out;
+    });
 }
 
 }  // namespace velna::spool
