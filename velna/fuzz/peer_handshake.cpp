@@ -1,16 +1,13 @@
 // The first messages of a peer connection, as the answering node reads them: any bytes, from
 // someone who claims to be a pinned peer (WS1), a peer of the shared key (WS2) or a stranger.
 // The handshake refuses or drops them and never proves anyone.
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "tests/fuzz/fuzz_check.h"
+#include "velna/fuzz/scripted_caller.h"
 #include "velna/node.h"
 #include "velna/peer_handshake.h"
 
@@ -49,25 +46,8 @@ struct answering_node {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const answering_node here;
-    int fds[2];
-    FUZZ_CHECK(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0);
-    std::thread asker([fd = fds[0], data, size] {
-        std::size_t sent = 0;
-        while (sent < size) {
-            ssize_t n = send(fd, data + sent, size - sent, MSG_NOSIGNAL);
-            if (n <= 0) break;
-            sent += static_cast<std::size_t>(n);
-        }
-        shutdown(fd, SHUT_WR);
-        char sink[4096];
-        while (recv(fd, sink, sizeof sink, 0) > 0) {
-        }
-    });
-    auto proven = velna::answer_handshake(*here.node, fds[1], "fuzz");
+    fuzz::scripted_caller caller(data, size);
+    auto proven = velna::answer_handshake(*here.node, caller.daemon_fd(), "fuzz");
     FUZZ_CHECK(!proven);  // no key it was never given, no identity it does not hold
-    shutdown(fds[1], SHUT_RDWR);
-    close(fds[1]);
-    asker.join();
-    close(fds[0]);
     return 0;
 }
