@@ -39,12 +39,7 @@ BENCHMARK(plain_copy)->Unit(benchmark::kMillisecond);
 void spooled(benchmark::State& state) {
     velna::testing::lan net;
     velna::testing::node_options server, ws;
-    server.superstation = true;
-    server.peers = {"WS1"};
-    server.node_extra = "spool_dir = \"spool\"";
-    server.tables = "[printers]\nLPT1 = \"file:lpt1.out\"\n";
-    ws.peers = {"SERVER1"};
-    ws.tables = "[mounts]\nLPT1 = \"SERVER1\"\n";
+    velna::testing::printing_pair(server, ws);
     net.start("SERVER1", server);
     net.start("WS1", ws);
     net.dir().write("data", ten_megabytes());

@@ -52,12 +52,7 @@ struct lan_fixture {
     velna::testing::lan net;
     lan_fixture() {
         velna::testing::node_options server, ws;
-        server.superstation = true;
-        server.peers = {"WS1"};
-        server.node_extra = "spool_dir = \"spool\"";
-        server.tables = "[printers]\nLPT1 = \"file:lpt1.out\"\n";
-        ws.peers = {"SERVER1"};
-        ws.tables = "[mounts]\nLPT1 = \"SERVER1\"\n";
+        velna::testing::printing_pair(server, ws);
         net.start("SERVER1", server);
         net.start("WS1", ws);
     }

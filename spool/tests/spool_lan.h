@@ -24,13 +24,9 @@ struct spool_lan : ::testing::Test {
     void SetUp() override {
         for (const char* id : {"SERVER1", "WS1"}) set_clock(id);
         std::filesystem::create_directories(net.dir().path("server1-c"));
-        server.superstation = true;
-        server.peers = {"WS1"};
-        server.node_extra = "spool_dir = \"server1-spool\"";
-        server.tables = "[printers]\nLPT1 = \"file:lpt1.out\"\n[shares]\nC = \"server1-c\"\n";
+        velna::testing::printing_pair(server, ws, "file:lpt1.out", "server1-spool");
+        server.tables += "[shares]\nC = \"server1-c\"\n";
         ws.user = "ALICE";
-        ws.peers = {"SERVER1"};
-        ws.tables = "[mounts]\nLPT1 = \"SERVER1\"\n";
         net.start("SERVER1", server);
         net.start("WS1", ws);
     }

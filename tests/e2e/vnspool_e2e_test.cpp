@@ -25,12 +25,8 @@ struct VnspoolInTmux : ::testing::Test {
         if (bin_dir().empty()) GTEST_SKIP() << "VN_BIN is not set";
         if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
         std::filesystem::create_directories(net.dir().path("server1-c"));
-        server.superstation = true;
-        server.peers = {"WS1"};
-        server.node_extra = "spool_dir = \"server1-spool\"";
+        velna::testing::printing_pair(server, ws, "file:lpt1.out", "server1-spool");
         ws.user = "ALICE";
-        ws.peers = {"SERVER1"};
-        ws.tables = "[mounts]\nLPT1 = \"SERVER1\"\n";
     }
     // printer: the sink of SERVER1's LPT1.
     void start(const std::string& printer) {

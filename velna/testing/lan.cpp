@@ -171,6 +171,16 @@ const std::string& lan::identity(const std::string& id) {
     return identities_[id] = text;
 }
 
+void printing_pair(node_options& server, node_options& ws, const std::string& printer,
+                   const std::string& spool_dir) {
+    server.superstation = true;
+    server.peers = {"WS1"};
+    server.node_extra = "spool_dir = \"" + spool_dir + "\"\n";
+    server.tables = "[printers]\nLPT1 = \"" + printer + "\"\n";
+    ws.peers = {"SERVER1"};
+    ws.tables = "[mounts]\nLPT1 = \"SERVER1\"\n";
+}
+
 void lan::write_profile(const std::string& id, const node_options& o) {
     std::ostringstream t;
     t << "[node]\n"

@@ -66,6 +66,11 @@ struct node_options {
     std::vector<std::string> launcher;
 };
 
+// The commonest LAN of the tests: SERVER1, a superstation that spools into spool_dir and
+// prints its LPT1 on printer, and WS1, whose LPT1 prints there. Callers add their own lines.
+void printing_pair(node_options& server, node_options& ws, const std::string& printer = "file:lpt1.out",
+                   const std::string& spool_dir = "spool");
+
 class lan {
 public:
     lan();

@@ -27,13 +27,8 @@ struct check_lan {
     node_options server, ws;
 
     check_lan() {
-        server.superstation = true;
-        server.peers = {"WS1"};
-        server.node_extra = "spool_dir = \"spool\"\n";
-        server.tables = "[printers]\nLPT1 = \"file:lpt1.out\"\n";
+        velna::testing::printing_pair(server, ws);
         ws.user = "ALICE";
-        ws.peers = {"SERVER1"};
-        ws.tables = "[mounts]\nLPT1 = \"SERVER1\"\n";
     }
     void start() {
         net.start("SERVER1", server);

@@ -39,17 +39,11 @@ velna::testing::run_result velna_tool(lan& net, const std::string& node, std::ve
 
 TEST(VelnaIdentities, PinnedNodesAnswerStatusAndPrintAcrossTls) {
     lan net;
-    node_options server;
-    server.superstation = true;
-    server.peers = {"WS1"};
+    node_options server, ws;
+    velna::testing::printing_pair(server, ws);
     server.key_file = "";  // every peer pinned: no shared key at all
-    server.node_extra = "spool_dir = \"spool\"";
-    server.tables = "[printers]\nLPT1 = \"file:lpt1.out\"\n";
-    node_options ws;
     ws.user = "ALICE";
-    ws.peers = {"SERVER1"};
     ws.key_file = "";
-    ws.tables = "[mounts]\nLPT1 = \"SERVER1\"\n";
     net.start("SERVER1", server);
     net.start("WS1", ws);
 

@@ -65,12 +65,8 @@ struct spool_faults : ::testing::Test {
     void SetUp() override {
         // A print that fails stops reading its pipe; the test's write must not end the test.
         ::signal(SIGPIPE, SIG_IGN);
-        server.superstation = true;
-        server.peers = {"WS1"};
-        server.node_extra = "spool_dir = \"spool\"\n";
+        velna::testing::printing_pair(server, ws);
         ws.user = "ALICE";
-        ws.peers = {"SERVER1"};
-        ws.tables = "[mounts]\nLPT1 = \"SERVER1\"\n";
     }
 
     void start(const std::string& printer = "file:lpt1.out") {

@@ -28,13 +28,8 @@ struct json_lan : ::testing::Test {
         auto offset = duration_cast<seconds>(target - system_clock::now()).count();
         for (const char* id : {"SERVER1", "WS1"})
             net.dir().write(std::string(id) + ".clock", std::to_string(offset) + "\n");
-        server.superstation = true;
-        server.peers = {"WS1"};
-        server.node_extra = "spool_dir = \"spool\"\n";
-        server.tables = "[printers]\nLPT1 = \"" + printer + "\"\n";
+        velna::testing::printing_pair(server, ws, printer);
         ws.user = "ALICE";
-        ws.peers = {"SERVER1"};
-        ws.tables = "[mounts]\nLPT1 = \"SERVER1\"\n";
         net.start("SERVER1", server);
         net.start("WS1", ws);
     }
