@@ -15,6 +15,7 @@
 #include "spool/program.h"
 #include "spool/spool_request.h"
 #include "spool/tests/spool_lan.h"
+#include "velna/testing/eventually.h"
 
 namespace {
 
@@ -29,15 +30,7 @@ int job_in(const std::string& queue, const std::string& name) {
     return 0;
 }
 
-template <typename Pred>
-bool eventually(Pred pred) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+using velna::testing::eventually;
 
 TEST_F(spool_lan, AJobThatAsksForAnAnswerWaitsAcrossARestartUntilAnswered) {
     executed(vnspool("WS1", {"LPT1,I,held.prn,6"}), "initiate, notice 6");

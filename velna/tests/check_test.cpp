@@ -12,6 +12,7 @@
 
 #include "node_test_util.h"
 #include "velna/testing/lan.h"
+#include "velna/testing/eventually.h"
 
 namespace {
 
@@ -42,14 +43,7 @@ struct check_lan {
     std::string logs() { return "\nSERVER1:\n" + net.log("SERVER1") + "\nWS1:\n" + net.log("WS1"); }
 };
 
-bool eventually(const std::function<bool()>& pred) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+using velna::testing::eventually;
 
 TEST(VelnaCheck, AHealthyLanChecksClean) {
     check_lan t;

@@ -19,6 +19,7 @@
 #include "platform/link/velna_frame.h"
 #include "platform/link/velna_wire.h"
 #include "velna/testing/lan.h"
+#include "velna/testing/eventually.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ TEST(VelnaLocal, StartAndStop) {
 
     // A hang-up asks for a reload (systemctl reload), never a stop.
     ::kill(net.pid("WS1"), SIGHUP);
-    EXPECT_TRUE(velna::test_util::poll_until([&] { return net.log("WS1").find("SIGHUP") != std::string::npos; },
+    EXPECT_TRUE(velna::testing::eventually([&] { return net.log("WS1").find("SIGHUP") != std::string::npos; },
                                              std::chrono::seconds(5)));
     EXPECT_TRUE(velna::test_util::node_status(net.socket("WS1"), "WS1").ok);
 

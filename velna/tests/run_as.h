@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "velna/testing/eventually.h"
+
 namespace velna::test_util {
 
 struct child_output {
@@ -69,15 +71,6 @@ inline child_output run_as(const std::vector<std::string>& argv, const std::vect
     return r;
 }
 
-inline bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds within) {
-    auto deadline = std::chrono::steady_clock::now() + within;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 // A velnad started as an account with an environment of its own, stopped with SIGTERM when it
 // goes; its log lines collect in log_path.
 class velnad_as {
@@ -94,7 +87,7 @@ public:
 
     // Waits until it says it is up (true) or has ended (false, status() then tells how).
     bool up(std::chrono::milliseconds within = std::chrono::seconds(10)) {
-        poll_until([&] { return log().find("up: programs at") != std::string::npos || ended(); }, within);
+        velna::testing::eventually([&] { return log().find("up: programs at") != std::string::npos || ended(); }, within);
         return !ended() && log().find("up: programs at") != std::string::npos;
     }
     std::string log() const {

@@ -15,6 +15,7 @@
 #include "platform/dos/dos.h"
 #include "security/rules/tests/rules_fixture.h"
 #include "velna/testing/lan.h"
+#include "velna/testing/eventually.h"
 
 namespace velna::testing {
 
@@ -95,15 +96,6 @@ private:
     security::password_bytes password_{'A', 'D', 'M', 'I', 'N'};
     int held_ = -1;
 };
-
-inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds within = std::chrono::seconds(5)) {
-    auto until = std::chrono::steady_clock::now() + within;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 class security_lan : public ::testing::Test {
 protected:

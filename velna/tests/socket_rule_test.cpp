@@ -17,6 +17,7 @@
 
 #include "run_as.h"
 #include "velna/testing/lan.h"
+#include "velna/testing/eventually.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(SocketRule, ASystemServiceOfItsOwnAccountServesTheUsersItNames) {
 
     // A reload is asked for, not a stop.
     node.signal(SIGHUP);
-    EXPECT_TRUE(velna::test_util::poll_until([&] { return node.log().find("SIGHUP") != std::string::npos; },
+    EXPECT_TRUE(velna::testing::eventually([&] { return node.log().find("SIGHUP") != std::string::npos; },
                                              std::chrono::seconds(5)));
     EXPECT_EQ(status_as(0).status, 0);
     EXPECT_EQ(node.stop(), 0);

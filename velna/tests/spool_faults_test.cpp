@@ -24,6 +24,7 @@
 #include "node_test_util.h"
 #include "platform/link/velna_link.h"
 #include "velna/testing/lan.h"
+#include "velna/testing/eventually.h"
 
 namespace {
 
@@ -35,14 +36,7 @@ using velna::testing::node_options;
 using velna::testing::run_program;
 using velna::testing::run_result;
 
-bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds bound = 10s) {
-    auto until = std::chrono::steady_clock::now() + bound;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
+using velna::testing::eventually;
 
 std::size_t count_of(const std::string& text, const std::string& what) {
     std::size_t n = 0;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "velna/testing/lan.h"
+#include "velna/testing/eventually.h"
 
 namespace {
 
@@ -52,14 +53,7 @@ struct json_lan : ::testing::Test {
     }
 };
 
-bool eventually(const std::function<bool()>& pred) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+using velna::testing::eventually;
 
 bool on_the_day(const json& time) {
     return time.is_string() && time.get<std::string>().starts_with("1989-01-05T10:") &&

@@ -15,6 +15,7 @@
 #include "platform/dos/clock.h"
 #include "platform/dos/testing/temp_tree.h"
 #include "velna/spool/engine.h"
+#include "velna/testing/eventually.h"
 
 namespace velna::spool::testing {
 
@@ -71,16 +72,7 @@ inline bytes block_of(const request_args& r) {
 
 inline std::uint16_t code_of(std::uint16_t word) { return static_cast<std::uint16_t>(word >> 8); }
 
-// Polls until pred holds; false after the bound.
-inline bool eventually(const std::function<bool()>& pred,
-                       std::chrono::milliseconds bound = std::chrono::seconds(10)) {
-    auto end = std::chrono::steady_clock::now() + bound;
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return pred();
-}
+using velna::testing::eventually;
 
 class spool_test : public ::testing::Test {
 protected:

@@ -1,0 +1,19 @@
+// Polls until a condition holds: tests wait for what they need, never for a fixed time.
+#pragma once
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace velna::testing {
+
+// True as soon as done() holds; false once within has passed without it.
+inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds within = std::chrono::seconds(10)) {
+    auto until = std::chrono::steady_clock::now() + within;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+}  // namespace velna::testing
