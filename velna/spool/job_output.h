@@ -14,6 +14,7 @@ inline constexpr std::uint64_t block_size = 512;
 struct job_output {
     std::string head;              // ID page and text
     int data_fd = -1;              // a spool data file, open for reading; the print closes it
+    int data_error = 0;            // errno when the data file is there but could not be opened
     std::string dos_path;          // or a non-spooled file, opened through the shares
     std::map<char, std::string> shares;
     std::string clock;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/dos/printer_sink.h"
 #include "velna/spool/data_files.h"
@@ -101,6 +103,7 @@ bool spool_engine::plan_output(const job& j, job_output& out) {
     out.head += printed_text(f->text);
     int fd = open_data(*f, O_RDONLY);
     out.data_fd = fd < 0 ? -1 : fd;
+    if (fd < 0 && fd != -ENOENT) out.data_error = -fd;
     out.data_from = static_cast<std::uint64_t>(j.start_block) * block_size;
     out.form_feed = !(f->flags & spool_flags::no_form_feed);
     if (j.state == job_state::test) out.test_bytes = static_cast<std::uint64_t>(j.test_count);
@@ -121,6 +124,11 @@ void spool_engine::add_notice(const spool_file& f, const job& j, int kind, bool 
 }
 
 spool_engine::print_result spool_engine::print(printer_state& p, const job_output& out, std::string& why) {
+    // Out of descriptors, or a refusal of the disk: the job stays queued and is tried again.
+    if (out.data_error) {
+        why = std::string("the spool file cannot be opened: ") + std::strerror(out.data_error);
+        return print_result::failed;
+    }
     // A file that has gone since it was queued has nothing left to print.
     data_source src(out);
     if (!src.ok()) return print_result::done;

@@ -83,6 +83,30 @@ TEST_F(spool_test, FailingPrinterKeepsTheJobAndRetries) {
     EXPECT_TRUE(printed_is("a\x0C" "b\x0C"));
 }
 
+// A spool file that is there but cannot be opened (here a link, which the engine never
+// follows; out of descriptors alike) is no printed job: it stays queued, the printer says why.
+TEST_F(spool_test, ASpoolFileThatCannotBeOpenedStaysQueued) {
+    gate_printer(1, "lpt1.out");
+    start();
+    spool(ws1, {.name = "A", .days = 0xFF}, "a");
+    spool(ws1, {.name = "B", .days = 0xFF}, "b");
+    auto data = tree.path("spool") / ws1.user / "B";
+    std::filesystem::rename(data, data.string() + ".kept");
+    std::filesystem::create_symlink(data.string() + ".kept", data);
+    open_gate();
+    ASSERT_TRUE(eventually([&] {
+        auto p = eng->printers();
+        return !p.empty() && p[0].state == "failing";
+    }));
+    EXPECT_EQ(eng->printers()[0].error, "the spool file cannot be opened: Too many levels of symbolic links");
+    auto q = eng->queue(1);
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].name, "B           ");
+    std::filesystem::remove(data);
+    std::filesystem::rename(data.string() + ".kept", data);
+    EXPECT_TRUE(printed_is("a\x0C" "b\x0C"));
+}
+
 // Each failure doubles the rest before the next try, up to the longest; the state and its
 // cause are there for the operator, and the log has one line for the change.
 TEST_F(spool_test, AFailingPrinterRestsLongerAfterEachFailure) {
