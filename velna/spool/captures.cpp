@@ -128,7 +128,7 @@ void spool_engine::discard_capture(capture_state& c, int err) {
     bool full = c.failed == err_no_space;
     if (!full || !out_of_room_)
         say(4, "capture of " + who(c.from) + " cannot be stored in " + cfg_.spool_dir + ": " + std::strerror(err) +
-                   "; discarded whole" + (full ? " (further captures are refused while it is full)" : ""));
+                   "; discarded whole" + (full ? " (said once until a capture is stored again)" : ""));
     out_of_room_ = out_of_room_ || full;
     // The data first: it is what frees the disk the row's removal may need.
     folder_->remove_data(user_directory(c.file.owner), fcb_to_host(c.file.name));
@@ -208,7 +208,12 @@ std::uint16_t spool_engine::capture_end(std::uint64_t capture) {
         if (w == 0) out_of_room_ = false;
         return w;
     } catch (const std::exception& ex) {
-        return state_failed(ex);
+        // Not queued: discarded whole, as a capture that could not be stored, never left for
+        // the next start to take for one cut off.
+        std::uint16_t w = state_failed(ex);
+        lk.unlock();
+        discard_capture(*c, w == err_no_space ? ENOSPC : EIO);
+        return w;
     }
 }
 
