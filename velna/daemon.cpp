@@ -8,6 +8,7 @@
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sodium.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -292,6 +293,12 @@ bool admits_other_accounts(const profile& p) {
 }  // namespace
 
 int run_node(const std::string& profile_path) {
+    // Before any thread: the library is safe from many threads only once started, and a node
+    // whose peers are all pinned loads no LAN key, which would have started it.
+    if (sodium_init() < 0) {
+        std::cerr << "velnad: cannot start the crypto library\n";
+        return 1;
+    }
     profile prof;
     std::string error;
     if (!load_profile(profile_path, prof, error)) {

@@ -22,6 +22,7 @@ std::string upper(std::string s) {
 }  // namespace
 
 std::uint16_t peer_logins::log_in(const peer_wire::login& l) {
+    logged_in_ = true;
     user_ = upper(peer_wire::id_of(l.user));
     password_.text = l.password;
     return admit(user_);

@@ -21,6 +21,8 @@ public:
 
     // The login message, answered with its decision.
     std::uint16_t log_in(const peer_wire::login& l);
+    // A connection logs in once: a second login message is a guess at another password.
+    bool logged_in() const { return logged_in_; }
     // Whether user may act here now: 0 and the user's level and groups, or the error word of the
     // refusal (03h, 07h; 20h while the security file cannot be read). Without a security file
     // everyone may.
@@ -36,6 +38,7 @@ private:
     const std::string peer_id_;
     std::string user_;  // the login message's, upper case; empty before one came
     login_password password_;
+    bool logged_in_ = false;
     std::set<std::pair<std::string, std::uint16_t>> told_;  // refusals logged for this connection
 };
 

@@ -55,7 +55,7 @@ bool answer_security_request(const node_state& node, peer_logins& logins, const 
     switch (f.type) {
     case peer_wire::msg_login: {
         peer_wire::login l;
-        if (!peer_wire::decode(f.payload, l)) return false;
+        if (logins.logged_in() || !peer_wire::decode(f.payload, l)) return false;
         out = peer_wire::encode_word(logins.log_in(l));
         return true;
     }

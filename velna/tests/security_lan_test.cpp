@@ -5,12 +5,39 @@
 #include <signal.h>
 
 #include "node_test_util.h"
+#include "velna/identity.h"
+#include "velna/key.h"
+#include "velna/node.h"
+#include "velna/peer_client.h"
+#include "velna/peer_wire_rules.h"
+#include "velna/profile.h"
 #include "security_lan.h"
 
 namespace velna::testing {
 namespace {
 
 constexpr const char* executed = "Your request has been executed";
+
+// A connection logs in once. A second login on it is a guess at another password, and the
+// superstation drops the connection rather than answer it.
+TEST_F(security_lan, ASecondLoginOnOneConnectionEndsIt) {
+    profile p;
+    std::string error;
+    ASSERT_TRUE(load_profile(net.profile("WS1"), p, error)) << error;
+    node_state ws1(std::move(p));
+    ws1.identity = node_identity::load(ws1.prof.identity_file, error);
+    ASSERT_TRUE(ws1.identity) << error;
+    ASSERT_TRUE(load_key(ws1.prof.key_file, ws1.key, error)) << error;
+    peer_connection c;
+    ASSERT_EQ(c.open(ws1, "SERVER1"), 0) << c.failure();  // logged in as CLERK with the right password
+    peer_wire::login guess;
+    guess.user = peer_wire::user_of("CLERK");
+    guess.password = "GUESS";
+    std::vector<std::uint8_t> answer;
+    EXPECT_NE(c.exchange(peer_wire::msg_login, peer_wire::encode(guess), answer), 0);
+    // The node itself is none the worse.
+    EXPECT_EQ(queue_file("WS1", "C:\\PUBLIC\\P.TXT"), executed);
+}
 
 TEST_F(security_lan, TheLoginOfEachConnectionDecidesItsRequests) {
     const struct {
