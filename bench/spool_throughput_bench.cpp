@@ -39,12 +39,15 @@ std::string data_of(std::size_t size) {
     return data;
 }
 
-void wait_for_size(const fs::path& p, std::uintmax_t size) {
-    for (;;) {
+// False when the file has not grown to size within a minute: a print that failed.
+bool wait_for_size(const fs::path& p, std::uintmax_t size) {
+    auto until = clock_type::now() + std::chrono::minutes(1);
+    while (clock_type::now() < until) {
         std::error_code ec;
-        if (fs::file_size(p, ec) >= size && !ec) return;
+        if (fs::file_size(p, ec) >= size && !ec) return true;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    return false;
 }
 
 // The LAN of the measurements: SERVER1 with a file printer, WS1 printing there.
@@ -104,8 +107,8 @@ void ours(benchmark::State& state) {
     timed(state, "ours " + std::to_string(state.range(0)) + " MB", [&] { fs::remove(f.out()); },
           [&] {
               if (!f.print(file)) return false;
-              wait_for_size(f.out(), size + 1);  // and its form feed
-              return true;
+              return wait_for_size(f.out(), size + 1);  // and its form feed
+
           });
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
@@ -119,8 +122,8 @@ void cups(benchmark::State& state) {
     timed(state, "cups " + std::to_string(state.range(0)) + " MB", [&] { fs::remove(c.printed_path()); },
           [&] {
               if (!lp(file)) return false;
-              wait_for_size(c.printed_path(), size);
-              return true;
+              return wait_for_size(c.printed_path(), size);
+
           });
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
@@ -156,8 +159,8 @@ void small_ours(benchmark::State& state) {
           [&] {
               for (int i = 0; i < small_jobs; ++i)
                   if (!f.print(file)) return false;
-              wait_for_size(f.out(), small_jobs * (small_size + 1));
-              return true;
+              return wait_for_size(f.out(), small_jobs * (small_size + 1));
+
           });
 }
 
@@ -170,8 +173,8 @@ void small_cups(benchmark::State& state) {
           [&] {
               for (int i = 0; i < small_jobs; ++i)
                   if (!lp(file)) return false;
-              wait_for_size(c.printed_path(), small_jobs * small_size);
-              return true;
+              return wait_for_size(c.printed_path(), small_jobs * small_size);
+
           });
 }
 

@@ -107,7 +107,7 @@ std::uint16_t notices_json(spool::engine& engine, const std::string& node_id,
                                   {"port", port(n.lpt)},
                                   {"when", iso_time(n.when)}});
     json one = json::array({std::move(out)});
-    text = fitted_notices(one);
+    fitted_notices(one);  // trims the notices to the answer's room
     // The superstation's own object, which the asking node puts in its array.
     text = one.at(0).dump();
     return 0;

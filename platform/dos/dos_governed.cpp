@@ -47,6 +47,8 @@ int drive_guard::decide(const drive_table& drives, std::string_view path, std::u
         velna_wire::access_answer a = link_->ask_access({want, dos_path});
         // No answer is no decision: asked again next time, refused now.
         if (a.error == link_failed_word || a.error == link_timeout_word) return -dos_error::access_denied;
+        // Decisions past their time go, so a program that touches many files keeps few.
+        std::erase_if(decisions_, [&](const auto& d) { return now - d.second.at >= keep_; });
         it = decisions_.insert_or_assign({dos_path, want}, decision{a, now}).first;
     }
     if (it->second.answer.error) return -dos_error::access_denied;
