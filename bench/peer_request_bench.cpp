@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "velna/identity.h"
-#include "velna/key.h"
-#include "velna/node.h"
-#include "velna/peer_client.h"
-#include "velna/peer_wire.h"
-#include "velna/profile.h"
+#include "velna/base/profile.h"
+#include "velna/node/node_state.h"
+#include "velna/peer/identity.h"
+#include "velna/peer/key.h"
+#include "velna/peer/peer_client.h"
+#include "velna/peer/peer_wire.h"
 #include "velna/testing/lan.h"
 
 namespace {

@@ -27,13 +27,13 @@
 #include "platform/link/velna_frame.h"
 #include "platform/link/velna_socket.h"
 #include "platform/link/velna_wire.h"
-#include "velna/address.h"
+#include "velna/base/address.h"
+#include "velna/base/log.h"
 #include "velna/functions.h"
 #include "velna/listeners.h"
-#include "velna/log.h"
-#include "velna/node.h"
-#include "velna/security_service.h"
-#include "velna/security_setup.h"
+#include "velna/node/node_state.h"
+#include "velna/security/security_service.h"
+#include "velna/security/security_setup.h"
 #include "velna/servers.h"
 
 namespace velna {
@@ -358,7 +358,7 @@ int run_node(const std::string& profile_path) {
         ec.shares = p.shares;
         ec.clock = p.clock;
         ec.plain_file_access = [&node = d.node](const spool::origin& o, const std::string& path) {
-            return plain_file_access(node, o, path);
+            return plain_file_access(node, o.user, path);
         };
         ec.log = [id = p.node_id](int level, const std::string& line) {
             log_at(static_cast<log_level>(level), id, line);

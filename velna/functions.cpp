@@ -1,7 +1,8 @@
 #include "velna/functions.h"
 
 #include "platform/link/velna_errors.h"
-#include "velna/spool_client.h"
+#include "velna/print/print_routes.h"
+#include "velna/print/spool_client.h"
 
 namespace velna {
 
@@ -29,6 +30,26 @@ vw::install_answer installation(const node_state& node) {
     a.before_entry[8] = 'K';
     a.before_entry[9] = '7';
     return a;
+}
+
+void fn_spool_request(const node_state& node, const vw::call_request& c, vw::call_answer& a) {
+    a.out = c.in;
+    if (a.out.size() < vw::request_header_size) return fail(a, err_invalid_parameter);
+    int lpt = block_lpt(a.out);
+    print_route route;
+    std::uint16_t word = 0;
+    if (lpt < 1 || lpt > 3)
+        word = err_invalid_parameter;
+    else if (!route_of(node.prof, lpt, route))
+        word = err_not_mounted;
+    else {
+        set_block_lpt(a.out, route.lpt);
+        word = spool_request_at(node, route, a.out);
+        set_block_lpt(a.out, lpt);
+    }
+    if (word != 0) return fail(a, word);
+    a.carry = false;
+    a.regs.ax = 0;
 }
 
 vw::call_answer velna_call(const node_state& node, const vw::call_request& c) {

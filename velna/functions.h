@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/link/velna_wire.h"
-#include "velna/node.h"
+#include "velna/node/node_state.h"
 
 namespace velna {
 
@@ -25,6 +25,8 @@ void fn_node_status(const node_state& node, const platform::velna_wire::call_req
                     platform::velna_wire::call_answer& a);  // 82h
 void fn_list_nodes(const node_state& node, const platform::velna_wire::call_request& c,
                    platform::velna_wire::call_answer& a);  // 9Ch
+void fn_spool_request(const node_state& node, const platform::velna_wire::call_request& c,
+                      platform::velna_wire::call_answer& a);  // 8Eh
 void fn_list_devices(const node_state& node, const platform::velna_wire::call_request& c,
                      platform::velna_wire::call_answer& a);  // 9Bh
 

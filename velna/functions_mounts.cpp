@@ -6,7 +6,7 @@
 
 #include "platform/link/velna_errors.h"
 #include "velna/functions.h"
-#include "velna/print_routes.h"
+#include "velna/print/print_routes.h"
 
 namespace velna {
 

@@ -3,8 +3,8 @@
 
 #include "platform/link/velna_errors.h"
 #include "velna/functions.h"
-#include "velna/peer_client.h"
-#include "velna/status_block.h"
+#include "velna/peer/peer_client.h"
+#include "velna/peer/status_block.h"
 
 namespace velna {
 

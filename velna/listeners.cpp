@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/link/velna_socket.h"
-#include "velna/address.h"
+#include "velna/base/address.h"
 
 namespace velna {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "velna/profile.h"
+#include "velna/base/profile.h"
 
 namespace velna {
 

@@ -1,14 +1,15 @@
 #include <memory>
 
+#include "platform/link/velna_errors.h"
 #include "platform/link/velna_frame.h"
 #include "platform/link/velna_wire.h"
-#include "platform/link/velna_errors.h"
+#include "velna/base/log.h"
 #include "velna/functions.h"
-#include "velna/log.h"
-#include "velna/print_routes.h"
-#include "velna/security_client.h"
+#include "velna/operator/operator_answers.h"
+#include "velna/print/print_routes.h"
+#include "velna/print/spool_client.h"
+#include "velna/security/security_client.h"
 #include "velna/servers.h"
-#include "velna/spool_client.h"
 
 namespace velna {
 

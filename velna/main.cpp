@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "cli/standard_options.h"
+#include "velna/base/journal_errors.h"
+#include "velna/base/log.h"
 #include "velna/daemon.h"
-#include "velna/identity.h"
-#include "velna/journal_errors.h"
-#include "velna/key.h"
-#include "velna/log.h"
+#include "velna/peer/identity.h"
+#include "velna/peer/key.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "tests/fuzz/fuzz_check.h"
-#include "velna/fuzz/scripted_caller.h"
-#include "velna/node.h"
+#include "velna/node/node_state.h"
 #include "velna/servers.h"
+#include "velna/testing/scripted_caller.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <sstream>
 #include <vector>
 
-#include "node_test_util.h"
 #include "platform/link/velna_frame.h"
 #include "platform/link/velna_link.h"
 #include "platform/link/velna_wire.h"
 #include "velna/testing/lan.h"
+#include "velna/testing/node_test_util.h"
 
 namespace {
 

@@ -14,16 +14,17 @@
 #include <filesystem>
 #include <thread>
 
-#include "node_test_util.h"
-#include "run_as.h"
 #include "platform/link/velna_frame.h"
 #include "platform/link/velna_wire.h"
-#include "velna/testing/lan.h"
 #include "velna/testing/eventually.h"
+#include "velna/testing/lan.h"
+#include "velna/testing/node_test_util.h"
+#include "velna/testing/run_as.h"
 
 namespace {
 
 using velna::testing::lan;
+using velna::test_util::count_of;
 using velna::testing::node_options;
 namespace vw = platform::velna_wire;
 
@@ -61,12 +62,6 @@ std::string answers_as(uid_t uid, const std::string& socket) {
     ::close(out[0]);
     ::waitpid(pid, nullptr, 0);
     return said;
-}
-
-std::size_t count_of(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
 }
 
 TEST(VelnaLocal, CallerOfAnotherUserIsRefused) {

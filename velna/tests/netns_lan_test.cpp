@@ -16,7 +16,7 @@
 
 #include "platform/link/velna_link.h"
 #include "velna/testing/lan.h"
-#include "velna/tests/node_test_util.h"
+#include "velna/testing/node_test_util.h"
 
 extern char** environ;
 

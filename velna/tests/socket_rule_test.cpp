@@ -15,9 +15,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "run_as.h"
-#include "velna/testing/lan.h"
 #include "velna/testing/eventually.h"
+#include "velna/testing/lan.h"
+#include "velna/testing/run_as.h"
 
 namespace {
 

@@ -21,15 +21,16 @@
 #include <sstream>
 #include <thread>
 
-#include "node_test_util.h"
 #include "platform/link/velna_link.h"
-#include "velna/testing/lan.h"
 #include "velna/testing/eventually.h"
+#include "velna/testing/lan.h"
+#include "velna/testing/node_test_util.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using velna::test_util::node_status;
+using velna::test_util::count_of;
 using velna::testing::bin_path;
 using velna::testing::lan;
 using velna::testing::node_options;
@@ -37,12 +38,6 @@ using velna::testing::run_program;
 using velna::testing::run_result;
 
 using velna::testing::eventually;
-
-std::size_t count_of(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 // A document of n lines that name it, so that a page of it names its document.
 std::string document(char name, int lines) {

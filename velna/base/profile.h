@@ -1,0 +1,76 @@
+// A node's profile: what velnad plays for this node, read once at start from TOML.
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/link/velna_link.h"
+#include "velna/base/identity_text.h"
+
+namespace velna {
+
+struct mount {
+    std::string node;    // the superstation whose printer the port prints to
+    int remote_lpt = 1;  // that superstation's port
+};
+
+// Another node of the LAN: where it listens and, when pinned, the identity it must prove.
+// An unpinned peer proves only the shared LAN key, so the ID it claims is taken on trust.
+struct peer_entry {
+    std::string address;  // as parse_address reads it
+    std::optional<identity_digest> pin;
+};
+
+// A drive of this node that is a superstation's share: the DOS layer asks that superstation
+// before it opens, creates, deletes or renames a file there.
+struct shared_drive {
+    std::string node;   // the superstation
+    char share = 'C';   // its drive letter there
+    std::string path;   // the host folder where the share is mounted here
+};
+
+struct profile {
+    std::string node_id;  // upper case, 1 to 15 characters
+    std::string user;     // 1 to 8 characters
+    bool superstation = false;
+    bool redirector = false;  // edition "redirector": no server component
+    std::string socket;       // local socket path; empty: the shared rule (velnad_socket_paths)
+    std::vector<uid_t> unix_users;  // the accounts whose programs may call; velnad's own by default
+    std::string listen;       // the address for peers (address.h); empty: no peer listener
+    std::string identity_file;  // this node's own key pair
+    std::string key_file;       // the shared LAN key, for unpinned peers
+    std::string clock;         // as VN_CLOCK
+    std::string spool_dir;     // a superstation's spool files and spool state; empty: no spooling
+    std::string security_file;  // a superstation's security file, made with VNSECU; empty: none
+    int security_check_ms = 1000;  // how often it is looked at for a change
+    int peer_timeout_ms = 3000;
+    std::map<char, std::string> shares;        // drive letter to host directory
+    std::map<int, std::string> printers;       // 1..3 to "file:", "cups:" or "command:" target
+    std::map<std::string, peer_entry> peers;  // by node ID: who may connect, and whom we ask
+    std::map<int, mount> mounts;               // this node's LPT 1..3
+    std::map<std::string, std::string> logins;  // superstation to the file of this user's password there
+    std::map<char, shared_drive> drives;        // this node's drives that are a superstation's share
+};
+
+inline constexpr int security_check_min_ms = 50;
+inline constexpr int security_check_max_ms = 60000;
+inline constexpr int peer_timeout_min_ms = 50;
+inline constexpr int peer_timeout_max_ms = 10000;
+// A program's call must outwait the daemon's longest peer conversation.
+static_assert(std::chrono::milliseconds(peer_timeout_max_ms) < platform::velna_call_wait);
+
+// A peer pinned here: it and this node talk TLS between their identities.
+inline bool pinned(const peer_entry& e) { return e.pin.has_value(); }
+
+// Relative paths are taken from the profile's directory. On a refusal, error names the key.
+bool load_profile(const std::string& path, profile& out, std::string& error);
+
+// The 16-bit mask of shared drives: bit 0 = A: ... bit 15 = P:; later drives do not fit.
+std::uint16_t share_mask(const profile& p);
+
+}  // namespace velna

@@ -1,0 +1,74 @@
+// [logins]: each password file by its mode alone (never read here), and whether its superstation
+// accepts this node's user on a connection made now. The password is never shown.
+#include <sys/stat.h>
+
+#include "platform/link/velna_errors.h"
+#include "velna/base/operator_json.h"
+#include "velna/check/check_table.h"
+#include "velna/peer/peer_client.h"
+#include "velna/peer/peer_login.h"
+#include "velna/security/security_status.h"
+
+namespace velna {
+
+using namespace platform::velna_errors;
+
+namespace {
+
+check_line password_file_line(const std::string& id, const std::string& path) {
+    std::string what = "logins." + id + " " + path;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return fail_line(what, "no longer a file the node can read",
+                         "put it back and restart velnad");
+    std::string mode = mode_text(st.st_mode);
+    // Whoever reads it can log in as this node's user: velnad refuses such a file at start.
+    if (st.st_mode & (S_IRGRP | S_IROTH))
+        return fail_line(what, mode + ": group or others may read it", "chmod 600 " + path);
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return warn_line(what, mode + ": group or others may change it", "chmod 600 " + path);
+    return ok_line(what, mode);
+}
+
+std::string refusal_fix(const node_state& node, const std::string& id, std::uint16_t word) {
+    const std::string& user = node.prof.user;
+    if (word == err_invalid_password)
+        return "write " + user + "'s password at " + id + " into " + node.prof.logins.at(id);
+    if (word == err_login_security)
+        return "log in from the node " + user + "'s password record at " + id +
+               " names, or change that record with vnsecu";
+    if (word == err_security_file) return "see velna check at " + id + ": its security file";
+    return "see velnad's log at " + id;
+}
+
+check_line login_line(const node_state& node, const std::string& id) {
+    std::string what = "login at " + id + " as " + node.prof.user;
+    // A connection of its own: its login is made now, by the rules in force there now.
+    peer_connection link;
+    if (std::uint16_t word = link.open(node, id)) {
+        std::string why = link.failure().empty() ? "no link" : link.failure();
+        return fail_line(what, id + " does not answer: " + why + " (" + error_code(word) + ")",
+                         "see the line of peer " + id);
+    }
+    auto answers = node.login_results.all();
+    auto it = answers.find(id);
+    if (it == answers.end())
+        return fail_line(what, id + " gave no answer to the login", "see velnad's log at " + id);
+    if (it->second)
+        return fail_line(what, "refused: " + login_word_text(it->second),
+                         refusal_fix(node, id, it->second));
+    return ok_line(what, "accepted with the password of logins." + id);
+}
+
+}  // namespace
+
+check_lines check_logins(const node_state& node) {
+    check_lines out;
+    for (const auto& [id, path] : node.prof.logins) {
+        out.push_back(password_file_line(id, path));
+        out.push_back(login_line(node, id));
+    }
+    return out;
+}
+
+}  // namespace velna

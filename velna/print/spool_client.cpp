@@ -1,0 +1,131 @@
+#include "velna/print/spool_client.h"
+
+#include <utility>
+
+#include "platform/link/velna_errors.h"
+#include "velna/peer/peer_wire.h"
+#include "velna/print/spool_service.h"
+
+namespace velna {
+
+using namespace platform::velna_errors;
+
+namespace vw = platform::velna_wire;
+
+namespace {
+
+spool::origin origin_at(const node_state& node, int lpt) {
+    return {node.prof.node_id, node.prof.user, lpt};
+}
+
+peer_wire::port_of port_at(const node_state& node, int lpt) {
+    return {peer_wire::user_of(node.prof.user), static_cast<std::uint8_t>(lpt)};
+}
+
+std::uint16_t forward_request(const node_state& node, const print_route& route,
+                              std::vector<std::uint8_t>& block) {
+    peer_lease peer(node, route.node);
+    if (std::uint16_t e = peer.error()) return e;
+    std::vector<std::uint8_t> payload;
+    peer_wire::spool_request q{port_at(node, route.lpt), block};
+    if (std::uint16_t e = peer->exchange(peer_wire::msg_spool, peer_wire::encode(q), payload))
+        return e;
+    peer_wire::spool_answer a;
+    if (!peer_wire::decode(payload, a) || a.block.size() != block.size())
+        return peer->broke("malformed spool answer");
+    block = std::move(a.block);
+    return a.error;
+}
+
+}  // namespace
+
+std::uint16_t spool_request_at(const node_state& node, const print_route& route,
+                               std::vector<std::uint8_t>& block) {
+    return route.local ? spool_request_here(node, origin_at(node, route.lpt), block)
+                       : forward_request(node, route, block);
+}
+
+std::uint16_t port_capture::failed(std::uint16_t word) {
+    failed_ = word;
+    unanswered_ = 0;
+    peer_.reset();  // closed: the superstation cuts what it has
+    here_.cut();
+    return word;
+}
+
+std::uint16_t port_capture::open() {
+    started_ = true;
+    if (route_.local) {
+        if (std::uint16_t e = here_.open(origin_at(node_, route_.lpt))) return failed(e);
+        return 0;
+    }
+    std::uint16_t e = 0;
+    peer_ = node_.pool.take(node_, route_.node, e);
+    if (e) return failed(e);
+    std::vector<std::uint8_t> answer;
+    std::uint16_t word = 0;
+    if ((e = peer_->exchange(peer_wire::msg_capture, peer_wire::encode(port_at(node_, route_.lpt)),
+                             answer)))
+        return failed(e);
+    if (!peer_wire::decode_word(answer, word))
+        return failed(peer_->broke("malformed capture answer"));
+    // Refused at the superstation: the connection is still good for the next request.
+    if (word) node_.pool.give_back(route_.node, std::move(peer_));
+    return word ? failed(word) : 0;
+}
+
+std::uint16_t port_capture::write(std::span<const std::uint8_t> bytes) {
+    if (failed_) return failed_;
+    if (bytes.empty()) return 0;
+    if (!started_)
+        if (std::uint16_t e = open()) return e;
+    if (route_.local) {
+        std::uint16_t e = here_.write(bytes);
+        return e ? failed(e) : 0;
+    }
+    // A program's print data message holds one chunk, which a sealed peer frame takes whole.
+    static_assert(vw::print_chunk <= peer_channel::payload_cap);
+    if (unanswered_ >= peer_print_window)
+        if (std::uint16_t e = take_answer()) return e;
+    if (std::uint16_t e = peer_->send_request(peer_wire::msg_print_data, bytes)) return failed(e);
+    ++unanswered_;
+    return 0;
+}
+
+std::uint16_t port_capture::take_answer() {
+    --unanswered_;
+    std::vector<std::uint8_t> answer;
+    std::uint16_t word = 0;
+    if (std::uint16_t e = peer_->receive_answer(peer_wire::msg_print_data, answer))
+        return failed(e);
+    if (!peer_wire::decode_word(answer, word))
+        return failed(peer_->broke("malformed print answer"));
+    return word ? failed(word) : 0;
+}
+
+std::uint16_t port_capture::end() {
+    if (failed_) return failed_;
+    if (!started_) return 0;
+    started_ = false;
+    if (route_.local) return here_.end();
+    while (unanswered_ > 0)
+        if (std::uint16_t e = take_answer()) return e;
+    std::vector<std::uint8_t> answer;
+    std::uint16_t word = 0;
+    if (std::uint16_t e = peer_->exchange(peer_wire::msg_print_close, {}, answer)) return failed(e);
+    if (!peer_wire::decode_word(answer, word))
+        return failed(peer_->broke("malformed print answer"));
+    // The capture is over: the connection serves the next request.
+    node_.pool.give_back(route_.node, std::move(peer_));
+    return word;
+}
+
+void port_capture::cut() {
+    started_ = false;
+    unanswered_ = 0;
+    // A peer learns it from the connection's end.
+    peer_.reset();
+    here_.cut();
+}
+
+}  // namespace velna

@@ -1,0 +1,59 @@
+// Spooling for the programs of this node: each request, printed byte and operator question goes
+// to the superstation that the port prints to (this node's own engine, or a peer's).
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/link/velna_wire.h"
+#include "velna/node/node_state.h"
+#include "velna/peer/peer_client.h"
+#include "velna/peer/peer_pool.h"
+#include "velna/print/print_routes.h"
+#include "velna/print/spool_service.h"
+
+namespace velna {
+
+// A spool request block for the port of route, at that superstation: 0 or the error word, and
+// the block as it answered.
+std::uint16_t spool_request_at(const node_state& node, const print_route& route,
+                               std::vector<std::uint8_t>& block);
+
+// What a program prints on one port, from its open to its end: one capture at the
+// superstation that the port prints to, opened with the first byte. A remote capture goes over
+// a peer connection of its own; a failure ends the capture for good, and every later write and
+// the end answer it, so nothing of a failed print goes into another.
+class port_capture {
+  public:
+    port_capture(const node_state& node, const print_route& route)
+        : node_(node), route_(route), here_(node) {}
+    ~port_capture() { cut(); }
+    port_capture(const port_capture&) = delete;
+    port_capture& operator=(const port_capture&) = delete;
+
+    std::uint16_t write(std::span<const std::uint8_t> bytes);
+    // The explicit end: returns once the superstation holds the print.
+    std::uint16_t end();
+    // The program's end never came as an end (this node stops, the program broke the
+    // protocol): the superstation keeps what arrived unprinted.
+    void cut();
+
+  private:
+    std::uint16_t open();
+    std::uint16_t failed(std::uint16_t word);
+    // Reads the answer of the oldest chunk sent to the peer; 0 or its error word.
+    std::uint16_t take_answer();
+
+    const node_state& node_;
+    print_route route_;
+    engine_capture here_;                    // the route is this node's own printer
+    std::unique_ptr<peer_connection> peer_;  // the route is a peer's: its own while it captures
+    bool started_ = false;
+    std::uint16_t failed_ = 0;
+    int unanswered_ = 0;  // chunks sent to the peer whose answers are not read yet
+};
+
+// Print chunks sent to the superstation ahead of their answers.
+inline constexpr int peer_print_window = 8;
+
+}  // namespace velna

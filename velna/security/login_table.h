@@ -1,0 +1,39 @@
+// Who is logged in at this superstation, from which node, since when and when they last asked
+// (for `velna status`). It keeps its own lock.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velna {
+
+class login_table {
+public:
+    using clock = std::chrono::steady_clock;
+    struct entry {
+        std::string node, user;
+        std::string since, last;  // clock stamps of the node
+        clock::time_point last_at;
+    };
+
+    // A request of user from node that its login let through, now (stamp: the node's clock).
+    // A login that lapsed (logoff_minutes without a request; 255: after each request) begins
+    // anew.
+    void request(const std::string& node, const std::string& user, std::uint8_t logoff_minutes,
+                 const std::string& stamp, clock::time_point now = clock::now());
+    // A login refused: the user is not logged in from that node any more.
+    void refused(const std::string& node, const std::string& user);
+    // The logins that have not lapsed, by node and user.
+    std::vector<entry> current(std::uint8_t logoff_minutes, clock::time_point now = clock::now());
+
+private:
+    static bool lapsed(const entry& e, std::uint8_t logoff_minutes, clock::time_point now);
+    std::mutex mu_;  // guards logins_
+    std::map<std::pair<std::string, std::string>, entry> logins_;
+};
+
+}  // namespace velna

@@ -1,0 +1,137 @@
+#include "velna/security/security_rules.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "security/rules/load_rules.h"
+#include "velna/base/clock_stamp.h"
+#include "velna/base/log.h"
+
+namespace velna {
+
+namespace {
+
+std::string record_counts(const security::rule_set& r) {
+    return std::to_string(r.passwords.size()) + " password, " + std::to_string(r.directories.size()) +
+           " directory, " + std::to_string(r.files.size()) + " file records";
+}
+
+std::string logoff_text(std::uint8_t minutes) {
+    if (minutes == 0) return "no logoff";
+    if (minutes == 255) return "each request its own login";
+    return "logoff after " + std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+}
+
+}  // namespace
+
+security_rules::security_rules(std::string path, char first_share, std::string node_id,
+                               const platform::dos_clock& clock)
+    : path_(std::move(path)), first_share_(first_share), node_id_(std::move(node_id)), clock_(clock) {}
+
+security_rules::~security_rules() {
+    {
+        std::lock_guard g(watch_mu_);
+        stopping_ = true;
+    }
+    watch_cv_.notify_all();
+    if (watcher_.joinable()) watcher_.join();
+}
+
+std::unique_ptr<security_rules> security_rules::open(const std::string& path, char first_share,
+                                                     const std::string& node_id,
+                                                     const platform::dos_clock& clock, std::string& error) {
+    std::unique_ptr<security_rules> s(new security_rules(path, first_share, node_id, clock));
+    if (s->read_now(s->mark_now(), error, true) == outcome::failed) return nullptr;
+    return s;
+}
+
+std::shared_ptr<const security::rule_set> security_rules::current() const {
+    std::lock_guard g(mu_);
+    return rules_;
+}
+
+security_rules::file_mark security_rules::mark_now() const {
+    file_mark m;
+    // The DOS layer reads the file from its own folder, so a link is followed here, first.
+    char real[PATH_MAX];
+    if (::realpath(path_.c_str(), real) == nullptr) return m;
+    m.real = real;
+    struct stat st {};
+    if (::stat(real, &st) != 0) return m;
+    m.dev = st.st_dev;
+    m.ino = st.st_ino;
+    m.size = st.st_size;
+    m.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    m.ctime_ns = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    return m;
+}
+
+security_rules::outcome security_rules::read_now(const file_mark& mark, std::string& why, bool at_start) {
+    std::lock_guard one(reading_);
+    security::loaded_rules loaded = security::load_rule_set(mark.real.empty() ? path_ : mark.real);
+    std::lock_guard g(mu_);
+    const bool was_waiting = waiting_;
+    last_ = mark;
+    waiting_ = loaded.failure == security::load_failure::in_use;
+    if (loaded.ok()) {
+        rules_ = std::make_shared<const security::rule_set>(std::move(loaded.rules));
+        read_at_ = clock_stamp(clock_);
+        log_line(node_id_, "security file " + path_ + " read: " + record_counts(*rules_) + ", " +
+                               logoff_text(rules_->header.defaults.logoff_timeout));
+        return outcome::read;
+    }
+    why = loaded.message;
+    const char* kept = rules_ ? "; the rules read before stay" : "; no login passes until it is read";
+    if (waiting_) {
+        // VNSECU keeps its file open while it works on it: said once, tried at every check.
+        if (!was_waiting) log_warning(node_id_, loaded.message + kept);
+        return outcome::in_use;
+    }
+    // At start the refusal ends velnad, which says why itself.
+    if (!at_start) log_warning(node_id_, loaded.message + kept);
+    return outcome::failed;
+}
+
+security::loaded_rules security_rules::read_on_disk() const {
+    file_mark mark = mark_now();
+    return security::load_rule_set(mark.real.empty() ? path_ : mark.real);
+}
+
+void security_rules::reload() {
+    std::string why;
+    read_now(mark_now(), why);
+}
+
+void security_rules::check() {
+    file_mark mark = mark_now();
+    {
+        std::lock_guard g(mu_);
+        if (!waiting_ && mark == last_) return;
+    }
+    std::string why;
+    read_now(mark, why);
+}
+
+void security_rules::watch(std::chrono::milliseconds interval) {
+    watcher_ = std::thread([this, interval] {
+        std::unique_lock lk(watch_mu_);
+        while (!watch_cv_.wait_for(lk, interval, [this] { return stopping_; })) {
+            lk.unlock();
+            check();
+            lk.lock();
+        }
+    });
+}
+
+std::string security_rules::summary() const {
+    std::lock_guard g(mu_);
+    if (!rules_) return path_ + ": not read yet (" + (waiting_ ? "in use" : "unreadable") + "), no login passes";
+    std::string s = path_ + ", read " + read_at_ + ": " + record_counts(*rules_) + ", " +
+                    logoff_text(rules_->header.defaults.logoff_timeout);
+    if (waiting_) s += "; changed, in use, read again once it is closed";
+    return s;
+}
+
+}  // namespace velna
