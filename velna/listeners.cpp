@@ -12,6 +12,7 @@
 
 #include "platform/link/velna_socket.h"
 #include "velna/base/address.h"
+#include "platform/error_text.h"
 
 namespace velna {
 
@@ -64,7 +65,7 @@ int listen_local(const std::string& path, bool other_accounts, std::string& erro
         ::unlink(path.c_str());
     }
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return error = std::string("socket: ") + std::strerror(errno), -1;
+    if (fd < 0) return error = std::string("socket: ") + platform::error_text(errno), -1;
     // The socket is born 0600; no moment in which another user could connect before it is
     // opened to the accounts the node admits.
     mode_t old = ::umask(077);
@@ -72,7 +73,7 @@ int listen_local(const std::string& path, bool other_accounts, std::string& erro
     int bind_errno = errno;
     ::umask(old);
     if (r != 0 || ::chmod(path.c_str(), other_accounts ? 0666 : 0600) != 0 || ::listen(fd, SOMAXCONN) != 0) {
-        error = path + ": " + std::strerror(r != 0 ? bind_errno : errno);
+        error = path + ": " + platform::error_text(r != 0 ? bind_errno : errno);
         ::close(fd);
         return -1;
     }
@@ -90,13 +91,13 @@ int listen_tcp(const std::string& address, std::string& error) {
     for (const auto& addr : found) {
         int fd = ::socket(addr.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) {
-            error = std::string("socket: ") + std::strerror(errno);
+            error = std::string("socket: ") + platform::error_text(errno);
             continue;
         }
         int one = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         if (::bind(fd, addr.get(), addr.length) == 0 && ::listen(fd, SOMAXCONN) == 0) return fd;
-        error = "node.listen: " + address + ": " + std::strerror(errno);
+        error = "node.listen: " + address + ": " + platform::error_text(errno);
         ::close(fd);
     }
     return -1;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/dos/dos_impl.h"
+#include "platform/error_text.h"
 
 extern char** environ;
 
@@ -272,7 +273,7 @@ std::unique_ptr<printer_sink> open_command(const std::string& command, int& erro
                                            const printer_limits& limits) {
     auto failed = [&](const char* what) -> std::unique_ptr<printer_sink> {
         error = dos_error_of(errno);
-        if (why) *why = std::string(what) + ": " + std::strerror(errno);
+        if (why) *why = std::string(what) + ": " + platform::error_text(errno);
         return nullptr;
     };
     int sv[2], life[2];

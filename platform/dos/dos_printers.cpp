@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/dos/dos_impl.h"
+#include "platform/error_text.h"
 
 namespace platform::dos_detail {
 
@@ -22,7 +23,7 @@ public:
             ssize_t n = ::write(fd_.get(), p + done, count - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                failure_ = std::string("cannot write: ") + std::strerror(n < 0 ? errno : EIO);
+                failure_ = std::string("cannot write: ") + platform::error_text(n < 0 ? errno : EIO);
                 return done ? static_cast<long>(done) : -dos_error::access_denied;
             }
             done += static_cast<std::size_t>(n);
@@ -31,7 +32,7 @@ public:
     }
     int close() override {
         if (fd_ && ::close(fd_.release()) != 0) {
-            failure_ = std::string("cannot write: ") + std::strerror(errno);
+            failure_ = std::string("cannot write: ") + platform::error_text(errno);
             return -dos_error::access_denied;
         }
         return 0;
@@ -65,7 +66,7 @@ std::unique_ptr<printer_sink> open_printer(const std::string& setting, int& erro
         int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) {
             error = dos_error_of(errno);
-            reason = "cannot open " + target + ": " + std::strerror(errno);
+            reason = "cannot open " + target + ": " + platform::error_text(errno);
             return nullptr;
         }
         return std::make_unique<file_sink>(unique_fd(fd));

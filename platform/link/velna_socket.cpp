@@ -1,4 +1,5 @@
 #include "platform/link/velna_socket.h"
+#include "platform/error_text.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -91,7 +92,7 @@ bool trusted_socket_folder(const std::string& socket_path, uid_t daemon_uid, std
     for (fs::path at = real;; at = at.parent_path()) {
         struct stat st {};
         if (::stat(at.c_str(), &st) != 0)
-            return why = "its folder " + at.string() + " cannot be looked at: " + std::strerror(errno), false;
+            return why = "its folder " + at.string() + " cannot be looked at: " + platform::error_text(errno), false;
         if (st.st_uid != 0 && st.st_uid != daemon_uid && st.st_uid != me)
             return why = "the folder " + at.string() + " belongs to user id " + std::to_string(st.st_uid) +
                          ", neither root, nor the velnad's account, nor yours", false;

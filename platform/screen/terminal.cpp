@@ -1,4 +1,5 @@
 #include "platform/screen/terminal.h"
+#include "platform/error_text.h"
 
 #include <langinfo.h>
 #include <poll.h>
@@ -142,7 +143,7 @@ bool terminal_display::read_input(int wait_ms) {
     int n = poll(fds, 2, wait_ms);
     if (n < 0) {
         if (errno == EINTR) return true;  // a signal: look at the events
-        throw input_closed(std::string("waiting for the terminal: ") + std::strerror(errno));
+        throw input_closed(std::string("waiting for the terminal: ") + platform::error_text(errno));
     }
     if (n == 0) return false;
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
@@ -150,7 +151,7 @@ bool terminal_display::read_input(int wait_ms) {
         ssize_t got = read(in_fd_, buf, sizeof buf);
         if (got == 0) throw input_closed("the terminal closed its input");
         if (got < 0 && errno != EINTR && errno != EAGAIN)
-            throw input_closed(std::string("reading the terminal: ") + std::strerror(errno));
+            throw input_closed(std::string("reading the terminal: ") + platform::error_text(errno));
         if (got > 0) {
             keys_.feed(std::string_view(buf, static_cast<std::size_t>(got)));
             if (keys_.partial()) partial_since_ = clock::now();

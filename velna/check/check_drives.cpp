@@ -19,6 +19,7 @@
 #include "velna/base/operator_json.h"
 #include "velna/check/check_probe.h"
 #include "velna/check/check_table.h"
+#include "platform/error_text.h"
 
 namespace velna {
 
@@ -99,13 +100,13 @@ class drive_check {
         const std::string folder_what = "drive " + drive() + " " + d_.path;
         struct stat st {};
         if (::stat(d_.path.c_str(), &st) != 0)
-            return {fail_line(folder_what, std::string("no folder here: ") + std::strerror(errno),
+            return {fail_line(folder_what, std::string("no folder here: ") + platform::error_text(errno),
                               mount_fix())};
         if (!S_ISDIR(st.st_mode)) return {fail_line(folder_what, "not a folder", mount_fix())};
         const std::string kind = network_mount(d_.path);
         fd_guard dir{::open(d_.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
         if (dir.fd < 0)
-            return {fail_line(folder_what, std::string("cannot open it: ") + std::strerror(errno),
+            return {fail_line(folder_what, std::string("cannot open it: ") + platform::error_text(errno),
                               mount_fix())};
 
         probe_file probe(dir.fd);
@@ -170,7 +171,7 @@ class drive_check {
             int e = probe.create(name, node_.prof.node_id);
             if (e == EEXIST) continue;
             if (e == 0) return true;
-            std::string cause = "cannot write a probe here (" + std::string(std::strerror(e)) + ")";
+            std::string cause = "cannot write a probe here (" + std::string(platform::error_text(e)) + ")";
             if (e == EROFS || e == EACCES || e == EPERM)
                 out.push_back(warn_line(
                     what,
@@ -209,7 +210,7 @@ class drive_check {
         const std::string fix =
             "remount " + d_.path + ": NFS without nolock or local_lock, SMB without nobrl";
         if (int e = platform::set_share_lock(probe.fd(), F_WRLCK))
-            return fail_line(what, std::string("cannot lock the probe here: ") + std::strerror(-e),
+            return fail_line(what, std::string("cannot lock the probe here: ") + platform::error_text(-e),
                              fix);
         reply r = ask(vw::probe_step::lock, name);
         if (r.word == 0)

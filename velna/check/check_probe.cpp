@@ -12,6 +12,7 @@
 #include "platform/link/velna_errors.h"
 #include "velna/base/log.h"
 #include "velna/peer/peer_wire.h"
+#include "platform/error_text.h"
 
 namespace velna {
 
@@ -54,13 +55,13 @@ std::uint16_t try_lock(int dir, const std::string& name, std::string& why) {
     struct stat st {};
     if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (f.fd < 0 && errno != ENOENT)
-            why = std::string("cannot open it here: ") + std::strerror(errno);
+            why = std::string("cannot open it here: ") + platform::error_text(errno);
         return err_file_not_found;
     }
     int r = platform::set_share_lock(f.fd, F_RDLCK);
     if (r == -EAGAIN || r == -EACCES) return err_sharing_violation;
     if (r != 0) {
-        why = std::string("cannot lock it here: ") + std::strerror(-r);
+        why = std::string("cannot lock it here: ") + platform::error_text(-r);
         return err_internal;
     }
     return 0;  // the close lets the lock go
@@ -103,7 +104,7 @@ vw::operator_answer probe_here(const node_state& node, const std::string& asker,
     fd_guard dir{::open(share->second.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.fd < 0) {
         std::string why =
-            "the folder of " + there + " " + share->second + ": " + std::strerror(errno);
+            "the folder of " + there + " " + share->second + ": " + platform::error_text(errno);
         log_warning(p.node_id, why);
         return refused(err_path_not_found, why);
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "velna/check/check_table.h"
+#include "platform/error_text.h"
 
 namespace velna {
 
@@ -82,7 +83,7 @@ check_lines check_spool_dir(const node_state& node) {
     std::string what = "spool_dir " + dir;
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0)
-        return {fail_line(what, std::strerror(errno), "put it back and restart velnad")};
+        return {fail_line(what, platform::error_text(errno), "put it back and restart velnad")};
     if (!S_ISDIR(st.st_mode))
         return {fail_line(what, "not a folder", "put it back and restart velnad")};
     std::string mode = mode_text(st.st_mode);
@@ -90,7 +91,7 @@ check_lines check_spool_dir(const node_state& node) {
         return {fail_line(what, mode + ": group or others may write in it", "chmod 700 " + dir)};
     struct statvfs fs {};
     if (::statvfs(dir.c_str(), &fs) != 0)
-        return {fail_line(what, std::string("free space unknown: ") + std::strerror(errno),
+        return {fail_line(what, std::string("free space unknown: ") + platform::error_text(errno),
                           "see the file system")};
     unsigned long long free = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
     std::string detail = mode + ", " + size_text(free) + " free";

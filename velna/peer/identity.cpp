@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "velna/peer/tls_parts.h"
+#include "platform/error_text.h"
 
 namespace velna {
 
@@ -30,7 +31,7 @@ struct secret_bytes {
 bool read_private_file(const std::string& path, secret_bytes& out, std::string& error) {
     const std::string key = "node.identity_file: ";
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return error = key + "cannot read " + path + ": " + std::strerror(errno), false;
+    if (fd < 0) return error = key + "cannot read " + path + ": " + platform::error_text(errno), false;
     struct stat st {};
     bool ok = false;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
@@ -147,7 +148,7 @@ bool write_new_identity(const std::string& path, std::string& text, std::string&
     gnutls_privkey_deinit(key);
 
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return error = path + ": " + std::strerror(errno), false;
+    if (fd < 0) return error = path + ": " + platform::error_text(errno), false;
     std::size_t sent = 0;
     bool ok = true;
     while (ok && sent < pem.bytes.size()) {

@@ -1,4 +1,5 @@
 #include "velna/peer/key.h"
+#include "platform/error_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +22,7 @@ bool write_new_key(const std::string& path, std::string& error) {
     sodium_memzero(raw.data(), raw.size());
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
+        error = path + ": " + platform::error_text(errno);
         sodium_memzero(hex, sizeof hex);
         return false;
     }
@@ -40,7 +41,7 @@ bool write_new_key(const std::string& path, std::string& error) {
 bool load_key(const std::string& path, lan_key& key, std::string& error) {
     if (sodium_init() < 0) return error = "cannot start the crypto library", false;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return error = "node.key_file: cannot read " + path + ": " + std::strerror(errno), false;
+    if (fd < 0) return error = "node.key_file: cannot read " + path + ": " + platform::error_text(errno), false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

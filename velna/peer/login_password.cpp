@@ -1,4 +1,5 @@
 #include "velna/peer/login_password.h"
+#include "platform/error_text.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -30,7 +31,7 @@ login_password::~login_password() { sodium_memzero(text.data(), text.size()); }
 bool load_login_password(const std::string& path, const std::string& key, login_password& out,
                          std::string& error) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return error = key + ": cannot read " + path + ": " + std::strerror(errno), false;
+    if (fd < 0) return error = key + ": cannot read " + path + ": " + platform::error_text(errno), false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

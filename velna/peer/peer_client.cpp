@@ -19,6 +19,7 @@
 #include "velna/peer/peer_login.h"
 #include "velna/peer/peer_pool.h"
 #include "velna/peer/peer_wire.h"
+#include "platform/error_text.h"
 
 namespace velna {
 
@@ -30,7 +31,7 @@ namespace {
 std::uint16_t connect_by(int fd, const socket_address& addr, platform::frame_deadline deadline, std::string& why) {
     if (::connect(fd, addr.get(), addr.length) == 0) return 0;
     if (errno != EINPROGRESS) {
-        why = std::string("cannot connect: ") + std::strerror(errno);
+        why = std::string("cannot connect: ") + platform::error_text(errno);
         return err_time_out;
     }
     for (;;) {
@@ -46,7 +47,7 @@ std::uint16_t connect_by(int fd, const socket_address& addr, platform::frame_dea
         socklen_t len = sizeof so_error;
         if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &so_error, &len) != 0 || so_error != 0) {
             // Refused or unreachable: to the program the node does not answer.
-            why = std::string("cannot connect: ") + std::strerror(so_error ? so_error : errno);
+            why = std::string("cannot connect: ") + platform::error_text(so_error ? so_error : errno);
             return err_time_out;
         }
         return 0;
@@ -110,7 +111,7 @@ std::uint16_t peer_connection::open(const peer_node& node, const std::string& pe
     // A name may stand for several addresses: the first that takes the connection.
     for (const auto& addr : addresses) {
         fd_ = ::socket(addr.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd_ < 0) return fail_with(err_network, std::string("socket: ") + std::strerror(errno));
+        if (fd_ < 0) return fail_with(err_network, std::string("socket: ") + platform::error_text(errno));
         // Requests are small frames answered at once: never let one wait for a delayed ACK.
         int one = 1;
         ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);

@@ -14,6 +14,7 @@
 #include "platform/link/velna_errors.h"
 #include "velna/spool/engine_impl.h"
 #include "velna/spool/names.h"
+#include "platform/error_text.h"
 
 namespace velna::spool {
 
@@ -107,7 +108,7 @@ std::uint16_t spool_engine::capture_open(const origin& o, std::uint64_t& capture
         int fd = open_data(fresh, O_WRONLY | O_APPEND);
         if (fd < 0) {
             remove_spool_file(fresh);
-            say(4, "capture of " + who(o) + ": cannot open its spool file: " + std::strerror(-fd));
+            say(4, "capture of " + who(o) + ": cannot open its spool file: " + platform::error_text(-fd));
             return err_spool_control;
         }
         c->file = fresh;
@@ -127,7 +128,7 @@ void spool_engine::discard_capture(capture_state& c, int err) {
     lock lk(mu_);
     bool full = c.failed == err_no_space;
     if (!full || !out_of_room_)
-        say(4, "capture of " + who(c.from) + " cannot be stored in " + cfg_.spool_dir + ": " + std::strerror(err) +
+        say(4, "capture of " + who(c.from) + " cannot be stored in " + cfg_.spool_dir + ": " + platform::error_text(err) +
                    "; discarded whole" + (full ? " (said once until a capture is stored again)" : ""));
     out_of_room_ = out_of_room_ || full;
     // The data first: it is what frees the disk the row's removal may need.
@@ -182,7 +183,7 @@ std::uint16_t spool_engine::end_into_target(capture_state& c, lock&) {
     remove_spool_file(own);
     if (e != 0) {
         say(4, "capture of " + who(c.from) + " cannot be added to " + fcb_to_host(target->name) + ": " +
-                   std::strerror(e) + "; discarded whole");
+                   platform::error_text(e) + "; discarded whole");
         return e == ENOSPC || e == EDQUOT ? err_no_space : err_spool_control;
     }
     return 0;

@@ -1,4 +1,5 @@
 #include "velna/spool/data_files.h"
+#include "platform/error_text.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -33,9 +34,9 @@ std::unique_ptr<spool_folder> spool_folder::open(const std::string& dir, std::st
     std::filesystem::path p(dir);
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
     // mkdir's mode is narrowed by the umask, never widened: 0700 whatever the umask.
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return refuse(std::strerror(errno));
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return refuse(platform::error_text(errno));
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return refuse(std::strerror(errno));
+    if (fd < 0) return refuse(platform::error_text(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
         ::close(fd);
@@ -73,7 +74,7 @@ bool spool_folder::check_database(const std::string& name, std::string& error) {
     std::string where = path_ + "/" + name;
     int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
-        error = "spool database " + where + ": " + (errno == ELOOP ? "is a symbolic link" : std::strerror(errno));
+        error = "spool database " + where + ": " + (errno == ELOOP ? "is a symbolic link" : platform::error_text(errno));
         return false;
     }
     struct stat st {};

@@ -4,6 +4,7 @@
 
 #include "platform/link/velna_errors.h"
 #include "velna/spool/engine_impl.h"
+#include "platform/error_text.h"
 
 namespace velna::spool {
 
@@ -17,7 +18,7 @@ std::unique_ptr<engine> engine::open(const engine_config& cfg, std::string& erro
         if (!folder) return nullptr;
         if (int e = folder->take_lock(); e != 0) {
             error = "spool directory " + cfg.spool_dir +
-                    (e == EWOULDBLOCK ? std::string(": in use by another engine") : ": " + std::string(std::strerror(e)));
+                    (e == EWOULDBLOCK ? std::string(": in use by another engine") : ": " + std::string(platform::error_text(e)));
             return nullptr;
         }
         if (!folder->check_database("spool.db", error)) return nullptr;

@@ -11,6 +11,7 @@
 #include "velna/spool/data_files.h"
 #include "velna/spool/engine_impl.h"
 #include "velna/spool/names.h"
+#include "platform/error_text.h"
 
 namespace velna::spool {
 
@@ -59,7 +60,7 @@ std::uint16_t spool_engine::open_spool_file(const origin& o, spool_file& f, bool
     // Whatever a crash left under this name belongs to no spool file.
     int fd = open_data(f, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0) {
-        say(4, "spool directory: cannot make a spool file for " + o.user + ": " + std::strerror(-fd));
+        say(4, "spool directory: cannot make a spool file for " + o.user + ": " + platform::error_text(-fd));
         return word_of_errno(-fd);
     }
     ::close(fd);
@@ -125,7 +126,7 @@ std::uint16_t spool_engine::terminate(const origin& o) {
     if (fd >= 0) ::close(fd);
     if (e == 0) e = folder_->sync_user_dir(user_directory(f->owner));
     if (e != 0) {
-        say(3, "spool file " + fcb_to_host(f->name) + " of " + f->owner + " cannot be written to disk: " + std::strerror(e));
+        say(3, "spool file " + fcb_to_host(f->name) + " of " + f->owner + " cannot be written to disk: " + platform::error_text(e));
         return word_of_errno(e);
     }
     return close_spool_file(*f, true);

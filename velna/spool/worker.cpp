@@ -13,6 +13,7 @@
 #include "velna/spool/data_files.h"
 #include "velna/spool/engine_impl.h"
 #include "velna/spool/names.h"
+#include "platform/error_text.h"
 
 namespace velna::spool {
 
@@ -126,7 +127,7 @@ void spool_engine::add_notice(const spool_file& f, const job& j, int kind, bool 
 spool_engine::print_result spool_engine::print(printer_state& p, const job_output& out, std::string& why) {
     // Out of descriptors, or a refusal of the disk: the job stays queued and is tried again.
     if (out.data_error) {
-        why = std::string("the spool file cannot be opened: ") + std::strerror(out.data_error);
+        why = std::string("the spool file cannot be opened: ") + platform::error_text(out.data_error);
         return print_result::failed;
     }
     // A file that has gone since it was queued has nothing left to print.

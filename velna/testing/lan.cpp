@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/link/velna_link.h"
+#include "platform/error_text.h"
 
 extern char** environ;
 
@@ -59,7 +60,7 @@ pid_t spawn(std::vector<std::string> argv, const env_changes& env, int out_fd, i
     pid_t pid = -1;
     int r = posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), cenv.data());
     posix_spawn_file_actions_destroy(&fa);
-    if (r != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(r));
+    if (r != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + platform::error_text(r));
     return pid;
 }
 

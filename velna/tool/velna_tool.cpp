@@ -17,6 +17,7 @@
 #include "platform/link/velna_socket.h"
 #include "velna/tool/json_answers.h"
 #include "velna/tool/rights.h"
+#include "platform/error_text.h"
 
 namespace velna::tool {
 
@@ -106,7 +107,7 @@ int print_file(const std::string& path, int lpt, std::ostream& err) {
         return 1;
     };
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return cannot(std::strerror(errno));
+    if (fd < 0) return cannot(platform::error_text(errno));
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
@@ -119,7 +120,7 @@ int print_file(const std::string& path, int lpt, std::ostream& err) {
     if (n < 0) {
         int e = errno;
         ::close(fd);
-        return cannot(std::strerror(e));
+        return cannot(platform::error_text(e));
     }
     auto dos = platform::dos_services::from_env();
     std::string device = "LPT" + std::to_string(lpt);
@@ -134,7 +135,7 @@ int print_file(const std::string& path, int lpt, std::ostream& err) {
     if (!ok) {
         err << "velna: " << device << ": printer error while printing " << path << "\n";
     } else if (n < 0) {
-        err << "velna: " << path << ": " << std::strerror(errno) << " after part of it went to " << device << "\n";
+        err << "velna: " << path << ": " << platform::error_text(errno) << " after part of it went to " << device << "\n";
         ok = false;
     }
     ::close(fd);
