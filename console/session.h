@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "console/console.h"
-#include "console/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "platform/dos/dos.h"
 #include "platform/screen/video.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace news {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "console/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "console/session.h"
 #include "security/file/security_file.h"
 

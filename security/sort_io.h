@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "security/program.h"
 
 namespace security {

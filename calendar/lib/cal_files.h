@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "calendar/lib/cal_records.h"
-#include "console/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "platform/dos/dos.h"
 
 namespace cal {

@@ -9,9 +9,6 @@ namespace dos_detail {
 
 namespace {
 
-constexpr int attribute_private = 0;
-constexpr int attribute_unarbitrated = 9;
-
 std::string dos_path_of(char drive, const std::vector<std::string>& components) {
     std::string out{drive, ':', '\\'};
     for (std::size_t i = 0; i < components.size(); ++i) out += (i ? "\\" : "") + upper(components[i]);
@@ -21,8 +18,8 @@ std::string dos_path_of(char drive, const std::vector<std::string>& components) 
 }  // namespace
 
 int lock_mode_for(int attribute, int mode) {
-    if (attribute == attribute_private) return 2;
-    if (attribute == attribute_unarbitrated) return -1;
+    if (attribute == velna_wire::sharing::private_file) return 2;
+    if (attribute == velna_wire::sharing::no_security_rules) return -1;
     return mode;
 }
 
@@ -32,7 +29,7 @@ drive_guard::drive_guard(const dos_config& config)
       socket_(config.velna_socket) {}
 
 int drive_guard::decide(const drive_table& drives, std::string_view path, std::uint8_t want, int& attribute) {
-    attribute = 6;
+    attribute = velna_wire::sharing::dos_sharing;
     if (governed_.empty()) return 0;
     char drive = 0;
     std::vector<std::string> components;

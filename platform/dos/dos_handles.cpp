@@ -37,7 +37,7 @@ int dos_services::open(std::string_view path, int mode) {
     if (int e = impl_->drives.resolve(path, r); e < 0) return e;
     if (r.device) return impl_->open_device(r.device, mode);
     if (r.leaf.empty()) return -dos_error::access_denied;
-    int attribute = 6;
+    int attribute = velna_wire::sharing::dos_sharing;
     const std::uint8_t want = mode == 0 ? velna_wire::want_read
                               : mode == 1 ? velna_wire::want_write
                                           : velna_wire::want_read | velna_wire::want_write;
@@ -58,7 +58,7 @@ int dos_services::create(std::string_view path, std::uint8_t attributes) {
     if (int e = impl_->drives.resolve(path, r); e < 0) return e;
     if (r.device) return impl_->open_device(r.device, 2);
     if (r.leaf.empty()) return -dos_error::access_denied;
-    int attribute = 6;
+    int attribute = velna_wire::sharing::dos_sharing;
     if (int e = impl_->governed(path, velna_wire::want_write, attribute); e < 0) return e;
     bool made = false;
     int fd = -1;
@@ -98,7 +98,7 @@ int dos_services::create_new(std::string_view path, std::uint8_t attributes) {
     if (int e = impl_->drives.resolve(path, r); e < 0) return e;
     if (r.device) return impl_->open_device(r.device, 2);
     if (r.leaf.empty()) return -dos_error::access_denied;
-    int attribute = 6;
+    int attribute = velna_wire::sharing::dos_sharing;
     if (int e = impl_->governed(path, velna_wire::want_write, attribute); e < 0) return e;
     if (r.exists) return -dos_error::file_exists;
     if (!valid_new_name(r.leaf)) return -dos_error::path_not_found;

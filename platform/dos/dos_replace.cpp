@@ -88,7 +88,7 @@ int dos_services::create_replacement(std::string_view target) {
     f.replacement_drive = r.drive;
     f.replacement_dir_rel = r.parent_rel;
     // Held alone until it is installed, whatever the target's attribute.
-    if (int e = impl_->take_share(f, 6); e < 0) {
+    if (int e = impl_->take_share(f, velna_wire::sharing::dos_sharing); e < 0) {
         impl_->close_file(f);
         return e;
     }

@@ -13,6 +13,7 @@ inline constexpr std::uint16_t err_time_out = error_word(0x01);          // peer
 inline constexpr std::uint16_t err_network = error_word(0x02);           // peer broke the protocol
 inline constexpr std::uint16_t err_invalid_password = error_word(0x03);
 inline constexpr std::uint16_t err_login_security = error_word(0x07);    // proof or login refused
+inline constexpr std::uint16_t err_not_logged_in = error_word(0x08);
 inline constexpr std::uint16_t err_not_server = error_word(0x10);        // spooling asked of a workstation
 inline constexpr std::uint16_t err_item_not_found = error_word(0x13);
 inline constexpr std::uint16_t err_invalid_parameter = error_word(0x16);

@@ -55,7 +55,7 @@ bool decode(std::span<const std::uint8_t> p, access_query& q) {
     vb::reader r(p);
     q.want = r.u8();
     if (!vb::get_short_text(r, q.path, dos_path_max, false)) return false;
-    return r.done() && q.want >= want_read && q.want <= (want_read | want_write);
+    return r.done() && valid_want(q.want);
 }
 
 std::vector<std::uint8_t> encode(const access_answer& a) {

@@ -25,6 +25,23 @@ using drive_map = std::vector<drive_entry>;
 // What a file is wanted for: reading, writing, or both (an open for reading and writing).
 inline constexpr std::uint8_t want_read = 1;
 inline constexpr std::uint8_t want_write = 2;
+inline constexpr bool valid_want(std::uint8_t want) { return want >= want_read && want <= (want_read | want_write); }
+
+// The sharing attribute of the record that rules a file (the security file's codes 0 to 9): how
+// its opens are arbitrated.
+namespace sharing {
+inline constexpr std::uint8_t private_file = 0;         // one open at a time
+inline constexpr std::uint8_t free_on_user_close = 1;   // many opens, one updater until it closes
+inline constexpr std::uint8_t implicit_locking = 2;     // a record read is locked until the next
+inline constexpr std::uint8_t explicit_locking = 3;     // writes only to records the writer locked
+inline constexpr std::uint8_t exclusive_update = 4;     // an update waits for the readers
+inline constexpr std::uint8_t private_folder = 5;       // each user's own subdirectory
+inline constexpr std::uint8_t dos_sharing = 6;          // DOS file sharing: the default
+inline constexpr std::uint8_t free_on_all_closes = 7;   // as 1, freed when every open is closed
+inline constexpr std::uint8_t reserved = 8;
+inline constexpr std::uint8_t no_security_rules = 9;    // concurrency control only
+inline constexpr std::uint8_t highest = 9;
+}  // namespace sharing
 
 struct access_query {
     std::uint8_t want = want_read;
@@ -33,7 +50,7 @@ struct access_query {
 
 struct access_answer {
     std::uint16_t error = 0;     // 0, or the error word of the refusal
-    std::uint8_t attribute = 6;  // the governing record's sharing attribute, 0 to 9
+    std::uint8_t attribute = sharing::dos_sharing;  // the governing record's, 0 to 9
 };
 
 struct rights_query {

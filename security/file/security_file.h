@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "console/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace security {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "platform/dos/testing/temp_tree.h"
 #include "security/file/record_walk.h"
 #include "security/file/security_file.h"

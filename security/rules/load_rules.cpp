@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "console/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "platform/dos/dos.h"
 #include "security/file/torn_tail.h"
 

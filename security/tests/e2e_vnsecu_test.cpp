@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "platform/dos/testing/temp_tree.h"
 #include "tests/e2e/tmux_pane.h"
 

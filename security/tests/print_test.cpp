@@ -11,6 +11,7 @@
 #include "security/print.h"
 #include "security/print_report.h"
 #include "view_fixture.h"
+#include "tests/support/eventually.h"
 
 namespace security::testing {
 namespace {
@@ -93,9 +94,7 @@ std::unique_ptr<platform::testing::private_cupsd> print_on_cups::server_;
 TEST_F(print_on_cups, the_report_arrives_byte_for_byte) {
     open_file(report_file());
     print_security_file(p);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (server_->printed().size() < expected_report.size() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    vn_test::eventually([&] { return server_->printed().size() >= expected_report.size(); });
     EXPECT_EQ(server_->printed(), expected_report);
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/testing/temp_tree.h"
 #include "security/file/security_file.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "console/keys.h"
 #include "console/session.h"
 #include "console/testing/headless_session.h"

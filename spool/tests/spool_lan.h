@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "velna/testing/lan.h"
+#include "tests/support/eventually.h"
 
 namespace spool_test {
 
@@ -70,12 +71,8 @@ struct spool_lan : ::testing::Test {
 
     // The printer's output once it holds at least n bytes (or after a bounded wait).
     std::string printed_at_least(std::size_t n) const {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        std::string out = printed();
-        while (out.size() < n && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            out = printed();
-        }
+        std::string out;
+        vn_test::eventually([&] { return (out = printed()).size() >= n; });
         return out;
     }
 

@@ -6,6 +6,7 @@
 
 #include "spool/tests/spool_lan.h"
 #include "tests/e2e/tmux_pane.h"
+#include "tests/support/eventually.h"
 
 namespace {
 
@@ -31,12 +32,8 @@ TEST_F(spool_lan, VnsecuReportAtAWorkstationPrintsAtTheSuperstation) {
     ASSERT_TRUE(pane.wait_for("F7 = Print existing security file")) << pane.capture();
     pane.send_keys({"F7"});
 
-    std::string report = printed_at_least(30);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (report.find('\f') == std::string::npos && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        report = printed();
-    }
+    std::string report;
+    vn_test::eventually([&] { return (report = printed()).size() >= 30 && report.find('\f') != std::string::npos; });
     EXPECT_EQ(report.rfind("                 VELNA SECURITY FILE RECORDS\r\n", 0), 0u) << report;
     EXPECT_NE(report.find("Default Entry\r\n"), std::string::npos) << report;
     EXPECT_EQ(report.back(), '\f');

@@ -15,7 +15,7 @@
 #include "spool/program.h"
 #include "spool/spool_request.h"
 #include "spool/tests/spool_lan.h"
-#include "velna/testing/eventually.h"
+#include "tests/support/eventually.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ int job_in(const std::string& queue, const std::string& name) {
     return 0;
 }
 
-using velna::testing::eventually;
+using vn_test::eventually;
 
 TEST_F(spool_lan, AJobThatAsksForAnAnswerWaitsAcrossARestartUntilAnswered) {
     executed(vnspool("WS1", {"LPT1,I,held.prn,6"}), "initiate, notice 6");

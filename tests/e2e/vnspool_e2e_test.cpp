@@ -11,6 +11,7 @@
 
 #include "tests/e2e/tmux_pane.h"
 #include "velna/testing/lan.h"
+#include "tests/support/eventually.h"
 
 namespace {
 
@@ -81,12 +82,9 @@ struct VnspoolInTmux : ::testing::Test {
         return std::filesystem::exists(out()) ? net.dir().read("lpt1.out") : "";
     }
     std::string printed_at_least(std::size_t n) const {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            std::string s = std::filesystem::exists(out()) ? net.dir().read("lpt1.out") : "";
-            if (s.size() >= n || std::chrono::steady_clock::now() >= until) return s;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        std::string s;
+        vn_test::eventually([&] { return (s = printed_now()).size() >= n; });
+        return s;
     }
     // The pane's row r (0 to 24).
     static std::string row(const tmux_pane& pane, int r) {
@@ -217,13 +215,8 @@ TEST_F(VnspoolInTmux, RequeueAJobWhileThePrinterIsHeld) {
     EXPECT_EQ(pane.wait_exit(), 1) << pane.capture();
 
     open_gate();
-    std::string printed = printed_at_least(1);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (printed.find("fourth|") == std::string::npos &&
-           std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        printed = printed_at_least(printed.size() + 1);
-    }
+    std::string printed;
+    vn_test::eventually([&] { return (printed = printed_now()).find("fourth|") != std::string::npos; });
     auto t = printed.find("third|"), s = printed.find("second|"), f = printed.find("fourth|");
     ASSERT_NE(f, std::string::npos) << printed;
     if (top.starts_with("THIRD")) {

@@ -37,7 +37,7 @@ std::string login_word_text(std::uint16_t word) {
     char code[8];
     std::snprintf(code, sizeof code, "%02Xh", word >> 8);
     std::string text = word == err_security_file  ? "SECURITY FILE FAILURE"
-                       : word == error_word(0x08) ? "NOT LOGGED IN"
+                       : word == err_not_logged_in ? "NOT LOGGED IN"
                                                   : std::string(security::refusal_text(word));
     return text + " (" + code + ")";
 }

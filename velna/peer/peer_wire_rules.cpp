@@ -46,8 +46,7 @@ bool decode(std::span<const std::uint8_t> p, access_request& q) {
     vb::reader r(p);
     if (!get_user(r, q.user)) return false;
     q.want = r.u8();
-    return vb::get_short_text(r, q.path, vw::dos_path_max, false) && r.done() && q.want >= vw::want_read &&
-           q.want <= (vw::want_read | vw::want_write);
+    return vb::get_short_text(r, q.path, vw::dos_path_max, false) && r.done() && vw::valid_want(q.want);
 }
 
 std::vector<std::uint8_t> encode(const rights_request& q) {

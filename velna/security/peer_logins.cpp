@@ -12,8 +12,6 @@ using namespace platform::velna_errors;
 
 namespace {
 
-constexpr std::uint16_t err_not_logged_in = error_word(0x08);
-
 std::string upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

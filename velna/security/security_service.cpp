@@ -20,7 +20,7 @@ vw::access_answer access_here(const security_node& node, const std::string& user
     if (!rules) return a.error = err_security_file, a;
     const char share = node.security->first_share();
     auto record = security::governing_record_of(*rules, dos_path, share);
-    a.attribute = record.attribute <= 9 ? record.attribute : 6;
+    a.attribute = record.attribute <= vw::sharing::highest ? record.attribute : vw::sharing::dos_sharing;
     if (want & vw::want_read) a.error = security::access_error(record, user, rights, security::access_mode::read);
     if (!a.error && (want & vw::want_write))
         a.error = security::access_error(record, user, rights, security::access_mode::write);

@@ -22,10 +22,6 @@ using namespace platform::velna_errors;
 
 namespace {
 
-bool valid_origin(const origin& o) {
-    return !o.node.empty() && !o.user.empty() && o.user.size() <= 8 && o.lpt >= 1 && o.lpt <= 3;
-}
-
 constexpr std::uint64_t writeback_step = 4u << 20;
 
 // Captures that go into an initiated file are held under names no user gives, "~0000001".

@@ -24,6 +24,11 @@ struct origin {
     int lpt = 1;       // the printer port of this superstation it goes to, 1 to 3
 };
 
+// An origin whose node, user and port could be real.
+inline bool valid_origin(const origin& o) {
+    return !o.node.empty() && !o.user.empty() && o.user.size() <= 8 && o.lpt >= 1 && o.lpt <= 3;
+}
+
 struct engine_config {
     std::string node_id;                   // this superstation
     std::string spool_dir;                 // host directory: the database and USER/ folders

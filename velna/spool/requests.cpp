@@ -7,14 +7,6 @@ namespace velna::spool {
 
 using namespace platform::velna_errors;
 
-namespace {
-
-bool valid_origin(const origin& o) {
-    return !o.node.empty() && !o.user.empty() && o.user.size() <= 8 && o.lpt >= 1 && o.lpt <= 3;
-}
-
-}  // namespace
-
 std::uint16_t spool_engine::request(const origin& o, std::vector<std::uint8_t>& block) {
     if (!store_) return err_spool_control;
     if (!valid_origin(o)) return err_invalid_parameter;

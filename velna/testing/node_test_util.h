@@ -13,6 +13,7 @@
 
 #include "platform/link/velna_link.h"
 #include "platform/link/velna_wire.h"
+#include "tests/support/eventually.h"
 
 namespace velna::test_util {
 
@@ -72,12 +73,8 @@ inline bool has_line(const std::string& text, std::initializer_list<std::string>
 // another node may log a moment after the program has its answer.
 template <typename Read>
 std::string text_with(Read read, std::initializer_list<std::string> parts) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    std::string text = read();
-    while (!has_line(text, parts) && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        text = read();
-    }
+    std::string text;
+    vn_test::eventually([&] { return has_line(text = read(), parts); }, std::chrono::seconds(5));
     return text;
 }
 

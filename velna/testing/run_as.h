@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "velna/testing/eventually.h"
+#include "tests/support/eventually.h"
 
 namespace velna::test_util {
 
@@ -87,7 +87,7 @@ public:
 
     // Waits until it says it is up (true) or has ended (false, status() then tells how).
     bool up(std::chrono::milliseconds within = std::chrono::seconds(10)) {
-        velna::testing::eventually([&] { return log().find("up: programs at") != std::string::npos || ended(); }, within);
+        vn_test::eventually([&] { return log().find("up: programs at") != std::string::npos || ended(); }, within);
         return !ended() && log().find("up: programs at") != std::string::npos;
     }
     std::string log() const {

@@ -11,11 +11,11 @@
 #include <string>
 #include <thread>
 
-#include "console/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "platform/dos/dos.h"
 #include "security/rules/tests/rules_fixture.h"
 #include "velna/testing/lan.h"
-#include "velna/testing/eventually.h"
+#include "tests/support/eventually.h"
 
 namespace velna::testing {
 

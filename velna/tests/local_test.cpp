@@ -16,7 +16,7 @@
 
 #include "platform/link/velna_frame.h"
 #include "platform/link/velna_wire.h"
-#include "velna/testing/eventually.h"
+#include "tests/support/eventually.h"
 #include "velna/testing/lan.h"
 #include "velna/testing/node_test_util.h"
 #include "velna/testing/run_as.h"
@@ -81,7 +81,7 @@ TEST(VelnaLocal, CallerOfAnotherUserIsRefused) {
               "the velnad there refused you: nobody (user id 65534) is not one of node WS1's unix_users");
     const std::string line = "local caller nobody (user id 65534) refused: not one of node.unix_users";
     auto logged = [&] { return net.log("WS1").find(line) != std::string::npos; };
-    for (int i = 0; i < 500 && !logged(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    vn_test::eventually(logged, std::chrono::seconds(5));
     EXPECT_EQ(count_of(net.log("WS1"), line), 1u) << net.log("WS1");
     EXPECT_EQ(answers_as(::geteuid(), net.socket("WS1")), "answers");
 }
@@ -224,7 +224,7 @@ TEST(VelnaLocal, StartAndStop) {
 
     // A hang-up asks for a reload (systemctl reload), never a stop.
     ::kill(net.pid("WS1"), SIGHUP);
-    EXPECT_TRUE(velna::testing::eventually([&] { return net.log("WS1").find("SIGHUP") != std::string::npos; },
+    EXPECT_TRUE(vn_test::eventually([&] { return net.log("WS1").find("SIGHUP") != std::string::npos; },
                                              std::chrono::seconds(5)));
     EXPECT_TRUE(velna::test_util::node_status(net.socket("WS1"), "WS1").ok);
 

@@ -17,6 +17,7 @@
 #include "platform/link/velna_link.h"
 #include "velna/testing/lan.h"
 #include "velna/testing/node_test_util.h"
+#include "tests/support/eventually.h"
 
 extern char** environ;
 
@@ -135,12 +136,7 @@ private:
 };
 
 bool answers(const std::string& socket, std::chrono::milliseconds within = 10s) {
-    auto deadline = std::chrono::steady_clock::now() + within;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (platform::velna_link(socket).int2a_ah() != 0) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
+    return vn_test::eventually([&] { return platform::velna_link(socket).int2a_ah() != 0; }, within);
 }
 
 std::string profile(const std::string& id, bool superstation, const std::string& listen,
@@ -171,9 +167,8 @@ TEST(lan_across_namespaces, a_cut_link_times_out_the_request_and_a_mended_one_se
     ASSERT_EQ(::kill(server.pid(), SIGSTOP), 0);
     const auto asked = std::chrono::steady_clock::now();
     auto pending = std::async(std::launch::async, [&] { return velna::test_util::node_status(ws_socket, "SERVER1"); });
-    auto seen_by = std::chrono::steady_clock::now() + 5s;
-    while (!nets.connection_to(7101) && std::chrono::steady_clock::now() < seen_by) std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(nets.connection_to(7101)) << "the request never reached SERVER1's side";
+    ASSERT_TRUE(vn_test::eventually([&] { return nets.connection_to(7101); }, 5s))
+        << "the request never reached SERVER1's side";
     ASSERT_TRUE(nets.cut());
     ASSERT_EQ(::kill(server.pid(), SIGCONT), 0);
     auto cut_off = pending.get();

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "velna/testing/eventually.h"
+#include "tests/support/eventually.h"
 #include "velna/testing/lan.h"
 #include "velna/testing/run_as.h"
 
@@ -166,7 +166,7 @@ TEST_F(SocketRule, ASystemServiceOfItsOwnAccountServesTheUsersItNames) {
 
     // A reload is asked for, not a stop.
     node.signal(SIGHUP);
-    EXPECT_TRUE(velna::testing::eventually([&] { return node.log().find("SIGHUP") != std::string::npos; },
+    EXPECT_TRUE(vn_test::eventually([&] { return node.log().find("SIGHUP") != std::string::npos; },
                                              std::chrono::seconds(5)));
     EXPECT_EQ(status_as(0).status, 0);
     EXPECT_EQ(node.stop(), 0);

@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "platform/link/velna_link.h"
-#include "velna/testing/eventually.h"
+#include "tests/support/eventually.h"
 #include "velna/testing/lan.h"
 #include "velna/testing/node_test_util.h"
 
@@ -37,7 +37,7 @@ using velna::testing::node_options;
 using velna::testing::run_program;
 using velna::testing::run_result;
 
-using velna::testing::eventually;
+using vn_test::eventually;
 
 // A document of n lines that name it, so that a page of it names its document.
 std::string document(char name, int lines) {

@@ -15,19 +15,13 @@
 
 #include "platform/dos/printer_sink.h"
 #include "platform/dos/testing/temp_tree.h"
+#include "tests/support/eventually.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-bool eventually(const std::function<bool()>& pred) {
-    auto until = std::chrono::steady_clock::now() + 10s;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
+using vn_test::eventually;
 
 struct command_printer : ::testing::Test {
     platform::testing::temp_tree tree;

@@ -9,6 +9,7 @@
 #include "platform/dos/printer_sink.h"
 #include "platform/dos/testing/private_cupsd.h"
 #include "platform/dos/testing/temp_tree.h"
+#include "tests/support/eventually.h"
 
 namespace {
 
@@ -19,12 +20,8 @@ struct dos_cups : ::testing::Test {
         ::setenv("CUPS_SERVER", cupsd.server().c_str(), 1);
     }
     std::string printed_at_least(std::size_t n) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        std::string out = cupsd.printed();
-        while (out.size() < n && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            out = cupsd.printed();
-        }
+        std::string out;
+        vn_test::eventually([&] { return (out = cupsd.printed()).size() >= n; });
         return out;
     }
 };
@@ -55,13 +52,8 @@ TEST_F(dos_cups, ACancelledPrintIsDroppedByTheServer) {
     ASSERT_NE(sink, nullptr) << error;
     EXPECT_EQ(sink->write("half a job", 10), 10);
     EXPECT_EQ(sink->cancel(), 0);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::string done;
-    while (std::chrono::steady_clock::now() < until) {
-        done = cupsd.jobs("completed");
-        if (done.find(cupsd.queue() + "-") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    vn_test::eventually([&] { return (done = cupsd.jobs("completed")).find(cupsd.queue() + "-") != std::string::npos; });
     EXPECT_NE(done.find(cupsd.queue() + "-1"), std::string::npos) << "the job ended: " << done;
     EXPECT_EQ(cupsd.printed(), "") << "nothing printed";
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "platform/dos/testing/temp_tree.h"
 #include "platform/link/velna_errors.h"
 #include "security/file/record_walk.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "console/testing/headless_session.h"
 #include "platform/dos/testing/temp_tree.h"
 #include "security/file/dos_path_parts.h"

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "velna/testing/eventually.h"
+#include "tests/support/eventually.h"
 #include "velna/testing/lan.h"
 #include "velna/testing/node_test_util.h"
 
@@ -43,7 +43,7 @@ struct check_lan {
     std::string logs() { return "\nSERVER1:\n" + net.log("SERVER1") + "\nWS1:\n" + net.log("WS1"); }
 };
 
-using velna::testing::eventually;
+using vn_test::eventually;
 
 TEST(VelnaCheck, AHealthyLanChecksClean) {
     check_lan t;

@@ -14,6 +14,7 @@
 #include "velna/peer/peer_wire.h"
 #include "velna/testing/lan.h"
 #include "velna/testing/node_test_util.h"
+#include "tests/support/eventually.h"
 
 namespace {
 
@@ -54,11 +55,8 @@ TEST(VelnaIdentities, PinnedNodesAnswerStatusAndPrintAcrossTls) {
     net.dir().write("report.txt", "QUARTERLY REPORT\r\n");
     auto printed = velna_tool(net, "WS1", {"print", net.dir().path("report.txt"), "LPT1"});
     ASSERT_EQ(printed.status, 0) << printed.err << net.log("WS1");
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (net.dir().read("lpt1.out").find("QUARTERLY REPORT") == std::string::npos &&
-           std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_NE(net.dir().read("lpt1.out").find("QUARTERLY REPORT"), std::string::npos) << net.log("SERVER1");
+    EXPECT_TRUE(vn_test::eventually([&] { return net.dir().read("lpt1.out").find("QUARTERLY REPORT") != std::string::npos; }))
+        << net.log("SERVER1");
 
     auto status = velna_tool(net, "WS1", {"status"});
     EXPECT_EQ(status.status, 0) << status.err;

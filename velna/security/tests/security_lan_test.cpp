@@ -16,6 +16,8 @@
 namespace velna::testing {
 namespace {
 
+using vn_test::eventually;
+
 constexpr const char* executed = "Your request has been executed";
 
 // A connection logs in once. A second login on it is a guess at another password, and the

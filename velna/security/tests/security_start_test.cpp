@@ -11,6 +11,8 @@
 namespace velna::testing {
 namespace {
 
+using vn_test::eventually;
+
 struct security_start : ::testing::Test {
     lan net;
 

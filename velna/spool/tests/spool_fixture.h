@@ -15,7 +15,7 @@
 #include "platform/dos/clock.h"
 #include "platform/dos/testing/temp_tree.h"
 #include "velna/spool/engine.h"
-#include "velna/testing/eventually.h"
+#include "tests/support/eventually.h"
 
 namespace velna::spool::testing {
 
@@ -72,7 +72,7 @@ inline bytes block_of(const request_args& r) {
 
 inline std::uint16_t code_of(std::uint16_t word) { return static_cast<std::uint16_t>(word >> 8); }
 
-using velna::testing::eventually;
+using vn_test::eventually;
 
 class spool_test : public ::testing::Test {
 protected:

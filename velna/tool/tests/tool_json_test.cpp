@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "velna/testing/lan.h"
-#include "velna/testing/eventually.h"
+#include "tests/support/eventually.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ struct json_lan : ::testing::Test {
     }
 };
 
-using velna::testing::eventually;
+using vn_test::eventually;
 
 bool on_the_day(const json& time) {
     return time.is_string() && time.get<std::string>().starts_with("1989-01-05T10:") &&

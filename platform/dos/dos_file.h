@@ -1,5 +1,7 @@
 // The thin DOS handle file layer the programs read and write their data files through. Every call
-// is one DOS request; a failure is the negated DOS error code (seek: -1).
+// is one DOS request; a failure is the negated DOS error code (seek: -1). It keeps the console's
+// names, as the programs know it, but lives beside the DOS services: readers of the programs'
+// files without a screen (the daemon reading a security file) use it too.
 #pragma once
 #include <cstddef>
 #include <cstdint>

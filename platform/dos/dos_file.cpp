@@ -1,4 +1,4 @@
-#include "console/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace console {
 

@@ -1,10 +1,11 @@
-// Polls until a condition holds: tests wait for what they need, never for a fixed time.
+// Polls until a condition holds: tests wait for what they need, never for a fixed time. Every
+// test folder polls with this one.
 #pragma once
 #include <chrono>
 #include <functional>
 #include <thread>
 
-namespace velna::testing {
+namespace vn_test {
 
 // True as soon as done() holds; false once within has passed without it.
 inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds within = std::chrono::seconds(10)) {
@@ -16,4 +17,4 @@ inline bool eventually(const std::function<bool()>& done, std::chrono::milliseco
     return true;
 }
 
-}  // namespace velna::testing
+}  // namespace vn_test
