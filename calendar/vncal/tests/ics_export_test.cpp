@@ -1,6 +1,6 @@
 // vncal --ics on a calendar written with the calendar library as VNCAL writes it, the output
-// parsed back with libical's RFC 5545 parser: each event's times, summary, organizer and class,
-// UIDs that two runs agree on, another user's private entry as busy, and the failures.
+// parsed back with libical's RFC 5545 parser: each event's times, summary, location, organizer
+// and class, UIDs that two runs agree on, another user's private entry as busy, and the failures.
 #include "calendar/vncal/ics_export.h"
 
 #include <libical/ical.h>
