@@ -40,13 +40,6 @@ int day_holds::take(std::string_view cal_dir, std::vector<held_day> days) {
     return 0;
 }
 
-const held_day* day_holds::find(std::string_view user, const cal::date8& date) const {
-    held_day key{std::string(user), date};
-    for (const auto& day : days_)
-        if (day.handle > 0 && compare(day, key) == 0) return &day;
-    return nullptr;
-}
-
 void day_holds::use(const held_day& day) {
     cf_.schedule_handle = day.handle;
 }

@@ -26,11 +26,10 @@ public:
     day_holds& operator=(const day_holds&) = delete;
 
     // Takes every day (user_ref and date; a day named twice is taken once) with mode 2, making
-    // those that have no file. 0, or 6 when a day cannot be made; what was taken stays held.
+    // those that have no file; once per set, so that the order holds across all its days. 0, or
+    // 6 when a day cannot be made; what was taken stays held.
     int take(std::string_view cal_dir, std::vector<held_day> days);
     const std::vector<held_day>& days() const { return days_; }
-    // The held day of user_ref and date, or nullptr when it is not held.
-    const held_day* find(std::string_view user, const cal::date8& date) const;
     // Makes a held day the schedule file that cf reads and writes.
     void use(const held_day& day);
     // Closes every day: 0, or 6 when a close failed.
