@@ -28,6 +28,27 @@ struct retry_policy {
     std::function<void()> between_tries;
 };
 
+// Where a wait ends. A master file is waited for until it opens; another user's day that a
+// meeting reads, books or clears only a little, as DOS retries a sharing violation a few times
+// before it reports one: a day that another node keeps open for longer is not available.
+struct retry_limit {
+    std::optional<int> retries;  // tries after the first; none: no limit
+    std::optional<std::chrono::milliseconds> give_up;
+    bool sharing_only = false;  // only a sharing violation is worth another try
+};
+
+inline retry_policy pausing(std::chrono::milliseconds pause) {
+    retry_policy policy;
+    policy.pause = pause;
+    return policy;
+}
+inline retry_limit sharing_retries(int retries) {
+    retry_limit limit;
+    limit.retries = retries;
+    limit.sharing_only = true;
+    return limit;
+}
+
 struct cal_files {
     explicit cal_files(console::dos_files& files_in, std::ostream& out_in = std::cout)
         : files(files_in), out(out_in) {}
@@ -44,6 +65,10 @@ struct cal_files {
     retry_policy master_retry;
     // A run that nobody watches stops waiting for a master file after this long.
     std::optional<std::chrono::milliseconds> master_give_up;
+    // A day of a meeting's attendee: ten more tries 20 ms apart, so that a node booking a
+    // meeting of many attendees is waited for, and one that shows the day on its screen is not.
+    retry_policy schedule_retry = pausing(std::chrono::milliseconds(20));
+    retry_limit schedule_limit = sharing_retries(10);
 };
 
 // Directory search. kind 10h accepts directories (any of the attributes 16h), kind 1 or 3 plain
@@ -55,8 +80,13 @@ int find_next(cal_files& cf, std::string& name_out);
 // Master files: dir is the calendar directory, date any date of the year.
 std::string master_path(std::string_view dir, const date8& date);
 bool master_exists(cal_files& cf, std::string_view dir, const date8& date);
+// dos_open of path, tried again under policy while it is refused, up to limit: the handle, or
+// the negated DOS error of the last try.
+int open_retrying(cal_files& cf, std::string_view path, int mode, const retry_policy& policy,
+                  const retry_limit& limit);
+
 int master_open(cal_files& cf, std::string_view dir, const date8& date, int mode);
-// master_open repeated under the retry policy until it succeeds; false only when the policy
+// master_open repeated under master_retry until it succeeds; false only when the policy
 // gives up.
 bool master_open_retrying(cal_files& cf, std::string_view dir, const date8& date, int mode);
 int master_read(cal_files& cf, master_record& rec);
@@ -77,6 +107,12 @@ bool schedule_exists(cal_files& cf, std::string_view dir, const date8& date, std
 int schedule_open(cal_files& cf, std::string_view path, int mode);
 int schedule_open_or_create(cal_files& cf, std::string_view dir, const date8& date,
                             std::string_view user, int mode);
+// Steps 1 to 3 of schedule_open_or_create: the day made, blank, when it has no file; 0 or 6.
+int schedule_create_missing(cal_files& cf, std::string_view dir, const date8& date,
+                            std::string_view user);
+// schedule_open, tried again under schedule_retry and schedule_limit while another program
+// holds the day: 0 or 7.
+int schedule_open_waiting(cal_files& cf, std::string_view path, int mode);
 int schedule_read(cal_files& cf, int n, schedule_record& rec);
 int schedule_write(cal_files& cf, int n, const schedule_record& rec);
 int schedule_close(cal_files& cf);

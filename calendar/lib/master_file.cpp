@@ -1,5 +1,3 @@
-#include <thread>
-
 #include "calendar/lib/cal_errors.h"
 #include "calendar/lib/cal_files.h"
 #include "calendar/lib/day_numbers.h"
@@ -32,18 +30,11 @@ int master_open(cal_files& cf, std::string_view dir, const date8& date, int mode
 }
 
 bool master_open_retrying(cal_files& cf, std::string_view dir, const date8& date, int mode) {
-    const auto started = std::chrono::steady_clock::now();
-    bool told = false;
-    while (master_open(cf, dir, date, mode) != 0) {
-        const auto waited = std::chrono::steady_clock::now() - started;
-        if (cf.master_give_up && waited >= *cf.master_give_up) return false;
-        if (!told && cf.master_retry.notice && waited >= cf.master_retry.notice_after) {
-            told = true;
-            cf.master_retry.notice(master_path(dir, date));
-        }
-        if (cf.master_retry.between_tries) cf.master_retry.between_tries();
-        std::this_thread::sleep_for(cf.master_retry.pause);
-    }
+    retry_limit limit;
+    limit.give_up = cf.master_give_up;
+    const int handle = open_retrying(cf, master_path(dir, date), mode, cf.master_retry, limit);
+    if (handle < 0) return false;
+    cf.master_handle = handle;
     return true;
 }
 

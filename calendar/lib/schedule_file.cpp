@@ -25,28 +25,39 @@ int schedule_open(cal_files& cf, std::string_view path, int mode) {
     return 0;
 }
 
+int schedule_open_waiting(cal_files& cf, std::string_view path, int mode) {
+    int handle = open_retrying(cf, path, mode, cf.schedule_retry, cf.schedule_limit);
+    if (handle < 0) return err_file_in_use;
+    cf.schedule_handle = handle;
+    return 0;
+}
+
+int schedule_create_missing(cal_files& cf, std::string_view dir, const date8& date,
+                            std::string_view user) {
+    if (schedule_exists(cf, dir, date, user)) return 0;
+    // Written whole beside its place and named only if the name is still free: a day is never
+    // there half-made, and of two creators only one day is kept; the other opens it.
+    const std::string path = schedule_path(dir, user, date);
+    platform::dos_services& dos = cf.files.services();
+    int handle = dos.create_replacement(path);
+    if (handle < 0) return err_io;
+    cf.schedule_handle = handle;
+    const schedule_record blank;
+    int result = 0;
+    for (int n = 0; n < schedule_record_count && result == 0; ++n)
+        result = schedule_write(cf, n, blank);
+    if (result == 0) {
+        int e = dos.install_new(handle, path);
+        if (e < 0 && e != -platform::dos_error::file_exists) result = err_io;
+    }
+    schedule_close(cf);
+    return result != 0 ? err_io : 0;
+}
+
 int schedule_open_or_create(cal_files& cf, std::string_view dir, const date8& date,
                             std::string_view user, int mode) {
-    const std::string path = schedule_path(dir, user, date);
-    if (!schedule_exists(cf, dir, date, user)) {
-        // Written whole beside its place and named only if the name is still free: a day is
-        // never there half-made, and of two creators only one day is kept; the other opens it.
-        platform::dos_services& dos = cf.files.services();
-        int handle = dos.create_replacement(path);
-        if (handle < 0) return err_io;
-        cf.schedule_handle = handle;
-        const schedule_record blank;
-        int result = 0;
-        for (int n = 0; n < schedule_record_count && result == 0; ++n)
-            result = schedule_write(cf, n, blank);
-        if (result == 0) {
-            int e = dos.install_new(handle, path);
-            if (e < 0 && e != -platform::dos_error::file_exists) result = err_io;
-        }
-        schedule_close(cf);
-        if (result != 0) return err_io;
-    }
-    return schedule_open(cf, path, mode);
+    if (int rc = schedule_create_missing(cf, dir, date, user)) return rc;
+    return schedule_open(cf, schedule_path(dir, user, date), mode);
 }
 
 int schedule_read(cal_files& cf, int n, schedule_record& rec) {

@@ -1,6 +1,7 @@
 #include "calendar/vncal/ics_events.h"
 
 #include "calendar/lib/day_numbers.h"
+#include "calendar/vncal/vncal_fields.h"
 #include "platform/screen/cp437.h"
 
 namespace vncal {
@@ -19,16 +20,34 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
-template <std::size_t N>
-std::string trimmed_utf8(const std::array<char, N>& text) {
-    std::size_t n = N;
-    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
+// The first count characters of text as UTF-8, trailing blanks dropped.
+std::string trimmed_utf8(const char* text, std::size_t count) {
+    while (count > 0 && (text[count - 1] == ' ' || text[count - 1] == '\0')) --count;
     std::string out;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const char32_t cp = platform::cp437_to_unicode(static_cast<std::uint8_t>(text[i]));
         append_utf8(out, cp == 0 ? U' ' : cp);  // NUL shows blank on the screen too
     }
     return out;
+}
+
+template <std::size_t N>
+std::string trimmed_utf8(const std::array<char, N>& text) {
+    return trimmed_utf8(text.data(), N);
+}
+
+// A meeting's text is its set-up screen's description, a blank and the place: where the place
+// begins in it.
+std::size_t place_offset() {
+    const meeting_fields layout;
+    return static_cast<std::size_t>(layout.place.col - layout.text.col);
+}
+
+// The part of a meeting's text from first, count long, without the blanks around it.
+std::string meeting_part(const std::array<char, cal::line_text_size>& text, std::size_t first,
+                         std::size_t count) {
+    for (; count > 0 && text[first] == ' '; --count) ++first;
+    return trimmed_utf8(text.data() + first, count);
 }
 
 bool is_time(const cal::time4& t) {
@@ -48,7 +67,14 @@ ics_event event_of(const cal::date8& date, const cal::schedule_record& rec, bool
     ev.date = date;
     ev.is_private = rec.line_text[0] == '*';
     ev.summary = ev.is_private && !own ? "busy" : line_text_utf8(rec.line_text);
-    if (rec.line_kind == 'M') ev.organizer = trimmed_utf8(rec.stamp_user);
+    if (rec.line_kind == 'M') {
+        ev.organizer = trimmed_utf8(rec.stamp_user);
+        if (!ev.is_private || own) {
+            const std::size_t at = place_offset();
+            ev.summary = meeting_part(rec.line_text, 0, at);
+            ev.location = meeting_part(rec.line_text, at, rec.line_text.size() - at);
+        }
+    }
     // A stamp that is no moment (a damaged line) stands at the start of the event's own day.
     const bool stamped = cal::is_date(rec.stamp_date) && is_time(rec.stamp_time);
     ev.stamp_date = stamped ? rec.stamp_date : date;

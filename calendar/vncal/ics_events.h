@@ -17,7 +17,8 @@ struct ics_event {
     int last_period = -1;
     cal::time4 start{};  // slot of the first period
     cal::time4 end{};    // slot after the last period
-    std::string summary;    // UTF-8
+    std::string summary;   // UTF-8; a meeting's subject
+    std::string location;  // UTF-8; a meeting's place, empty for an own entry
     bool is_private = false;
     std::string organizer;  // the scheduler of a meeting's lines; empty for an own entry
     cal::date8 stamp_date{};

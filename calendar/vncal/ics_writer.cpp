@@ -142,6 +142,8 @@ icalcomponent* vevent(const ics_event& ev, const zone_use& z) {
     // refuse an empty one.
     if (!ev.summary.empty())
         icalcomponent_add_property(c, icalproperty_new_summary(ev.summary.c_str()));
+    if (!ev.location.empty())
+        icalcomponent_add_property(c, icalproperty_new_location(ev.location.c_str()));
     if (ev.is_private) icalcomponent_add_property(c, icalproperty_new_class(ICAL_CLASS_PRIVATE));
     if (!ev.organizer.empty()) {
         icalproperty* who = icalproperty_new_organizer(user_uri(ev.organizer).c_str());

@@ -91,6 +91,26 @@ bool names_are_users(meeting_state& m) {
     return true;
 }
 
+// Books the meeting for the names on the screen whose status is blank, all at once; left_out
+// gets, in screen order, the names neither booked nor attending already. Whether any was booked.
+bool book_free_names(meeting_state& m, std::vector<std::string>& left_out) {
+    std::vector<std::string> names, free;
+    std::vector<char> status;
+    for (const auto& typed : names_on_screen(m)) {
+        names.push_back(canonical(typed));
+        status.push_back(user_status(m, names.back()));
+        if (status.back() == ' ') free.push_back(names.back());
+    }
+    const std::vector<bool> booked = book_attendees(m, free);
+    bool any = false;
+    for (std::size_t i = 0, j = 0; i < names.size(); ++i) {
+        const bool is_booked = status[i] == ' ' && booked[j++];
+        any = any || is_booked;
+        if (!is_booked && status[i] != 'M') left_out.push_back(names[i]);
+    }
+    return any;
+}
+
 // Validation of the set-up screen, its checks in their fixed order; false after a message.
 bool validate_setup(meeting_state& m, std::uint16_t result) {
     program& p = m.p;
@@ -254,15 +274,10 @@ std::uint16_t setup_screen(meeting_state& m) {
                 continue;
             }
             take_stamp(m);
-            int booked = 0;
             std::vector<std::string> left_out;
-            for (const auto& typed : names_on_screen(m)) {
-                const std::string name = canonical(typed);
-                if (user_status(m, name) == ' ' && book_user(m, name)) ++booked;
-                else left_out.push_back(name);
-                if (p.fatal) return f4;
-            }
-            if (booked == 0) {
+            const bool any = book_free_names(m, left_out);
+            if (p.fatal) return f4;
+            if (!any) {
                 m.stamp_time = cal::no_time;
                 m.stamp_date = cal::no_date;
                 reset_marks(m);
@@ -354,14 +369,9 @@ std::uint16_t existing_screen(meeting_state& m) {
                     continue;
                 }
                 std::vector<std::string> kept, left_out;
-                for (const auto& typed : names_on_screen(m)) {
-                    const std::string name = canonical(typed);
-                    kept.push_back(name);
-                    const char status = user_status(m, name);
-                    if (status == 'M') continue;
-                    if (status != ' ' || !book_user(m, name)) left_out.push_back(name);
-                    if (p.fatal) return f4;
-                }
+                for (const auto& typed : names_on_screen(m)) kept.push_back(canonical(typed));
+                book_free_names(m, left_out);
+                if (p.fatal) return f4;
                 std::vector<std::string> missed = cancel_all(m, kept);
                 if (p.fatal) return f4;
                 std::string said = name_list("Not scheduled: ", left_out);

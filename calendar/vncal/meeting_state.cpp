@@ -5,8 +5,9 @@
 #include "calendar/lib/cal_errors.h"
 #include "calendar/lib/date_show.h"
 #include "calendar/lib/day_numbers.h"
-#include "calendar/vncal/workday_step.h"
 #include "calendar/lib/work_periods.h"
+#include "calendar/vncal/day_holds.h"
+#include "calendar/vncal/workday_step.h"
 
 namespace vncal {
 namespace {
@@ -26,11 +27,12 @@ bool blank_text(const std::array<char, cal::line_text_size>& text) {
 }
 
 // One open and one read of the whole file; a file that is not there is a free day, found
-// without a directory search.
+// without a directory search. A day that another node is booking is waited for a little.
 void load_entry(meeting_state& m, user_entry& e) {
     auto& dos = m.p.files.files;
     const std::string path = cal::schedule_path(m.p.cal_dir, "\\" + trimmed_name(e.name), m.m_date);
-    int h = dos.dos_open(path, 0);
+    int h =
+        cal::open_retrying(m.p.files, path, 0, m.p.files.schedule_retry, m.p.files.schedule_limit);
     if (h == -platform::dos_error::file_not_found) {
         e.load_state = ' ';
         return;
@@ -229,41 +231,87 @@ int find_first_free(meeting_state& m, const std::vector<std::string>& names, std
     }
 }
 
-bool book_user(meeting_state& m, const std::string& name) {
-    program& p = m.p;
-    const std::string user = "\\" + name;
-    int rc = cal::schedule_open_or_create(p.files, p.cal_dir, m.m_date, user, 2);
-    if (rc == cal::err_file_in_use) return false;
-    if (rc != 0) {
-        fail(p, rc);
-        return false;
-    }
-    // With the file held, nobody can take a line between this check and the writes.
-    bool free = true;
+namespace {
+
+// Whether the meeting's lines of the current schedule file are free for it: the day line not in
+// use, and each of its period lines free or already this meeting's.
+int lines_free(meeting_state& m, bool& free) {
     cal::schedule_record rec;
-    for (int k = 0; k <= m.m_last + 1 && free && p.fatal == 0; k = k == 0 ? m.m_first + 1 : k + 1) {
-        if (cal::schedule_read(p.files, k, rec) != 0) {
-            fail(p, cal::err_io);
-            break;
-        }
+    free = true;
+    for (int k = 0; k <= m.m_last + 1 && free; k = k == 0 ? m.m_first + 1 : k + 1) {
+        if (cal::schedule_read(m.p.files, k, rec) != 0) return cal::err_io;
         if (rec.line_state == 'U' && (k == 0 || !belongs(m, rec))) free = false;
     }
-    const std::string by = "\\" + trimmed_name(m.scheduler);
-    for (int k = m.m_first + 1; free && p.fatal == 0 && k <= m.m_last + 1; ++k)
-        if (cal::record_line(p.files, k, m.m_text, by, 'M', m.stamp_date, m.stamp_time) != 0)
-            fail(p, cal::err_io);
-    if (cal::schedule_close(p.files) != 0) fail(p, cal::err_io);
-    // Its marks are read again the next time they are asked for.
+    return 0;
+}
+
+void forget_marks(meeting_state& m, const std::string& name) {
     const auto key = cal::fixed_text<8>(name);
     for (auto& e : m.users)
         if (cal::compare_folded(e.name.data(), key.data(), 8) == 0) e.load_state = 'X';
-    return free && p.fatal == 0;
+}
+
+// While a day is waited for, the message line says so and the screen stays up to date.
+struct wait_shown {
+    explicit wait_shown(meeting_state& m_in)
+        : m(m_in), saved(m.p.files.schedule_retry.between_tries) {
+        m.p.files.schedule_retry.between_tries = [this] {
+            if (!shown) cal::put_field(m.p.ed, m.f.message, "Please Wait");
+            shown = true;
+            if (saved) saved();
+            m.p.con.kbd_ready();
+        };
+    }
+    ~wait_shown() {
+        m.p.files.schedule_retry.between_tries = saved;
+        if (shown) cal::clear_field(m.p.ed, m.f.message);
+    }
+    meeting_state& m;
+    std::function<void()> saved;
+    bool shown = false;
+};
+
+}  // namespace
+
+std::vector<bool> book_attendees(meeting_state& m, const std::vector<std::string>& names) {
+    program& p = m.p;
+    std::vector<bool> booked(names.size(), false);
+    wait_shown waiting(m);
+    day_holds holds(p.files);
+    std::vector<held_day> days;
+    for (const auto& name : names) days.push_back({"\\" + name, m.m_date});
+    if (int rc = holds.take(p.cal_dir, days)) {
+        fail(p, rc);
+        return booked;
+    }
+    // With every day held, nobody can take a line between these checks and the writes.
+    const std::string by = "\\" + trimmed_name(m.scheduler);
+    for (const auto& day : holds.days()) {
+        if (day.handle <= 0) continue;
+        holds.use(day);
+        bool free = false;
+        int rc = lines_free(m, free);
+        for (int k = m.m_first + 1; rc == 0 && free && k <= m.m_last + 1; ++k)
+            rc = cal::record_line(p.files, k, m.m_text, by, 'M', m.stamp_date, m.stamp_time);
+        if (rc != 0) {
+            fail(p, cal::err_io);
+            break;
+        }
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (free && same_user(names[i], day.user)) booked[i] = true;
+    }
+    if (holds.release() != 0) fail(p, cal::err_io);
+    // Their marks are read again the next time they are asked for.
+    for (const auto& name : names) forget_marks(m, name);
+    return booked;
 }
 
 bool cancel_user(meeting_state& m, const std::string& name) {
     program& p = m.p;
     const std::string user = "\\" + name;
-    if (cal::schedule_open(p.files, cal::schedule_path(p.cal_dir, user, m.m_date), 2) != 0) return false;
+    wait_shown waiting(m);
+    if (cal::schedule_open_waiting(p.files, cal::schedule_path(p.cal_dir, user, m.m_date), 2) != 0)
+        return false;
     cal::schedule_record rec;
     for (int k = m.m_first + 1; k <= m.m_last + 1 && p.fatal == 0; ++k) {
         if (cal::schedule_read(p.files, k, rec) != 0) {
@@ -275,9 +323,7 @@ bool cancel_user(meeting_state& m, const std::string& name) {
         if (cal::schedule_write(p.files, k, rec) != 0) fail(p, cal::err_io);
     }
     if (cal::schedule_close(p.files) != 0) fail(p, cal::err_io);
-    const auto key = cal::fixed_text<8>(name);
-    for (auto& e : m.users)
-        if (cal::compare_folded(e.name.data(), key.data(), 8) == 0) e.load_state = 'X';
+    forget_marks(m, name);
     return p.fatal == 0;
 }
 

@@ -60,9 +60,10 @@ int step_date(meeting_state& m, int direction, std::string& message);
 // F2: the first time from the current one at which every named attendee is free.
 int find_first_free(meeting_state& m, const std::vector<std::string>& names, std::string& message);
 
-// Books the meeting's lines in the user's file, re-checking them with the file held: all or
-// nothing. False when the file cannot be opened or a line is taken (p.fatal on a write fault).
-bool book_user(meeting_state& m, const std::string& name);
+// Books the meeting's lines in the days of names (user names), all of them held from the check
+// of their lines to the last write: a name whose lines are free is booked. One flag per name,
+// true for those booked; none when the days could not be had (p.fatal on a file fault).
+std::vector<bool> book_attendees(meeting_state& m, const std::vector<std::string>& names);
 // Clears the meeting's lines of the user. False when the file cannot be opened.
 bool cancel_user(meeting_state& m, const std::string& name);
 

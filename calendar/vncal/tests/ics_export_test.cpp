@@ -1,16 +1,17 @@
 // vncal --ics on a calendar written with the calendar library as VNCAL writes it, the output
-// parsed back with libical's RFC 5545 parser: each event's times, summary, organizer and class,
-// UIDs that two runs agree on, another user's private entry as busy, and the failures.
+// parsed back with libical's RFC 5545 parser: each event's times, summary, location, organizer
+// and class, UIDs that two runs agree on, another user's private entry as busy, and the failures.
+#include "calendar/vncal/ics_export.h"
+
 #include <libical/ical.h>
 
 #include <fstream>
 #include <map>
 
 #include "calendar/lib/cal_errors.h"
-#include "calendar/vncal/ics_export.h"
 #include "calendar/vncal/ics_writer.h"
+#include "meeting_keys.h"
 #include "velna/testing/lan.h"
-#include "vncal_fixture.h"
 
 namespace vncal::testing {
 namespace {
@@ -263,6 +264,50 @@ TEST_F(IcsExportTest, RangeAndYearsLeftOut) {
     EXPECT_EQ(parse(late.out), std::vector<parsed_event>{clerk_own[7]});
     EXPECT_EQ(late.err, "vncal: the slot times of C:\\calendar\\YEAR1990.MAS are not times in order: "
                         "the days of 1990 are left out\n");
+}
+
+// A meeting's text is the set-up screen's description and place: its subject is the SUMMARY and
+// its place the LOCATION, each without the blanks that fill the fields, and escaped as text. A
+// plain activity has no place; another user's private meeting shows neither.
+TEST_F(IcsExportTest, MeetingSubjectAndPlaceApart) {
+    record("CLERK", "19880615", {3, 4}, meeting_text("Plan, Q3; draft", "Room 2, East"), 'M', "BOB",
+           "19880614", "1600");
+    record("CLERK", "19880615", {6}, "Lunch in Room 2", 'I', "CLERK", "19880614", "1600");
+    record("CLERK", "19880615", {8}, meeting_text("*Interview", "Room 9"), 'M', "BOB", "19880614",
+           "1601");
+    // Each event's summary and location as a reader gets them, unescaped, "|" between.
+    auto summaries_and_locations = [](const std::string& ics) {
+        std::vector<std::string> events;
+        icalcomponent* root = icalparser_parse_string(ics.c_str());
+        for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); c;
+             c = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT)) {
+            const char* location = icalcomponent_get_location(c);
+            events.push_back(std::string(icalcomponent_get_summary(c)) + "|" +
+                             (location ? location : ""));
+        }
+        icalcomponent_free(root);
+        return events;
+    };
+    lan net;
+    node_options clerk;
+    clerk.user = "CLERK";
+    net.start("WS1", clerk);
+    auto ws1 = state_at(net.socket("WS1"));
+    exported own = run({}, ws1);
+    ASSERT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(parse(own.out).size(), 3u);
+    EXPECT_EQ(summaries_and_locations(own.out),
+              (std::vector<std::string>{"Plan, Q3; draft|Room 2, East", "Lunch in Room 2|",
+                                        "*Interview|Room 9"}));
+    EXPECT_NE(own.out.find("\r\nSUMMARY:Plan\\, Q3\\; draft\r\n"), std::string::npos) << own.out;
+    EXPECT_NE(own.out.find("\r\nLOCATION:Room 2\\, East\r\n"), std::string::npos) << own.out;
+
+    exported other = run_without_velna({"--user", "CLERK"});
+    ASSERT_EQ(other.status, 0) << other.err;
+    EXPECT_EQ(
+        summaries_and_locations(other.out),
+        (std::vector<std::string>{"Plan, Q3; draft|Room 2, East", "Lunch in Room 2|", "busy|"}));
+    EXPECT_EQ(other.out.find("Room 9"), std::string::npos) << "a private meeting's place";
 }
 
 TEST_F(IcsExportTest, TimesInANamedZone) {
