@@ -5,6 +5,8 @@
 add_test(NAME manual_pages.render COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/tests/render_manuals.sh
                                           ${PROJECT_SOURCE_DIR}/man)
 set_tests_properties(manual_pages.render PROPERTIES SKIP_RETURN_CODE 77)
+add_test(NAME manual_pages.no_control_bytes COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/tests/manual_bytes.sh
+                                                    ${PROJECT_SOURCE_DIR}/man)
 
 set(vn_package_dir ${CMAKE_BINARY_DIR}/package-test)
 set(vn_package_script ${PROJECT_SOURCE_DIR}/packaging/tests/package.sh)
