@@ -6,6 +6,8 @@
 #   installs_and_purges   dpkg installs it into a root of its own, whose account its scripts
 #                         make there; the sample profile starts a node; purge takes it all
 #   unit_verifies         both units pass systemd-analyze verify
+#   unit_reloads          each unit's reload, run as systemd runs it with nothing on PATH,
+#                         makes a node log SIGHUP and live on; its program is Essential
 #   unit_exposure         the system unit's systemd-analyze security exposure is 2.5 or less
 # package.sh STEP BUILD DIR HARDENED [BINARIES...]: HARDENED is the build's VN_HARDENED; the
 # binaries are those that answer --version.
@@ -23,6 +25,18 @@ case $hardened in ON | on | TRUE | true | 1) ;;
 *) skip "this build (sanitizers, fuzzing or no dpkg-buildflags) is not what the package ships" ;;
 esac
 [ "$mode" = build ] || [ -d "$root" ] || skip "no unpacked package (package.build did not run)"
+
+# Starts velnad BIN on PROFILE, logging into LOG, and waits (5 s at most) for it to say it is
+# up; its pid is in $pid.
+start_node() { # bin profile log
+    "$1" --profile "$2" >"$3" 2>&1 &
+    pid=$!
+    i=0
+    while [ $i -lt 500 ] && ! grep -q "up: programs at" "$3" && kill -0 $pid 2>/dev/null; do
+        sleep 0.01
+        i=$((i + 1))
+    done
+}
 
 # A unit as installed, with velnad from the unpacked package.
 unit_copy() { # unit-path new-name
@@ -95,13 +109,7 @@ installs_and_purges)
     rm -rf "$node" && mkdir -p "$node" && chmod 700 "$node"
     sed -e "s|\"alice\"|\"$(id -un)\"|" -e "s|/var/lib/velna/NODE|$node|" \
         -e "s|^# socket = .*|socket = \"$node/node.sock\"|" "$sys/etc/velna/node.toml.sample" >"$node/node.toml"
-    "$sys/usr/sbin/velnad" --profile "$node/node.toml" >"$node/log" 2>&1 &
-    pid=$!
-    i=0
-    while [ $i -lt 500 ] && ! grep -q "up: programs at" "$node/log" && kill -0 $pid 2>/dev/null; do
-        sleep 0.01
-        i=$((i + 1))
-    done
+    start_node "$sys/usr/sbin/velnad" "$node/node.toml" "$node/log"
     kill $pid 2>/dev/null
     wait $pid
     grep -q "up: programs at $node/node.sock" "$node/log" || fail "the sample profile did not start a node: $(cat "$node/log")"
@@ -130,6 +138,33 @@ unit_verifies)
           "$dir/units/user/velnad@.service" 2>&1) || { echo "$out"; fail "systemd-analyze --user verify"; }
     [ -z "$out" ] || { echo "$out"; fail "systemd-analyze --user verify warned"; }
     echo "velnad@.service verifies, as a system and as a user unit"
+    ;;
+unit_reloads)
+    need dpkg-query
+    node=$dir/reload
+    rm -rf "$node" && mkdir -p "$node" && chmod 700 "$node"
+    printf '[node]\nid = "SERVER1"\nuser = "OPERATOR"\nsocket = "%s"\n' "$node/node.sock" >"$node/node.toml"
+    for unit in $(ls "$root"/lib/systemd/system/velnad@.service "$root"/usr/lib/systemd/system/velnad@.service \
+                     "$root"/usr/lib/systemd/user/velnad@.service 2>/dev/null); do
+        line=$(sed -n 's/^ExecReload=//p' "$unit")
+        [ -n "$line" ] || fail "$unit has no ExecReload"
+        program=${line%% *}
+        owner=$(dpkg -S "$program" 2>/dev/null | grep -v '^diversion' | sed 's/:.*//' | head -1)
+        [ "$(dpkg-query -W -f='${Essential}' "$owner" 2>/dev/null)" = yes ] ||
+            fail "$unit reloads with $program, which is in ${owner:-no package} and not Essential"
+        start_node "$root/usr/sbin/velnad" "$node/node.toml" "$node/log"
+        kill -0 $pid 2>/dev/null || fail "no node to reload: $(cat "$node/log")"
+        # As systemd runs it: $$ is a dollar sign, MAINPID the node, and no PATH to find kill on.
+        command=$(printf '%s' "$line" | sed 's/\$\$/$/g')
+        eval "env -i MAINPID=$pid $command" || fail "$unit: $command failed"
+        i=0
+        while [ $i -lt 500 ] && ! grep -q "SIGHUP" "$node/log"; do sleep 0.01; i=$((i + 1)); done
+        grep -q "SIGHUP" "$node/log" || fail "$unit: the node did not hear the reload: $(cat "$node/log")"
+        kill -0 $pid 2>/dev/null || fail "$unit: the reload ended the node: $(cat "$node/log")"
+        kill $pid
+        wait $pid
+        echo "$unit reloads with $program ($owner, Essential): $(grep SIGHUP "$node/log" | head -1)"
+    done
     ;;
 unit_exposure)
     need systemd-analyze
