@@ -139,6 +139,18 @@ TEST(ReadmeSetUp, Step5AnyDriveLetterAtTheShareLeavesLpt1PrintingAtTheSuperstati
     }
     EXPECT_FALSE(std::filesystem::exists(local)) << "a captured port never prints on its own sink";
 
+    // The drive is [drives]' own when VN_DRIVE_F is unset; a program that finds nothing there
+    // says where it looked.
+    auto news = program(t.net, "WS2", {"vnnews", "F"});
+    EXPECT_NE(news.status, 0);
+    EXPECT_NE(line_with(news.err, {"vnnews: looked for F:\\MAIL; drive F: has no host directory"}), "") << news.err;
+    std::filesystem::rename(share, share + ".unmounted");
+    news = program(t.net, "WS1", {"vnnews", "F"});
+    EXPECT_NE(line_with(news.err, {"drive F: is " + share + ", which is no directory (the node's [drives]; VN_DRIVE_F is unset)"}),
+              "")
+        << news.err;
+    std::filesystem::rename(share + ".unmounted", share);
+
     auto check = velna(t.net, "WS1", {"check"}, {{"VN_DRIVE_F", share}});
     EXPECT_NE(line_with(check.out, {"ok   drive F: " + share, "a probe written here is seen there"}), "")
         << check.out;
