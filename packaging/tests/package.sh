@@ -107,18 +107,31 @@ installs_and_purges)
     # The sample, filled in for this host's own account, is a profile a node starts from.
     node=$dir/node
     rm -rf "$node" && mkdir -p "$node" && chmod 700 "$node"
-    sed -e "s|\"alice\"|\"$(id -un)\"|" -e "s|/var/lib/velna/NODE|$node|" \
-        -e "s|^# socket = .*|socket = \"$node/node.sock\"|" "$sys/etc/velna/node.toml.sample" >"$node/node.toml"
-    start_node "$sys/usr/sbin/velnad" "$node/node.toml" "$node/log"
-    kill $pid 2>/dev/null
-    wait $pid
-    grep -q "up: programs at $node/node.sock" "$node/log" || fail "the sample profile did not start a node: $(cat "$node/log")"
+    # Then its lines for a LAN, uncommented as the comments say: its own identity and the pinned
+    # peer, then the shared key too for the peer that is not pinned.
+    "$sys/usr/sbin/velnad" --new-identity "$node/NODE.id" >/dev/null || fail "velnad --new-identity"
+    "$sys/usr/sbin/velnad" --new-key "$node/lan.key" || fail "velnad --new-key"
+    printf '%s\n' "s|^# listen = .*|listen = \"127.0.0.1:0\"|" 's|^# \(identity_file\)|\1|' \
+        's|^# \(\[peers\]\)|\1|' 's|^# \(WS1 =\)|\1|' >"$node/pinned.sed"
+    { cat "$node/pinned.sed"; printf '%s\n' 's|^# \(key_file\)|\1|' 's|^# \(WS2 =\)|\1|'; } >"$node/shared_key.sed"
+    : >"$node/alone.sed"
+    for variant in alone pinned shared_key; do
+        sed -e "s|\"alice\"|\"$(id -un)\"|" -e "s|/var/lib/velna/NODE|$node|" -e "s|/etc/velna|$node|" \
+            -e "s|^# socket = .*|socket = \"$node/node.sock\"|" -f "$node/$variant.sed" \
+            "$sys/etc/velna/node.toml.sample" >"$node/node.toml"
+        start_node "$sys/usr/sbin/velnad" "$node/node.toml" "$node/log"
+        kill $pid 2>/dev/null
+        wait $pid
+        grep -q "up: programs at $node/node.sock" "$node/log" ||
+            fail "the sample profile ($variant) did not start a node: $(cat "$node/log") $(cat "$node/node.toml")"
+    done
+    grep -q "peer WS2 .*not pinned" "$node/log" || fail "no warning for the unpinned peer: $(cat "$node/log")"
     dpkg_root --purge velna-utilities >"$dir/purge.log" 2>&1 || { cat "$dir/purge.log"; fail "dpkg --purge"; }
     ! grep -q '^velna:' "$sys/etc/passwd" "$sys/etc/group" || fail "the account velna is still in the root"
     [ ! -e "$sys/etc/velna/node.toml.sample" ] || fail "the sample profile stayed after purge"
     [ ! -e "$sys/usr/sbin/velnad" ] || fail "velnad stayed after purge"
     [ "$(cat /etc/passwd /etc/group)" = "$host_accounts" ] || fail "this host's accounts changed"
-    echo "installed into $sys with its account, started the sample profile, purged"
+    echo "installed into $sys with its account, started the sample profile alone, pinned and with the key, purged"
     ;;
 unit_verifies)
     need systemd-analyze
