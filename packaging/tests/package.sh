@@ -2,7 +2,8 @@
 # The Debian package as an administrator gets it, never installed on this host:
 #   build                 cpack makes it; it is unpacked into a temporary root
 #   lintian               lintian finds no error, no warning and no missing hardening
-#   runs_from_its_root    each binary there answers --version and has its page
+#   runs_from_its_root    each binary there answers --version and has its page; the bash
+#                         completion is there under each name it completes
 #   installs_and_purges   dpkg installs it into a root of its own, whose account its scripts
 #                         make there; the sample profile starts a node; purge takes it all
 #   unit_verifies         both units pass systemd-analyze verify
@@ -80,6 +81,10 @@ runs_from_its_root)
         esac
     done
     [ -x "$root/usr/bin/vnsecu" ] && [ -x "$root/usr/bin/velna" ] || fail "vnsecu or velna missing"
+    completions=$root/usr/share/bash-completion/completions
+    for name in velna velnad vnspool vncal vncalmas vnnews vndate; do
+        [ -f "$completions/$name" ] || fail "no bash completion for $name in $completions"
+    done
     [ $count -gt 0 ] || fail "no binary answered --version"
     echo "$count binaries answered --version from the package root"
     ;;
