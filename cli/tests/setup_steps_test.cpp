@@ -75,7 +75,8 @@ TEST(ReadmeSetUp, Step1EachNodeMakesItsIdentityAndPrintsTheLineToPin) {
     scratch_dir dir;
     auto made = run_program({bin_path("velnad"), "--new-identity", dir.path("node.id")});
     ASSERT_EQ(made.status, 0) << made.err;
-    EXPECT_TRUE(std::regex_match(made.out, std::regex("([A-Z2-7]{6}-){5}[A-Z2-7]{6}\n"))) << made.out;
+    EXPECT_TRUE(std::regex_match(made.out, std::regex("([A-Z2-7]{6}-){5}[A-Z2-7]{6}\n")))
+        << made.out;
     struct stat st {};
     ASSERT_EQ(::stat(dir.path("node.id").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -91,14 +92,17 @@ TEST(ReadmeSetUp, Steps2To4PinnedNodesStartAndVndateAndStatusAnswerAtEach) {
     for (const auto& [node, peer] : {std::pair{"WS1", "SERVER1"}, std::pair{"SERVER1", "WS1"}}) {
         auto status = velna(t.net, node, {"status"});
         EXPECT_EQ(status.status, 0) << status.err;
-        EXPECT_NE(line_with(status.out, {"PEER     " + std::string(peer) + " " + t.net.address(peer),
-                                         ", pinned, answered in"}),
-                  "")
-            << node << ":\n" << status.out;
+        EXPECT_NE(
+            line_with(status.out, {"PEER     " + std::string(peer) + " " + t.net.address(peer),
+                                   ", pinned, answered in"}),
+            "")
+            << node << ":\n"
+            << status.out;
     }
     // A SIGHUP is no stop; a SIGTERM is, with status 0.
     ::kill(t.net.pid("SERVER1"), SIGHUP);
-    EXPECT_TRUE(eventually([&] { return t.net.log("SERVER1").find("SIGHUP") != std::string::npos; }));
+    EXPECT_TRUE(
+        eventually([&] { return t.net.log("SERVER1").find("SIGHUP") != std::string::npos; }));
     EXPECT_EQ(program(t.net, "WS1", {"vndate", "SERVER1"}).status, 0) << t.net.log("SERVER1");
     EXPECT_EQ(t.net.stop("SERVER1"), 0);
 }
@@ -143,18 +147,24 @@ TEST(ReadmeSetUp, Step5AnyDriveLetterAtTheShareLeavesLpt1PrintingAtTheSuperstati
     // says where it looked.
     auto news = program(t.net, "WS2", {"vnnews", "F"});
     EXPECT_NE(news.status, 0);
-    EXPECT_NE(line_with(news.err, {"vnnews: looked for F:\\MAIL; drive F: has no host directory"}), "") << news.err;
+    EXPECT_NE(line_with(news.err, {"vnnews: looked for F:\\MAIL; drive F: has no host directory"}),
+              "")
+        << news.err;
     std::filesystem::rename(share, share + ".unmounted");
     news = program(t.net, "WS1", {"vnnews", "F"});
-    EXPECT_NE(line_with(news.err, {"drive F: is " + share + ", which is no directory (the node's [drives]; VN_DRIVE_F is unset)"}),
-              "")
+    EXPECT_NE(
+        line_with(news.err, {"drive F: is " + share +
+                             ", which is no directory (the node's [drives]; VN_DRIVE_F is unset)"}),
+        "")
         << news.err;
     std::filesystem::rename(share + ".unmounted", share);
 
     auto check = velna(t.net, "WS1", {"check"}, {{"VN_DRIVE_F", share}});
-    EXPECT_NE(line_with(check.out, {"ok   drive F: " + share, "a probe written here is seen there"}), "")
+    EXPECT_NE(
+        line_with(check.out, {"ok   drive F: " + share, "a probe written here is seen there"}), "")
         << check.out;
-    EXPECT_NE(line_with(check.out, {"ok   drive F: locks: a lock held here keeps SERVER1's out"}), "")
+    EXPECT_NE(line_with(check.out, {"ok   drive F: locks: a lock held here keeps SERVER1's out"}),
+              "")
         << check.out;
 }
 
@@ -188,10 +198,12 @@ TEST(ReadmeSetUp, TwoNodesPrintFromWs1ThroughAnInitiatedSpoolFile) {
 
     auto report = program(t.net, "WS1", {"vnspool", "LPT1,R"});
     EXPECT_EQ(report.status, 0) << report.out << report.err;
-    EXPECT_NE(line_with(report.out, {"***Spooled Files for ALICE    at NODE SERVER1 "}), "") << report.out;
+    EXPECT_NE(line_with(report.out, {"***Spooled Files for ALICE    at NODE SERVER1 "}), "")
+        << report.out;
     EXPECT_NE(line_with(report.out, {"REPORT  .PRN"}), "") << report.out;
     EXPECT_TRUE(eventually([&] {
-        return line_with(velna(t.net, "WS1", {"notices"}).out, {"REPORT  .PRN of ALICE on LPT1: printed"}) != "";
+        return line_with(velna(t.net, "WS1", {"notices"}).out,
+                         {"REPORT  .PRN of ALICE on LPT1: printed"}) != "";
     })) << velna(t.net, "WS1", {"notices"}).out;
 }
 
@@ -209,20 +221,24 @@ TEST(ReadmeSetUp, FromTheSharedKeyToIdentitiesOneNodeAtATime) {
         return line_with(status.out, {"PEER     SERVER1 ", how, "answered in"}) != "";
     };
     EXPECT_TRUE(answered(", not pinned, ")) << velna(net, "WS1", {"status"}).out;
-    EXPECT_NE(net.log("SERVER1").find("not pinned"), std::string::npos) << "each unpinned peer is warned of";
+    EXPECT_NE(net.log("SERVER1").find("not pinned"), std::string::npos)
+        << "each unpinned peer is warned of";
 
     // Step 1: an identity on each node, the key kept, the peers still plain addresses.
-    const auto plain = [&](const std::string& peer) { return "[peers]\n" + peer + " = \"" + net.address(peer) + "\"\n"; };
+    const auto plain = [&](const std::string& peer) {
+        return "[peers]\n" + peer + " = \"" + net.address(peer) + "\"\n";
+    };
     const auto pinned = [&](const std::string& peer) {
-        return "[peers]\n" + peer + " = { address = \"" + net.address(peer) + "\", identity = \"" + net.identity(peer) +
-               "\" }\n";
+        return "[peers]\n" + peer + " = { address = \"" + net.address(peer) + "\", identity = \"" +
+               net.identity(peer) + "\" }\n";
     };
     for (auto* o : {&server, &ws}) {
         o->trust = proof::identities;
         o->peers.clear();
     }
     const std::string server_tables = server.tables, ws_tables = ws.tables;
-    auto restart = [&](const std::string& id, node_options& o, const std::string& peers, const std::string& tables) {
+    auto restart = [&](const std::string& id, node_options& o, const std::string& peers,
+                       const std::string& tables) {
         net.stop(id);
         o.tables = peers + tables;
         net.start(id, o);

@@ -140,7 +140,9 @@ std::string drive_table::current_directory(char drive) const {
     return upper(join(it->second.cwd, it->second.cwd.size(), '\\'));
 }
 
-bool names_drive(std::string_view path) { return path.size() >= 2 && path[1] == ':'; }
+bool names_drive(std::string_view path) {
+    return path.size() >= 2 && path[1] == ':';
+}
 
 int drive_table::split(std::string_view path, char& drive,
                        std::vector<std::string>& components) const {

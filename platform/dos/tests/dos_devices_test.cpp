@@ -76,9 +76,11 @@ TEST_F(dos_devices, printer_ports_do_not_depend_on_the_drives) {
         EXPECT_EQ(print(dos, "LPT1", "a"), 0) << c.name;
         EXPECT_EQ(print(dos, "PRN.TXT", "b"), 0) << c.name;
         EXPECT_EQ(tree.read_file("lpt.out"), "ab") << c.name;
-        EXPECT_EQ(dos.open("Q:LPT1", 1), -err::invalid_drive) << c.name << ": a drive named is still a drive";
+        EXPECT_EQ(dos.open("Q:LPT1", 1), -err::invalid_drive)
+            << c.name << ": a drive named is still a drive";
         if (!c.current) {
-            EXPECT_EQ(dos.open("README.TXT", 0), -err::invalid_drive) << c.name << ": a file still needs its drive";
+            EXPECT_EQ(dos.open("README.TXT", 0), -err::invalid_drive)
+                << c.name << ": a file still needs its drive";
         }
     }
 }
