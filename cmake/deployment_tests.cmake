@@ -5,10 +5,13 @@
 add_test(NAME manual_pages.render COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/tests/render_manuals.sh
                                           ${PROJECT_SOURCE_DIR}/man)
 set_tests_properties(manual_pages.render PROPERTIES SKIP_RETURN_CODE 77)
+add_test(NAME manual_pages.no_control_bytes COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/tests/manual_bytes.sh
+                                                    ${PROJECT_SOURCE_DIR}/man)
 
 set(vn_package_dir ${CMAKE_BINARY_DIR}/package-test)
 set(vn_package_script ${PROJECT_SOURCE_DIR}/packaging/tests/package.sh)
-set(vn_package_tests build lintian runs_from_its_root installs_and_purges unit_verifies unit_exposure)
+set(vn_package_tests build lintian runs_from_its_root installs_and_purges unit_verifies unit_reloads
+                      unit_exposure)
 foreach(step ${vn_package_tests})
   add_test(NAME package.${step} COMMAND sh ${vn_package_script} ${step} ${CMAKE_BINARY_DIR} ${vn_package_dir}
                                         ${VN_HARDENED} ${vn_standard_options})

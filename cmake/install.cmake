@@ -77,6 +77,19 @@ install(CODE "
 install(FILES ${vn_units}/system/velnad@.service DESTINATION lib/systemd/system)
 install(FILES ${vn_units}/user/velnad@.service DESTINATION lib/systemd/user)
 install(FILES packaging/sysusers.conf DESTINATION lib/sysusers.d RENAME velna-utilities.conf)
+# Bash completion, found by bash-completion under each command's name: the file once, and the
+# other commands that it completes as links to it (installed as the links they are).
+set(vn_completion_dir ${CMAKE_BINARY_DIR}/bash-completion)
+configure_file(cli/bash-completion/velna ${vn_completion_dir}/velna COPYONLY)
+set(vn_completions ${vn_completion_dir}/velna)
+foreach(program velnad vnspool vncal vncalmas vnnews vndate)
+  if(program IN_LIST vn_installed)
+    file(CREATE_LINK velna ${vn_completion_dir}/${program} SYMBOLIC)
+    list(APPEND vn_completions ${vn_completion_dir}/${program})
+  endif()
+endforeach()
+install(FILES ${vn_completions} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
+
 # Where the system unit looks for profiles, whatever the prefix.
 install(FILES packaging/node.toml.sample DESTINATION /etc/velna)
 

@@ -67,6 +67,13 @@ struct resolved {
     }
 };
 
+// Whether a DOS path starts with its drive letter ("X:").
+bool names_drive(std::string_view path);
+// The normalised components of a path without its drive, taken from cwd when it is relative.
+// 0 or -3.
+int split_components(std::string_view path, const std::vector<std::string>& cwd,
+                     std::vector<std::string>& components);
+
 class drive_table {
 public:
     explicit drive_table(const dos_config& config);

@@ -114,6 +114,10 @@ drive_table::drive_table(const dos_config& config) {
         }
         drives_[l] = std::move(d);
     }
+    // DOS always has a current drive: where no root holds the working directory it is C:, or
+    // the first drive there is when C: is not one, so that a name without a drive (a printer
+    // port above all) never meets a drive that is not there.
+    if (!found && !drives_.empty() && !drives_.count('C')) current_ = drives_.begin()->first;
     // Only the current drive keeps a current directory below its root.
     for (auto& [l, d] : drives_)
         if (l != current_) d.cwd.clear();
@@ -136,17 +140,26 @@ std::string drive_table::current_directory(char drive) const {
     return upper(join(it->second.cwd, it->second.cwd.size(), '\\'));
 }
 
+bool names_drive(std::string_view path) {
+    return path.size() >= 2 && path[1] == ':';
+}
+
 int drive_table::split(std::string_view path, char& drive,
                        std::vector<std::string>& components) const {
     drive = current_;
-    if (path.size() >= 2 && path[1] == ':') {
+    if (names_drive(path)) {
         drive = static_cast<char>(upper(path.substr(0, 1))[0]);
         path.remove_prefix(2);
     }
     auto it = drives_.find(drive);
     if (it == drives_.end()) return -dos_error::invalid_drive;
+    return split_components(path, it->second.cwd, components);
+}
+
+int split_components(std::string_view path, const std::vector<std::string>& cwd,
+                     std::vector<std::string>& components) {
     components.clear();
-    if (path.empty() || !is_sep(path[0])) components = it->second.cwd;
+    if (path.empty() || !is_sep(path[0])) components = cwd;
     std::size_t i = 0;
     while (i <= path.size()) {
         std::size_t j = i;
@@ -195,7 +208,16 @@ int drive_table::resolve_directory(char drive, const std::vector<std::string>& c
 int drive_table::resolve(std::string_view path, resolved& out) const {
     char drive = 0;
     std::vector<std::string> comps;
-    if (int r = split(path, drive, comps); r < 0) return r;
+    if (int r = split(path, drive, comps); r < 0) {
+        // A device needs no drive: PRN without a drive letter is the printer even on a node
+        // none of whose drives could be opened.
+        if (r != -dos_error::invalid_drive || names_drive(path)) return r;
+        if (split_components(path, {}, comps) < 0 || comps.empty() || !device_of(comps.back()))
+            return r;
+        out.drive = drive;
+        out.device = device_of(comps.back());
+        return 0;
+    }
     if (comps.empty()) return resolve_directory(drive, comps, out);
     std::string last = comps.back();
     comps.pop_back();

@@ -2,7 +2,8 @@
 # The demo as a newcomer meets it: demo.sh lays out its tree and starts its nodes and its tmux
 # session, and every hint that a node's window prints is typed there as printed. A command
 # ends with status 0 (vnsecu, which ends with 2 after F4, excepted); a full-screen program
-# must come up and end on F4; vnsecu's report must reach SERVER1's printer.
+# must come up and end on F4; vnsecu's report must reach SERVER1's printer. Every line the demo
+# prints fits 80 columns, and the stop command it prints, with the demo's variables, stops it.
 #   demo_hints.sh SOURCE BIN DIR
 set -u
 src=$1 bin=$2 dir=$3
@@ -16,13 +17,20 @@ command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
 
 rm -rf "$dir" && mkdir -p "$dir" && ln -s "$bin" "$dir/bin"
 demo=$dir/demo
+# The build folder given as make gives it, relative to where the demo starts.
+cd "$(dirname "$dir")" || fail "no folder above $dir"
+build=$(basename "$dir")
 # Two free loopback ports in a row, for SERVER1 and WS1.
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 port=$((20000 + $$ % 20000))
 while listening $port || listening $((port + 1)); do port=$((port + 2)); done
-export VN_DEMO_PORT=$port VN_DEMO_TMUX=velna-demo-test-$$
-trap 'bash "$src/scripts/demo.sh" "$dir" stop >/dev/null 2>&1' EXIT
-bash "$src/scripts/demo.sh" "$dir" >"$dir/demo.log" 2>&1 || { cat "$dir/demo.log"; fail "demo.sh"; }
+export VN_DEMO_PORT=$port VN_DEMO_TMUX=vn-demo-$$
+# A home of its own: the node shells read ~/.bashrc, and this host's may wait on anything.
+mkdir -p "$dir/home" && export HOME=$dir/home
+trap 'bash "$src/scripts/demo.sh" "$build" stop >/dev/null 2>&1' EXIT
+bash "$src/scripts/demo.sh" "$build" >"$dir/demo.log" 2>&1 || { cat "$dir/demo.log"; fail "demo.sh"; }
+stop_command="VN_DEMO_PORT=$port VN_DEMO_TMUX=$VN_DEMO_TMUX make demo-stop BUILD=$build"
+grep -A1 -xF "End it with:" "$dir/demo.log" | grep -qxF "$stop_command" || { cat "$dir/demo.log"; fail "no stop command with the demo's variables"; }
 
 tmux_() { tmux -L "$VN_DEMO_TMUX" "$@"; }
 pane() { tmux_ capture-pane -p -t "velna-demo:$1"; }
@@ -82,9 +90,17 @@ run_hint() {
     echo "ok: [$window] $command"
 }
 
+# Every line a window or demo.sh prints, within the window's 80 columns.
+too_wide() { awk -v f="$1" 'length($0) > 80 { print f ": " length($0) " columns: " $0; bad = 1 } END { exit !bad }' "$1"; }
+for node in ws1 server1; do
+    sed -n "/^cat <<'HINTS'\$/,/^HINTS\$/p" "$demo/run/$node.rc" | sed '1d;$d' >"$dir/$node.hints"
+    ! too_wide "$dir/$node.hints" || fail "$node's hints do not fit 80 columns"
+done
+! too_wide "$dir/demo.log" || fail "demo.sh's lines do not fit 80 columns"
+
 for node in ws1 server1; do
     window=$(echo $node | tr a-z A-Z)
-    wait_for "make demo-stop ends the demo."
+    wait_for "The demo ends with:" && wait_for "$stop_command"
     hints=$(hints_of $node)
     [ -n "$hints" ] || fail "no hints in $node's window"
     # The hints as the window shows them are the hints that are run.
@@ -93,4 +109,14 @@ for node in ws1 server1; do
     done <<<"$hints"
     while IFS= read -r command; do run_hint "$command"; done <<<"$hints"
 done
-echo "every hint worked as printed"
+
+# The stop command as printed (make runs the script so), and nothing of the demo is left.
+pids=$(cat "$demo/run/pids")
+bash "$src/scripts/demo.sh" "$build" stop >/dev/null 2>&1 || fail "the demo's stop failed"
+window=""
+! tmux_ has-session -t velna-demo 2>/dev/null || fail "the tmux session is still there after the stop"
+for pid in $pids; do
+    for _ in $(seq 500); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
+    ! kill -0 "$pid" 2>/dev/null || fail "velnad $pid still runs after the stop"
+done
+echo "every hint worked as printed; the demo stopped as its hint says"

@@ -94,7 +94,10 @@ std::string port_failure(int lpt, int error) {
     std::string device = "LPT" + std::to_string(lpt);
     std::string variable = "VN_" + device;
     const char* sink = std::getenv(variable.c_str());
-    if (sink == nullptr || *sink == '\0')
+    const bool unset = sink == nullptr || *sink == '\0';
+    // Only a refusal is a port with nowhere to print; anything else is the DOS layer's own error.
+    if (unset && error != 5) return device + " cannot be opened: " + dos_error_words(error);
+    if (unset)
         return device + " prints nowhere: " + variable + " is unset and this node's velnad does not take " + device;
     return device + " (" + variable + "=" + sink + ") cannot be opened: " + dos_error_words(error);
 }
@@ -163,6 +166,8 @@ int ask(const vw::operator_request& q, std::ostream& out, std::ostream& err) {
         return 1;
     }
     if (!q.json) {
+        // An empty list says so: no output at all looks like a tool that did nothing.
+        if (a.text.empty() && q.op == vw::operator_op::notices) a.text = "no notices\n";
         out << a.text;
         return 0;
     }

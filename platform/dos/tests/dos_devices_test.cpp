@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "platform/dos/dos.h"
@@ -40,6 +42,47 @@ TEST_F(dos_devices, printer_names_in_any_directory_and_with_any_extension) {
     int h = dos.create("C:\\SUB\\PRN", 0);
     EXPECT_GE(h, 0) << "create of a device opens it";
     dos.close(h);
+}
+
+// The ports print whatever the drives are: one letter that is not C:, a working directory
+// outside every drive, or a drive whose folder is not there (a share not mounted yet).
+TEST_F(dos_devices, printer_ports_do_not_depend_on_the_drives) {
+    auto out = tree.path("lpt.out").string();
+    auto f = tree.path("share").string();
+    std::filesystem::create_directories(f);
+    const struct {
+        const char* name;
+        std::map<char, std::string> drives;
+        std::string cwd;
+        char current;
+    } cases[] = {
+        {"F: alone, working directory outside it", {{'F', f}}, tree.root().string(), 'F'},
+        {"F: alone, working directory in it", {{'F', f}}, f, 'F'},
+        {"D: and F:, working directory outside", {{'F', f}, {'D', f}}, tree.root().string(), 'D'},
+        {"C: and F:, working directory outside", {{'F', f}, {'C', f}}, tree.root().string(), 'C'},
+        {"F: whose folder is not there", {{'F', tree.path("unmounted").string()}}, f, 0},
+    };
+    for (const auto& c : cases) {
+        platform::dos_config cfg;
+        cfg.drives = c.drives;
+        cfg.cwd = c.cwd;
+        cfg.printers = {{1, "file:" + out}};
+        dos_services dos(cfg);
+        if (c.current) {
+            EXPECT_EQ(dos.current_drive(), c.current) << c.name;
+            EXPECT_TRUE(dos.drive_exists(dos.current_drive())) << c.name;
+        }
+        std::filesystem::remove(out);
+        EXPECT_EQ(print(dos, "LPT1", "a"), 0) << c.name;
+        EXPECT_EQ(print(dos, "PRN.TXT", "b"), 0) << c.name;
+        EXPECT_EQ(tree.read_file("lpt.out"), "ab") << c.name;
+        EXPECT_EQ(dos.open("Q:LPT1", 1), -err::invalid_drive)
+            << c.name << ": a drive named is still a drive";
+        if (!c.current) {
+            EXPECT_EQ(dos.open("README.TXT", 0), -err::invalid_drive)
+                << c.name << ": a file still needs its drive";
+        }
+    }
 }
 
 TEST_F(dos_devices, command_printer_gets_the_output_on_its_input) {
