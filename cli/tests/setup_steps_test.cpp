@@ -8,11 +8,13 @@
 #include <regex>
 #include <sstream>
 
-#include "velna/testing/eventually.h"
+#include "tests/support/eventually.h"
 #include "velna/testing/lan.h"
 
 namespace velna::testing {
 namespace {
+
+using vn_test::eventually;
 
 // The line of text that holds every part, or "" when none does.
 std::string line_with(const std::string& text, const std::vector<std::string>& parts) {
