@@ -55,13 +55,17 @@ std::uint16_t queue_text(spool::engine& engine, int lpt, std::string& text) {
     std::size_t left_out = 0;
     auto printers = engine.printers();
     if (auto* p = printer_of(printers, lpt)) add_line(text, printer_line(*p), left_out);
-    add_line(text,
-             "JOB   LPT POS STATE    OWNER    NODE            BYTES    CREATED             NAME",
-             left_out);
+    // One port's queue under its printer's line, so no column repeats the port: the header
+    // fits an 80-column window.
+    if (jobs.empty())
+        add_line(text, "no jobs", left_out);
+    else
+        add_line(text, "JOB   POS STATE    OWNER    NODE            BYTES    CREATED             NAME",
+                 left_out);
     for (const auto& j : jobs) {
         char line[200];
-        std::snprintf(line, sizeof line, "%-5u %-3d %-3d %-8s %-8s %-15s %-8u %-19s %s", j.id,
-                      j.lpt, j.position, j.state.c_str(), j.owner.empty() ? "-" : j.owner.c_str(),
+        std::snprintf(line, sizeof line, "%-5u %-3d %-8s %-8s %-15s %-8u %-19s %s", j.id,
+                      j.position, j.state.c_str(), j.owner.empty() ? "-" : j.owner.c_str(),
                       j.origin_node.c_str(), j.size, j.created.empty() ? "-" : j.created.c_str(),
                       j.name.c_str());
         add_line(text, line, left_out);

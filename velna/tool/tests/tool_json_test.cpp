@@ -107,6 +107,15 @@ TEST_F(json_lan, AFailingPrinterKeepsItsJobsEachWithItsCreationTime) {
     auto table = run("velna", "WS1", {"queue"}).out;
     EXPECT_NE(table.find("BYTES    CREATED             NAME"), std::string::npos) << table;
     EXPECT_NE(table.find(" 1989-01-05 10:"), std::string::npos) << table;
+    const auto header = table.substr(table.find("JOB "));
+    EXPECT_LE(header.find('\n'), 80u) << "the header fits an 80-column window:\n" << table;
+}
+
+TEST_F(json_lan, AnEmptyQueueSaysSo) {
+    start("file:lpt1.out");
+    auto table = run("velna", "WS1", {"queue"}).out;
+    EXPECT_NE(table.find("\nno jobs\n"), std::string::npos) << table;
+    EXPECT_EQ(table.find("JOB "), std::string::npos) << table;
 }
 
 TEST_F(json_lan, StatusAndNoticesOfAHealthyLan) {
