@@ -98,17 +98,21 @@ std::uint16_t dos_date_of(long long seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
     localtime_r(&t, &tm);
-    int year = tm.tm_year + 1900;
-    if (year < 1980) return (1 << 5) | 1;
-    if (year > 2107) return static_cast<std::uint16_t>((127 << 9) | (12 << 5) | 31);
-    return static_cast<std::uint16_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    // A time outside the years DOS can hold is shown at the nearest end, never wrapped.
+    const int year = tm.tm_year + 1900;
+    if (year < dos_first_year) return (1 << 5) | 1;
+    if (year > dos_last_year)
+        return static_cast<std::uint16_t>(((dos_last_year - dos_first_year) << 9) | (12 << 5) | 31);
+    return static_cast<std::uint16_t>(((year - dos_first_year) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
 }
 
 std::uint16_t dos_time_of(long long seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
     localtime_r(&t, &tm);
-    if (tm.tm_year + 1900 < 1980) return 0;
+    const int year = tm.tm_year + 1900;
+    if (year < dos_first_year) return 0;
+    if (year > dos_last_year) return static_cast<std::uint16_t>((23 << 11) | (59 << 5) | 29);
     return static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
 }
 
