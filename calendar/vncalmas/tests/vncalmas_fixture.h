@@ -1,4 +1,5 @@
-// A VNCALMAS run on a temporary drive, today 15 June 1988, keys queued before it starts.
+// A VNCALMAS run on a temporary drive, keys queued before it starts; today 15 June 1988 or, for
+// the tests run at each of the clocks, a day of today's years.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -20,18 +21,42 @@ inline std::chrono::system_clock::time_point june_15_1988() {
     return std::chrono::system_clock::from_time_t(582379200);
 }
 
+// What the form shows does not depend on the weekday: each clock is a year's day at noon.
+struct year_clock {
+    const char* name;
+    int year;
+    std::time_t at;
+};
+inline constexpr year_clock year_clocks[] = {
+    {"At1988", 1988, 582379200},   // Wednesday 15 June 1988
+    {"At2027", 2027, 1799064000},  // Monday 4 January 2027
+};
+inline std::string clock_name(const ::testing::TestParamInfo<year_clock>& info) { return info.param.name; }
+inline void PrintTo(const year_clock& c, std::ostream* os) { *os << c.name; }
+
 struct VncalmasTest : ::testing::Test {
+    const year_clock clock;
+    const int year;  // the clock's
     platform::testing::temp_tree tree;
     std::ostringstream out;
     std::unique_ptr<console::testing::headless_session> s;
     cal::master_form_fields form;  // the layout, for finding fields
     bool keys_ran_out = false;
 
-    VncalmasTest() {
+    explicit VncalmasTest(year_clock at = year_clocks[0]) : clock(at), year(at.year) {
         std::filesystem::create_directories(tree.drive('C') / "calendar");
         s = std::make_unique<console::testing::headless_session>(tree.config(), 3,
-                                                                 console::console_config{},
-                                                                 june_15_1988);
+                                                                 console::console_config{}, now());
+    }
+    platform::dos_clock::host_now now() const {
+        return [at = clock.at] { return std::chrono::system_clock::from_time_t(at); };
+    }
+    // A day of the clock's year, or of a year near it: "1225" gives yyyy1225.
+    std::string day(std::string_view mmdd, int years_on = 0) const {
+        return std::to_string(year + years_on) + std::string(mmdd);
+    }
+    std::string master_name(int years_on = 0) const {
+        return "YEAR" + std::to_string(year + years_on) + ".MAS";
     }
 
     // Runs until F4 or F6 ends it, or until the keys run out (the screen then shows where it
@@ -91,6 +116,11 @@ struct VncalmasTest : ::testing::Test {
     std::string field(const cal::field_desc& f) const {
         return s->row(f.row).substr(static_cast<std::size_t>(f.col), static_cast<std::size_t>(f.width));
     }
+};
+
+// The same tests at each of year_clocks.
+struct VncalmasAt : ::testing::WithParamInterface<year_clock>, VncalmasTest {
+    VncalmasAt() : VncalmasTest(GetParam()) {}
 };
 
 }  // namespace vncalmas::testing
