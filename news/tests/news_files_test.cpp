@@ -265,7 +265,8 @@ TEST_F(NewsNumbering, NoFileCanBeCreated) {
     EXPECT_EQ(row(23), "Strike Any Key To Continue");
 }
 
-struct NewsExpiry : VnnewsTest {
+// Every test of NewsExpiry runs at each of news_clocks.
+struct NewsExpiry : VnnewsAt {
     int check(const std::string& name, date_text review = no_review_date) {
         vnnews p(s->con(), s->files(), start);
         p.review_date = review;
@@ -275,7 +276,9 @@ struct NewsExpiry : VnnewsTest {
     }
 };
 
-TEST_F(NewsExpiry, WhatIsShownSkippedAndDeleted) {
+INSTANTIATE_TEST_SUITE_P(Clocks, NewsExpiry, ::testing::ValuesIn(news_clocks), clock_name);
+
+TEST_P(NewsExpiry, WhatIsShownSkippedAndDeleted) {
     const struct {
         const char* what;
         std::string name, bytes;
@@ -283,16 +286,15 @@ TEST_F(NewsExpiry, WhatIsShownSkippedAndDeleted) {
         int result;
         bool kept;
     } cases[] = {
-        {"expires today", "#0001", item_bytes("19880601", "19880615", {"a"}), no_review_date, 0,
-         true},
-        {"expired yesterday", "#0002", item_bytes("19880601", "19880614", {"a"}), no_review_date, 4,
+        {"expires today", "#0001", item_bytes(day("0601"), day("0615"), {"a"}), no_review_date, 0, true},
+        {"expired yesterday", "#0002", item_bytes(day("0601"), day("0614"), {"a"}), no_review_date, 4,
          false},
-        {"expired, also before the review date", "#0003", item_bytes("19880101", "19880101", {"a"}),
-         date_of(1988, 6, 1), 4, false},
-        {"created before the review date", "#0004", item_bytes("19880601", "19881231", {"a"}),
-         date_of(1988, 6, 2), 5, true},
-        {"created on the review date", "#0005", item_bytes("19880602", "19881231", {"a"}),
-         date_of(1988, 6, 2), 0, true},
+        {"expired, also before the review date", "#0003", item_bytes(day("0101"), day("0101"), {"a"}),
+         date_of(year, 6, 1), 4, false},
+        {"created before the review date", "#0004", item_bytes(day("0601"), day("1231"), {"a"}),
+         date_of(year, 6, 2), 5, true},
+        {"created on the review date", "#0005", item_bytes(day("0602"), day("1231"), {"a"}),
+         date_of(year, 6, 2), 0, true},
         {"empty file", "#0006", "", no_review_date, 1, true},
         {"too short for its dates", "#0007", "1988", no_review_date, 3, true},
         {"a foreign file with an early date", "#NOTE.TXT", "0000000000000000 notes", no_review_date,
@@ -307,8 +309,8 @@ TEST_F(NewsExpiry, WhatIsShownSkippedAndDeleted) {
     }
 }
 
-TEST_F(NewsExpiry, AnExpiredItemAnotherReviewerHoldsIsPassedOver) {
-    write_item("#0002", item_bytes("19880601", "19880614", {"a"}));
+TEST_P(NewsExpiry, AnExpiredItemAnotherReviewerHoldsIsPassedOver) {
+    write_item("#0002", item_bytes(day("0601"), day("0614"), {"a"}));
     platform::dos_services other{tree.config()};
     int held = other.open("C:\\MAIL\\#0002", 0);
     ASSERT_GT(held, 0);

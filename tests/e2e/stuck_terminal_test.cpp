@@ -158,7 +158,7 @@ TEST_P(stuck_terminal, a_hang_up_ends_it_cleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, stuck_terminal, ::testing::ValuesIn(full_screen_programs()),
-                         [](const auto& p) { return p.param.name; });
+                         [](const auto& p) { return label(p.param); });
 
 }  // namespace
 }  // namespace vn_e2e

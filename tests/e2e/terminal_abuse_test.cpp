@@ -152,7 +152,7 @@ TEST_P(terminal_abuse, stopped_and_resumed_the_screen_comes_back) {
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, terminal_abuse, ::testing::ValuesIn(full_screen_programs()),
-                         [](const auto& p) { return p.param.name; });
+                         [](const auto& p) { return label(p.param); });
 
 }  // namespace
 }  // namespace vn_e2e
