@@ -54,7 +54,8 @@ const char* field_order(char date_order_us) {
 
 }  // namespace
 
-int parse_date(std::string_view text, int this_year, const console::console_config& config, date8& out) {
+int parse_date(std::string_view text, int this_year, const console::console_config& config,
+               date8& out) {
     const char* order = field_order(config.date_order_us);
     const bool ymd = order[0] == 'y';
     text_reader in{text};
@@ -109,8 +110,8 @@ int parse_date_default_year(std::string_view text, const date8& year_from, int t
     return parse_date(with_year, this_year, config, out);
 }
 
-int parse_shown_date(std::string_view text, const date8& shown, const date8& year_from, int this_year,
-                     const console::console_config& config, date8& out) {
+int parse_shown_date(std::string_view text, const date8& shown, const date8& year_from,
+                     int this_year, const console::console_config& config, date8& out) {
     if (shown != no_date && text == show_date(shown, config)) {
         out = shown;
         return 0;

@@ -250,8 +250,8 @@ std::uint16_t input_check(view& v, std::uint16_t result) {
         return 0;
     }
     const int this_year = p.con.clock().date().year;
-    if (int rc = cal::parse_shown_date(cal::field_text_trimmed(ed, f.date), p.work_date, p.work_date,
-                                       this_year, config, v.new_date)) {
+    if (int rc = cal::parse_shown_date(cal::field_text_trimmed(ed, f.date), p.work_date,
+                                       p.work_date, this_year, config, v.new_date)) {
         show_error(v, f.date, cal::cal_error_text(rc));
         return 0;
     }
@@ -264,7 +264,8 @@ std::uint16_t input_check(view& v, std::uint16_t result) {
     v.new_until = cal::no_date;
     const std::string until = cal::field_text_trimmed(ed, f.until);
     if (!until.empty()) {
-        if (int rc = cal::parse_date_default_year(until, p.work_date, this_year, config, v.new_until)) {
+        if (int rc =
+                cal::parse_date_default_year(until, p.work_date, this_year, config, v.new_until)) {
             show_error(v, f.until, cal::cal_error_text(rc));
             return 0;
         }

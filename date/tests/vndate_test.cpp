@@ -1,16 +1,16 @@
 // VNDATE: its command tail, and every row of its message table through real nodes.
+#include "date/vndate.h"
+
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include "date/vndate.h"
 #include "platform/dos/clock.h"
 #include "velna/testing/lan.h"
 
@@ -61,7 +61,9 @@ struct server_clock {
     std::time_t at;
 };
 const server_clock server_clocks[] = {{"At1988", 1988, 574424430}, {"At2027", 2027, 1799058030}};
-void PrintTo(const server_clock& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const server_clock& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // SERVER1 a superstation whose clock stands at one of server_clocks, WS1 a workstation asking it.
 struct VndateRun : ::testing::TestWithParam<server_clock> {
@@ -184,7 +186,8 @@ TEST_P(VndateRun, SuccessSetsTheClockToTheSuperstations) {
     auto r = vndate({"server1"});
     EXPECT_EQ(r.out, have_set);
     EXPECT_EQ(r.status, 0);
-    expect_same_clock(net.clock("WS1"), net.clock("SERVER1"), GetParam().year);  // year byte 8, or 47
+    expect_same_clock(net.clock("WS1"), net.clock("SERVER1"),
+                      GetParam().year);  // year byte 8, or 47
 }
 
 // A superstation at the edges of DOS's dates: up to the last days of 2107 the clock is taken; a

@@ -15,7 +15,8 @@ namespace {
 // Every test of EditNews runs at each of news_clocks.
 struct EditNews : VnnewsAt {
     std::string header_0000(std::string_view expires = "06/15") const {
-        return "by:CLERK       " + shown("06/15") + "  12:00 pm    #0000    expires " + shown(expires);
+        return "by:CLERK       " + shown("06/15") + "  12:00 pm    #0000    expires " +
+               shown(expires);
     }
 };
 INSTANTIATE_TEST_SUITE_P(Clocks, EditNews, ::testing::ValuesIn(news_clocks), clock_name);
@@ -31,8 +32,8 @@ TEST_P(EditNews, AnItemOfOnePageIsWrittenInItsLayout) {
     type("hello");
     press({key::f1, key::f6, key::f4});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(item("#0000"),
-              day("0615") + day("0615") + "\r\n" + header_0000() + "\r\nhello" + blank_lines(19) + "\x1A");
+    EXPECT_EQ(item("#0000"), day("0615") + day("0615") + "\r\n" + header_0000() + "\r\nhello" +
+                                 blank_lines(19) + "\x1A");
 }
 
 TEST_P(EditNews, TheEditorScreen) {
@@ -407,7 +408,8 @@ TEST_F(VnnewsTest, ExpiriesTypedNearTodaysClock) {
         SCOPED_TRACE(c.head);
         restart();
         s = std::make_unique<console::testing::headless_session>(
-            tree.config(), 3, console::console_config{}, [at = c.at] { return std::chrono::system_clock::from_time_t(at); });
+            tree.config(), 3, console::console_config{},
+            [at = c.at] { return std::chrono::system_clock::from_time_t(at); });
         start.today = c.today;
         start_item(c.entry);
         type("hello");

@@ -14,8 +14,13 @@ struct news_clock {
     int year;
     std::time_t at;
 };
-inline constexpr news_clock news_clocks[] = {{"At1988", 1988, 582379200}, {"At2027", 2027, 1813060800}};
-inline std::string clock_name(const ::testing::TestParamInfo<news_clock>& info) { return info.param.name; }
-inline void PrintTo(const news_clock& c, std::ostream* os) { *os << c.name; }
+inline constexpr news_clock news_clocks[] = {{"At1988", 1988, 582379200},
+                                             {"At2027", 2027, 1813060800}};
+inline std::string clock_name(const ::testing::TestParamInfo<news_clock>& info) {
+    return info.param.name;
+}
+inline void PrintTo(const news_clock& c, std::ostream* os) {
+    *os << c.name;
+}
 
 }  // namespace news::testing

@@ -286,11 +286,12 @@ TEST_P(NewsExpiry, WhatIsShownSkippedAndDeleted) {
         int result;
         bool kept;
     } cases[] = {
-        {"expires today", "#0001", item_bytes(day("0601"), day("0615"), {"a"}), no_review_date, 0, true},
-        {"expired yesterday", "#0002", item_bytes(day("0601"), day("0614"), {"a"}), no_review_date, 4,
-         false},
-        {"expired, also before the review date", "#0003", item_bytes(day("0101"), day("0101"), {"a"}),
-         date_of(year, 6, 1), 4, false},
+        {"expires today", "#0001", item_bytes(day("0601"), day("0615"), {"a"}), no_review_date, 0,
+         true},
+        {"expired yesterday", "#0002", item_bytes(day("0601"), day("0614"), {"a"}), no_review_date,
+         4, false},
+        {"expired, also before the review date", "#0003",
+         item_bytes(day("0101"), day("0101"), {"a"}), date_of(year, 6, 1), 4, false},
         {"created before the review date", "#0004", item_bytes(day("0601"), day("1231"), {"a"}),
          date_of(year, 6, 2), 5, true},
         {"created on the review date", "#0005", item_bytes(day("0602"), day("1231"), {"a"}),

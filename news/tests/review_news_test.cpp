@@ -11,8 +11,10 @@ const std::string frame(80, '\xCD');
 
 // Every test here runs at each of news_clocks.
 struct Review : VnnewsAt {
-    std::string header_one = "by:ANNA        " + shown("06/01") + "  09:00 am    #0001    expires " + shown("12/31");
-    std::string two_pages = item_bytes(day("0601"), day("1231"), numbered_lines(25), true, header_one);
+    std::string header_one =
+        "by:ANNA        " + shown("06/01") + "  09:00 am    #0001    expires " + shown("12/31");
+    std::string two_pages =
+        item_bytes(day("0601"), day("1231"), numbered_lines(25), true, header_one);
     std::string expired = item_bytes(day("0101"), day("0614"), {"old"});
 
     // F2 from the main menu with this review date.

@@ -59,18 +59,23 @@ struct VnnewsTest : ::testing::Test {
                         news_clock at = news_clocks[0])
         : clock(at), year(at.year) {
         std::filesystem::create_directories(tree.drive('C') / "MAIL");
-        s = std::make_unique<console::testing::headless_session>(tree.config(), mode, config, now());
+        s = std::make_unique<console::testing::headless_session>(tree.config(), mode, config,
+                                                                 now());
     }
     platform::dos_clock::host_now now() const {
         return [at = clock.at] { return std::chrono::system_clock::from_time_t(at); };
     }
     // The date text of a day of the clock's year ("0615" gives yyyy0615), the entry a user
     // types for it ("06/15" gives 06/15/yy) and the display form (06/15/yyyy).
-    std::string day(std::string_view mmdd) const { return std::to_string(year) + std::string(mmdd); }
+    std::string day(std::string_view mmdd) const {
+        return std::to_string(year) + std::string(mmdd);
+    }
     std::string typed(std::string_view mm_dd) const {
         return std::string(mm_dd) + "/" + std::to_string(year).substr(2);
     }
-    std::string shown(std::string_view mm_dd) const { return std::string(mm_dd) + "/" + std::to_string(year); }
+    std::string shown(std::string_view mm_dd) const {
+        return std::string(mm_dd) + "/" + std::to_string(year);
+    }
 
     // Runs until the program ends, or until the keys run out (the screen then shows the last
     // wait). The status, or -1 when the keys ran out.

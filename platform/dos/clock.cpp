@@ -26,7 +26,8 @@ std::tm local_tm(sys_clock::time_point tp) {
 }
 
 bool valid_date(int year, int month, int day) {
-    if (year < dos_first_year || year > dos_last_year || month < 1 || month > 12 || day < 1) return false;
+    if (year < dos_first_year || year > dos_last_year || month < 1 || month > 12 || day < 1)
+        return false;
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     int limit = days[month - 1] + (month == 2 && leap ? 1 : 0);

@@ -103,7 +103,8 @@ std::uint16_t dos_date_of(long long seconds) {
     if (year < dos_first_year) return (1 << 5) | 1;
     if (year > dos_last_year)
         return static_cast<std::uint16_t>(((dos_last_year - dos_first_year) << 9) | (12 << 5) | 31);
-    return static_cast<std::uint16_t>(((year - dos_first_year) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    return static_cast<std::uint16_t>(((year - dos_first_year) << 9) | ((tm.tm_mon + 1) << 5) |
+                                      tm.tm_mday);
 }
 
 std::uint16_t dos_time_of(long long seconds) {

@@ -26,7 +26,8 @@ const std::string executed = "Your request has been executed";
 // Every test here runs at each of spool_clocks.
 struct CommandLine : ::testing::TestWithParam<spool::testing::spool_clock> {
     fake_velna velna;
-    platform::dos_clock clock{"", [at = GetParam().at] { return std::chrono::system_clock::from_time_t(at); }};
+    platform::dos_clock clock{
+        "", [at = GetParam().at] { return std::chrono::system_clock::from_time_t(at); }};
     spool::vnspool s{velna, clock};
     const std::string today = "Jan 5, " + std::to_string(GetParam().year);
 
@@ -248,22 +249,22 @@ TEST_P(CommandLine, ReportOfOwnSpoolFiles) {
     lists.entries.push_back(std::vector<std::uint8_t>(40, 0xFF));
     velna.engine = [&](std::vector<std::uint8_t>& b) { return lists(b); };
     ASSERT_EQ(run({"LPT1,R"}), 0);
-    EXPECT_EQ(s.out,
-              "***Spooled Files for OPERATOR at NODE SERVER1          " + today + " ***\n"
-              "FILE         CREATED  PRINTED RETENTION (USER)\n\n"
-              "REPORT  .PRN  05 Jan   05 Jan     00\n"
-              "README        04 Dec              99\n"
-              "X       .A    31 Feb   09 Nov     99\n");
+    EXPECT_EQ(s.out, "***Spooled Files for OPERATOR at NODE SERVER1          " + today +
+                         " ***\n"
+                         "FILE         CREATED  PRINTED RETENTION (USER)\n\n"
+                         "REPORT  .PRN  05 Jan   05 Jan     00\n"
+                         "README        04 Dec              99\n"
+                         "X       .A    31 Feb   09 Nov     99\n");
     EXPECT_EQ(velna.sent.at(0)[0], 5);
     EXPECT_EQ(velna.sent.at(0)[15], 1);  // own files only
 
     lists.entries.clear();
     velna.user = "CLERK";
     ASSERT_EQ(run({"LPT1,R"}), 0);
-    EXPECT_EQ(s.out,
-              "***Spooled Files for CLERK    at NODE SERVER1          " + today + " ***\n"
-              "FILE         CREATED  PRINTED RETENTION (USER)\n\n"
-              "*** NO SPOOLED FILE ***\n");
+    EXPECT_EQ(s.out, "***Spooled Files for CLERK    at NODE SERVER1          " + today +
+                         " ***\n"
+                         "FILE         CREATED  PRINTED RETENTION (USER)\n\n"
+                         "*** NO SPOOLED FILE ***\n");
 
     velna.engine = [](std::vector<std::uint8_t>&) { return 0x22FF; };
     EXPECT_EQ(run({"LPT1,R"}), 1);

@@ -399,7 +399,6 @@ TEST_P(Form, HelpShowsItsTopicAndTheFormComesBackWithItsValues) {
 struct DeviceScreen : Form {};
 INSTANTIATE_TEST_SUITE_P(Clocks, DeviceScreen, ::testing::ValuesIn(spool_clocks), clock_name);
 
-
 TEST_P(DeviceScreen, TerminateAndAbortSendTheirCodeForTheChosenDevice) {
     const struct {
         std::uint16_t key;

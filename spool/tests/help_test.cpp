@@ -10,7 +10,6 @@ namespace {
 struct Help : spool_screens_at {};
 INSTANTIATE_TEST_SUITE_P(Clocks, Help, ::testing::ValuesIn(spool_clocks), clock_name);
 
-
 TEST_P(Help, TheGeneralTopicHasTwoPagesAndF3GoesRound) {
     auto lines = help_lines(help_topic::general);
     const struct {

@@ -56,8 +56,8 @@ class spool_screens : public ::testing::Test {
         display_ = display.get();
         auto config = tree_.config();
         machine_ = std::make_unique<console::session>(
-            std::move(display), std::make_unique<platform::dos_services>(config, now()),
-            mode, console::console_config{});
+            std::move(display), std::make_unique<platform::dos_services>(config, now()), mode,
+            console::console_config{});
         s_ = std::make_unique<vnspool>(velna, clock_);
     }
 

@@ -10,7 +10,6 @@ namespace {
 struct Shell : spool_screens_at {};
 INSTANTIATE_TEST_SUITE_P(Clocks, Shell, ::testing::ValuesIn(spool_clocks), clock_name);
 
-
 TEST_P(Shell, FrameAndMenu) {
     run_until_keys_end();
     EXPECT_EQ(row(0).substr(0, 7), "VNSPOOL");

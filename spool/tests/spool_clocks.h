@@ -15,8 +15,13 @@ struct spool_clock {
     int year;
     std::time_t at;
 };
-inline constexpr spool_clock spool_clocks[] = {{"At1989", 1989, 599997600}, {"At2027", 2027, 1799143200}};
-inline std::string clock_name(const ::testing::TestParamInfo<spool_clock>& info) { return info.param.name; }
-inline void PrintTo(const spool_clock& c, std::ostream* os) { *os << c.name; }
+inline constexpr spool_clock spool_clocks[] = {{"At1989", 1989, 599997600},
+                                               {"At2027", 2027, 1799143200}};
+inline std::string clock_name(const ::testing::TestParamInfo<spool_clock>& info) {
+    return info.param.name;
+}
+inline void PrintTo(const spool_clock& c, std::ostream* os) {
+    *os << c.name;
+}
 
 }  // namespace spool::testing

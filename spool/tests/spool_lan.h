@@ -14,11 +14,11 @@
 
 namespace spool_test {
 
+using spool::testing::spool_clock;
+using spool::testing::spool_clocks;
 using velna::testing::env_changes;
 using velna::testing::node_options;
 using velna::testing::run_result;
-using spool::testing::spool_clock;
-using spool::testing::spool_clocks;
 
 struct spool_lan : ::testing::Test {
     spool_clock clock = spool_clocks[0];

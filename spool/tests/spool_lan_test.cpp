@@ -16,7 +16,8 @@ const std::string id_page_alice_report =
 
 // Every test here runs at each of spool_clocks.
 struct SpoolLan : spool_lan_at {};
-INSTANTIATE_TEST_SUITE_P(Clocks, SpoolLan, ::testing::ValuesIn(spool_test::spool_clocks), spool::testing::clock_name);
+INSTANTIATE_TEST_SUITE_P(Clocks, SpoolLan, ::testing::ValuesIn(spool_test::spool_clocks),
+                         spool::testing::clock_name);
 
 // The printer gets CR LF, as a PC's printer did; the report on standard output ends its lines
 // as the host does.
@@ -29,7 +30,8 @@ TEST_P(SpoolLan, InitiatePrintTerminateGivesIdPageFileAndFormFeed) {
 
     auto r = vnspool("WS1", {"LPT1,R"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("Jan 5, " + std::to_string(clock.year) + " ***\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Jan 5, " + std::to_string(clock.year) + " ***\n"), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("FILE         CREATED  PRINTED RETENTION (USER)\n\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("REPORT  .PRN  05 Jan   05 Jan     00\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find('\r'), std::string::npos) << r.out;

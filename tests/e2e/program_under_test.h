@@ -38,11 +38,12 @@ struct program_under_test {
 inline std::string label(const program_under_test& p) {
     return p.today.starts_with("1988") ? p.name : p.name + "_at_" + p.today.substr(0, 4);
 }
-inline void PrintTo(const program_under_test& p, std::ostream* os) { *os << label(p); }
+inline void PrintTo(const program_under_test& p, std::ostream* os) {
+    *os << label(p);
+}
 
 inline const std::vector<program_under_test>& full_screen_programs() {
-    static const std::vector<program_under_test> all = [] {
-        std::vector<program_under_test> at_1988 = {
+    static const std::vector<program_under_test> all = {
         {"vnsecu", {}, "VELNA Security Maintenance Program", "F4", "\x1bOS",
          {"F1", "text:c:\\sec.dat", "Enter", "text:pw", "Enter"}, "F9 = Define Password Entries", "C:\\SEC.DAT"},
         {"vncalmas", {"C"}, "F1:Update  F4:Quit", "F4", "\x1bOS", {"F1"}, "F1:Display", "C:\\CALENDAR\\YEAR*.MAS"},
@@ -53,16 +54,22 @@ inline const std::vector<program_under_test>& full_screen_programs() {
         {"vnnews", {"c"}, "F1:Edit News", "F4", "\x1bOS",
          {"F1", "text:12/31/79", "Enter"}, "Page 01", "C:\\MAIL\\#????", true},
         {"vnspool", {}, "Please Enter Selection", "F4", "\x1bOS", {}, "", "", true},
-        };
-        std::vector<program_under_test> all = at_1988;
-        for (auto p : at_1988) {
+    };
+    return all;
+}
+
+// Each of them at 1988's clock, and those that show or store dates at 2027's as well.
+inline const std::vector<program_under_test>& programs_at_each_clock() {
+    static const std::vector<program_under_test> all = [] {
+        std::vector<program_under_test> both = full_screen_programs();
+        for (auto p : full_screen_programs()) {
             if (p.name == "vnsecu") continue;
             p.clock_at = 1813140000;
             p.today = "20270616";
             if (p.name == "vncal") p.held_file = "C:\\CALENDAR\\CLERK\\20270616.ACT";
-            all.push_back(p);
+            both.push_back(p);
         }
-        return all;
+        return both;
     }();
     return all;
 }
@@ -83,7 +90,8 @@ struct program_tree {
             cal::master_record master;
             cal::set_master_defaults(master);
             auto m = cal::encode_master(master);
-            tree.write_file("drive_C/calendar/YEAR" + p.today.substr(0, 4) + ".MAS", std::string(m.begin(), m.end()));
+            tree.write_file("drive_C/calendar/YEAR" + p.today.substr(0, 4) + ".MAS",
+                            std::string(m.begin(), m.end()));
             std::string day;
             for (int i = 0; i < cal::schedule_record_count; ++i) {
                 auto b = cal::encode_schedule(cal::schedule_record{});

@@ -34,7 +34,8 @@ struct VnspoolInTmux : ::testing::TestWithParam<spool::testing::spool_clock> {
     // printer: the sink of SERVER1's LPT1.
     void start(const std::string& printer) {
         for (const char* id : {"SERVER1", "WS1"})
-            net.dir().write(std::string(id) + ".clock", std::to_string(GetParam().at - std::time(nullptr)) + "\n");
+            net.dir().write(std::string(id) + ".clock",
+                            std::to_string(GetParam().at - std::time(nullptr)) + "\n");
         server.tables = "[printers]\nLPT1 = \"" + printer + "\"\n[shares]\nC = \"server1-c\"\n";
         net.start("SERVER1", server);
         net.start("WS1", ws);
@@ -115,7 +116,8 @@ TEST_P(VnspoolInTmux, MenuInitiateAndTerminateThenQuit) {
     ASSERT_TRUE(pane.wait_for("Please Enter Selection")) << pane.capture();
     EXPECT_NE(row(pane, 4).find("VELNA Print Spool Maintenance Program"), std::string::npos)
         << pane.capture();
-    EXPECT_EQ(row(pane, 0).substr(67, 11), "Jan 5, " + std::to_string(GetParam().year)) << pane.capture();
+    EXPECT_EQ(row(pane, 0).substr(67, 11), "Jan 5, " + std::to_string(GetParam().year))
+        << pane.capture();
     EXPECT_EQ(row(pane, 7).substr(24), "F1 = Initiate Print Spooler");
     EXPECT_EQ(row(pane, 24).substr(0, 31), "F1=INIT F2=TERM F3=HELP F4=QUIT");
 

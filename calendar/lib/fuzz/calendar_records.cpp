@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int month = cal::read_digits(d.data() + 4, 2), day = cal::read_digits(d.data() + 6, 2);
         FUZZ_CHECK(month >= 1 && month <= 12 && day >= 1 && day <= 31);
         cal::date8 again{};
-        FUZZ_CHECK(cal::parse_date_default_year(text, d, this_year, config, again) == 0 && again == d);
+        FUZZ_CHECK(cal::parse_date_default_year(text, d, this_year, config, again) == 0 &&
+                   again == d);
         break;
     }
     case 3: {

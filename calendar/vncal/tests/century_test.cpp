@@ -22,7 +22,8 @@ std::chrono::system_clock::time_point utc(int y, int mo, int d, int h = 10, int 
 }
 
 struct VncalCentury : VncalTest {
-    std::unique_ptr<node> node_at(std::chrono::system_clock::time_point when, std::string user = "CLERK") {
+    std::unique_ptr<node> node_at(std::chrono::system_clock::time_point when,
+                                  std::string user = "CLERK") {
         return std::make_unique<node>(config(), std::move(user), when);
     }
     void masters(std::initializer_list<int> years) {
@@ -41,13 +42,17 @@ TEST_F(VncalCentury, OnFourthJanuary2027TheDayViewUpdatesRecordsAndPages) {
     masters({2027});
     auto n = node_at(utc(2027, 1, 4));
     n->press({key::f3});
-    n->then([&] { EXPECT_EQ(n->row_trimmed(0), "CLERK    Schedule display for 01/04/27 Monday January 4, 2027"); });
+    n->then([&] {
+        EXPECT_EQ(n->row_trimmed(0),
+                  "CLERK    Schedule display for 01/04/27 Monday January 4, 2027");
+    });
     n->press({key::f1});
     n->then([&] { EXPECT_EQ(n->row(0).substr(18, 7), "update ") << n->screen_text(); });
     n->type("Budget review");
     n->press({key::pgdn});
     n->type("y");
-    n->then([&] { EXPECT_EQ(heading(*n), "01/05/27 Tuesday January 5, 2027") << n->screen_text(); });
+    n->then(
+        [&] { EXPECT_EQ(heading(*n), "01/05/27 Tuesday January 5, 2027") << n->screen_text(); });
     n->press({key::f4});
     EXPECT_EQ(n->run(master88), 0) << n->screen_text();
     auto rec = record("CLERK", "20270104", 1);
@@ -64,11 +69,16 @@ TEST_F(VncalCentury, PagingAcrossTheCentury) {
         auto n = node_at(when);
         n->press({key::f3});
         alter_date(*n, "12/31/99");
-        n->then([&] { EXPECT_EQ(heading(*n), "12/31/99 Friday December 31, 1999") << n->screen_text(); });
+        n->then([&] {
+            EXPECT_EQ(heading(*n), "12/31/99 Friday December 31, 1999") << n->screen_text();
+        });
         n->press({key::pgdn});
-        n->then([&] { EXPECT_EQ(heading(*n), "01/03/00 Monday January 3, 2000") << n->screen_text(); });
+        n->then(
+            [&] { EXPECT_EQ(heading(*n), "01/03/00 Monday January 3, 2000") << n->screen_text(); });
         n->press({key::pgup});
-        n->then([&] { EXPECT_EQ(heading(*n), "12/31/99 Friday December 31, 1999") << n->screen_text(); });
+        n->then([&] {
+            EXPECT_EQ(heading(*n), "12/31/99 Friday December 31, 1999") << n->screen_text();
+        });
         n->press({key::f1});
         n->then([&] { EXPECT_EQ(n->row(0).substr(18, 7), "update ") << n->screen_text(); });
         n->press({key::f4});
@@ -87,7 +97,8 @@ TEST_F(VncalCentury, At2088ALineLandsIn2088sDayFile) {
     n->press({key::f1});
     n->type("y");
     n->press({key::pgdn});
-    n->then([&] { EXPECT_EQ(heading(*n), "06/16/88 Wednesday June 16, 2088") << n->screen_text(); });
+    n->then(
+        [&] { EXPECT_EQ(heading(*n), "06/16/88 Wednesday June 16, 2088") << n->screen_text(); });
     n->press({key::f4});
     EXPECT_EQ(n->run(master88), 0) << n->screen_text();
     EXPECT_EQ(record("CLERK", "20880615", 1).line_text, cal::fixed_text<52>("Board meeting"));
@@ -108,7 +119,8 @@ TEST_F(VncalCentury, ADateLeftAsShownStaysTheDateShown) {
     n->type("y");
     n->then([&] { EXPECT_EQ(heading(*n), "01/01/80 Monday January 1, 2080") << n->screen_text(); });
     alter_date(*n, "1/1/80");  // typed: the year nearest the clock
-    n->then([&] { EXPECT_EQ(heading(*n), "01/01/80 Tuesday January 1, 1980") << n->screen_text(); });
+    n->then(
+        [&] { EXPECT_EQ(heading(*n), "01/01/80 Tuesday January 1, 1980") << n->screen_text(); });
     n->press({key::f4});
     EXPECT_EQ(n->run(master88), 0) << n->screen_text();
     EXPECT_EQ(record("CLERK", "20800101", 0).line_text, cal::fixed_text<52>("Far ahead"));
@@ -127,23 +139,24 @@ TEST_F(VncalCentury, TheDayViewAtTheEdgesOfItsDates) {
         const char* then;  // the heading after it, or the message
     };
     const edge edges[] = {
-        {utc(1999, 12, 31, 23, 59), "19991231", "2359", "12/31/99 Friday December 31, 1999", "1/1/00",
-         "01/01/00 Saturday January 1, 2000"},
+        {utc(1999, 12, 31, 23, 59), "19991231", "2359", "12/31/99 Friday December 31, 1999",
+         "1/1/00", "01/01/00 Saturday January 1, 2000"},
         {utc(2000, 1, 1, 0, 0), "20000101", "0000", "01/01/00 Saturday January 1, 2000", "12/31/99",
          "12/31/99 Friday December 31, 1999"},
         {utc(2000, 2, 29), "20000229", "1000", "02/29/00 Tuesday February 29, 2000", "2/28",
          "02/28/00 Monday February 28, 2000"},
-        {utc(2100, 2, 28), "21000228", "1000", "02/28/00 Sunday February 28, 2100", "2/29", "Invalid date"},
+        {utc(2100, 2, 28), "21000228", "1000", "02/28/00 Sunday February 28, 2100", "2/29",
+         "Invalid date"},
         {utc(2100, 3, 1), "21000301", "1000", "03/01/00 Monday March 1, 2100", "2/28/00",
          "02/28/00 Sunday February 28, 2100"},
-        {utc(2038, 1, 19, 3, 14, 8), "20380119", "0314", "01/19/38 Tuesday January 19, 2038", "1/20/38",
-         "01/20/38 Wednesday January 20, 2038"},
+        {utc(2038, 1, 19, 3, 14, 8), "20380119", "0314", "01/19/38 Tuesday January 19, 2038",
+         "1/20/38", "01/20/38 Wednesday January 20, 2038"},
         {utc(2079, 12, 31), "20791231", "1000", "12/31/79 Sunday December 31, 2079", "1/1/80",
          "01/01/80 Monday January 1, 2080"},
         {utc(2080, 1, 1), "20800101", "1000", "01/01/80 Monday January 1, 2080", "12/31/79",
          "12/31/79 Sunday December 31, 2079"},
-        {utc(2107, 12, 31, 23, 59, 59), "21071231", "2359", "12/31/07 Saturday December 31, 2107", "1/1/2108",
-         "Invalid date"},
+        {utc(2107, 12, 31, 23, 59, 59), "21071231", "2359", "12/31/07 Saturday December 31, 2107",
+         "1/1/2108", "Invalid date"},
         {utc(2107, 12, 30), "21071230", "1000", "12/30/07 Friday December 30, 2107", "1/1/1979",
          "Invalid date"},
     };
@@ -153,15 +166,19 @@ TEST_F(VncalCentury, TheDayViewAtTheEdgesOfItsDates) {
         n->press({key::f3});
         n->then([&] { EXPECT_EQ(heading(*n), e.heading) << e.today; });
         n->press({key::f1});
-        n->then([&] { EXPECT_EQ(n->row(0).substr(18, 7), "update ") << e.today << "\n" << n->screen_text(); });
+        n->then([&] {
+            EXPECT_EQ(n->row(0).substr(18, 7), "update ") << e.today << "\n" << n->screen_text();
+        });
         n->type("Edge");
         n->press({key::f1});
         n->type("y");
         alter_date(*n, e.typed);
         n->then([&] {
             const std::string_view then = e.then;
-            if (then == "Invalid date") EXPECT_EQ(n->row(1).substr(0, 12), then) << e.today;
-            else EXPECT_EQ(heading(*n), then) << e.today << "\n" << n->screen_text();
+            if (then == "Invalid date")
+                EXPECT_EQ(n->row(1).substr(0, 12), then) << e.today;
+            else
+                EXPECT_EQ(heading(*n), then) << e.today << "\n" << n->screen_text();
         });
         n->press({key::f4});
         EXPECT_EQ(n->run(master88), 0) << e.today << "\n" << n->screen_text();
@@ -216,8 +233,10 @@ TEST_F(VncalCentury, PrintRangeAcrossTheCentury) {
     n->type("1/3/00");
     n->press({key::f1, key::f4});
     EXPECT_EQ(n->run(master88), 0) << n->screen_text();
-    EXPECT_NE(printed().find("Schedule for CLERK Friday December 31, 1999"), std::string::npos) << printed();
-    EXPECT_NE(printed().find("Schedule for CLERK Monday January 3, 2000"), std::string::npos) << printed();
+    EXPECT_NE(printed().find("Schedule for CLERK Friday December 31, 1999"), std::string::npos)
+        << printed();
+    EXPECT_NE(printed().find("Schedule for CLERK Monday January 3, 2000"), std::string::npos)
+        << printed();
 }
 
 // The export's dates past 2000, past the 32-bit end of time and past 2100.

@@ -20,8 +20,8 @@ TEST_P(DayView, MenuThenDayViewOfTheOwnSchedule) {
     });
     n->press({key::f3});
     n->then([&] {
-        EXPECT_EQ(n->row_trimmed(0),
-                  "CLERK    Schedule display for " + shown("19880615") + " " + long_date("19880615"));
+        EXPECT_EQ(n->row_trimmed(0), "CLERK    Schedule display for " + shown("19880615") + " " +
+                                         long_date("19880615"));
         EXPECT_EQ(n->row_trimmed(1), std::string(59, ' ') + "scheduled on    at");
         EXPECT_EQ(n->row(2).substr(0, 6), " 8:00 ");
         EXPECT_EQ(n->row(3).substr(0, 6), " 8:30 ");
@@ -68,7 +68,8 @@ TEST_P(DayView, TypedLineRecordedOnPageDown) {
     EXPECT_EQ(n->run(master88), 0);
     std::string bytes = day_bytes("CLERK", on("19880615"));
     ASSERT_EQ(bytes.size(), 1554u);
-    std::string expected = "UI1000" + on("19880615") + "CLERK   " + std::string("Budget review") + std::string(39, ' ');
+    std::string expected = "UI1000" + on("19880615") + "CLERK   " + std::string("Budget review") +
+                           std::string(39, ' ');
     EXPECT_EQ(bytes.substr(74 * 3, 74), expected);
     const std::string blank = "  240000000301" + std::string(60, ' ');
     for (int i = 0; i < 21; ++i)
@@ -118,8 +119,10 @@ void show_user(node& n, std::string_view user) {
 }
 
 TEST_P(DayView, AnotherUsersDayMasksPrivateLinesAndRefusesUpdate) {
-    write_day("BOB", on("19880615"), {{3, line("*dentist")}, {5, line("Sales call")},
-                                       {7, line("Planning", 'M', "ALICE", "19880601", "1400")}});
+    write_day("BOB", on("19880615"),
+              {{3, line("*dentist")},
+               {5, line("Sales call")},
+               {7, line("Planning", 'M', "ALICE", "19880601", "1400")}});
     auto n = make_node();
     n->press({key::f3});
     show_user(*n, "bob");
@@ -202,7 +205,8 @@ TEST_P(DayView, RecordingWritesOnlyTheChangedLines) {
     n->press({key::f3, key::f1});
     n->type("Budget review");
     n->then([&] {
-        write_day("CLERK", on("19880615"), {{5, line("Planning", 'M', "ALICE", "19880614", "1100")}});
+        write_day("CLERK", on("19880615"),
+                  {{5, line("Planning", 'M', "ALICE", "19880614", "1100")}});
     });
     n->press({key::pgdn});
     n->type("y");
@@ -216,8 +220,9 @@ TEST_P(DayView, RecordingWritesOnlyTheChangedLines) {
 }
 
 TEST_P(DayView, ClearingAMeetingLineKeepsItsTextAndStamp) {
-    write_day("CLERK", on("19880615"), {{3, line("Planning", 'M', "ALICE", "19880614", "1100")},
-                                         {4, line("Planning", 'M', "ALICE", "19880614", "1100")}});
+    write_day("CLERK", on("19880615"),
+              {{3, line("Planning", 'M', "ALICE", "19880614", "1100")},
+               {4, line("Planning", 'M', "ALICE", "19880614", "1100")}});
     auto n = make_node();
     n->press({key::f3, key::f1, key::down, key::down, key::f10});
     n->press({key::pgdn});
@@ -228,7 +233,8 @@ TEST_P(DayView, ClearingAMeetingLineKeepsItsTextAndStamp) {
     EXPECT_EQ(cleared.line_state, 'C');
     EXPECT_EQ(cleared.line_kind, 'M');
     EXPECT_EQ(cleared.line_text, cal::fixed_text<52>("Planning"));
-    EXPECT_EQ(record("CLERK", on("19880615"), 4), line("Planning", 'M', "ALICE", "19880614", "1100"));
+    EXPECT_EQ(record("CLERK", on("19880615"), 4),
+              line("Planning", 'M', "ALICE", "19880614", "1100"));
 }
 
 TEST_P(DayView, UserNamesAreTrimmedUpperCasedAndChecked) {

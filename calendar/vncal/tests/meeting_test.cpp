@@ -52,7 +52,8 @@ TEST_P(Meeting, SetupScreenShowsTheMeetingAfterEsc) {
     fill_meeting(*n, month_day("19880616"), "9:15", "1:00", {"BOB"});
     n->press({key::esc});
     n->then([&] {
-        EXPECT_EQ(n->row_trimmed(0), "  Setup of meeting scheduled by ALICE    for " + long_date("19880616"));
+        EXPECT_EQ(n->row_trimmed(0),
+                  "  Setup of meeting scheduled by ALICE    for " + long_date("19880616"));
         EXPECT_EQ(n->row(3).substr(0, 24), shown("19880616") + "  9:15 AM   1:00");
         EXPECT_EQ(n->row(5).substr(9, 21), "available for meeting");
         EXPECT_EQ(n->row(7).substr(40, 21), "F1:  Schedule meeting");
@@ -102,7 +103,8 @@ TEST_P(Meeting, SetupValidationInOrderWritesNothing) {
     };
     const std::string thursday = month_day("19880616");
     const probe cases[] = {
-        {month_day("19880618"), "9:00", "1:00", "Budget", "BOB", "Invalid date - Weekend / Holiday"},
+        {month_day("19880618"), "9:00", "1:00", "Budget", "BOB",
+         "Invalid date - Weekend / Holiday"},
         {"6/31", "9:00", "1:00", "Budget", "BOB", "Invalid date"},
         {thursday, "7:30", "1:00", "Budget", "BOB", "not schedulable"},
         {thursday, "23:00", "1:00", "Budget", "BOB", "not schedulable"},
@@ -128,8 +130,13 @@ TEST_P(Meeting, SetupValidationInOrderWritesNothing) {
 }
 
 TEST_P(Meeting, FindFirstFreeTimeMovesPastABusyMorning) {
-    write_day("BOB", on("19880616"), {{3, line("a")}, {4, line("b")}, {5, line("c")}, {6, line("d")},
-                                   {7, line("e")}, {8, line("f")}});
+    write_day("BOB", on("19880616"),
+              {{3, line("a")},
+               {4, line("b")},
+               {5, line("c")},
+               {6, line("d")},
+               {7, line("e")},
+               {8, line("f")}});
     auto n = make_node("ALICE");
     n->press({key::f2});
     fill_meeting(*n, month_day("19880616"), "9:00", "1:00", {"BOB"});
@@ -376,13 +383,21 @@ TEST_P(Meeting, PageKeysMoveTheTimeOrTheDay) {
     n->press({key::esc});
     setup_field(*n, name_tab, "BOB");  // the cursor off the date field
     n->press({key::pgdn});
-    n->then([&] { EXPECT_EQ(n->row(3).substr(0, 17), shown("19880617") + "  8:30 AM") << n->screen_text(); });
+    n->then([&] {
+        EXPECT_EQ(n->row(3).substr(0, 17), shown("19880617") + "  8:30 AM") << n->screen_text();
+    });
     n->press({key::pgup});
-    n->then([&] { EXPECT_EQ(n->row(3).substr(0, 17), shown("19880616") + "  4:00 PM") << n->screen_text(); });
+    n->then([&] {
+        EXPECT_EQ(n->row(3).substr(0, 17), shown("19880616") + "  4:00 PM") << n->screen_text();
+    });
     n->press({key::home, key::pgdn});  // on the date field: the next work day, the time kept
-    n->then([&] { EXPECT_EQ(n->row(3).substr(0, 17), shown("19880617") + "  4:00 PM") << n->screen_text(); });
+    n->then([&] {
+        EXPECT_EQ(n->row(3).substr(0, 17), shown("19880617") + "  4:00 PM") << n->screen_text();
+    });
     n->press({key::pgdn});
-    n->then([&] { EXPECT_EQ(n->row(3).substr(0, 17), shown("19880620") + "  4:00 PM") << n->screen_text(); });
+    n->then([&] {
+        EXPECT_EQ(n->row(3).substr(0, 17), shown("19880620") + "  4:00 PM") << n->screen_text();
+    });
     n->press({key::f4});
     EXPECT_EQ(n->run(master88), 0);
 }

@@ -53,8 +53,10 @@ TEST_P(PrintScreen, PrintRangePrintsTheDaysThatHaveFiles) {
 }
 
 TEST_P(PrintScreen, PageLayout) {
-    write_day("BOB", on("19880615"), {{0, line("Conference")}, {1, line("*dentist")},
-                                       {2, line("Planning", 'M', "ALICE", "19880601", "1400")}});
+    write_day("BOB", on("19880615"),
+              {{0, line("Conference")},
+               {1, line("*dentist")},
+               {2, line("Planning", 'M', "ALICE", "19880601", "1400")}});
     auto n = make_node();
     n->press({key::f5});
     set_field(*n, 0, "bob");
@@ -72,8 +74,10 @@ TEST_P(PrintScreen, PageLayout) {
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2], "          Meeting" + std::string(30, ' ') + "Location       Scheduled By   On");
     EXPECT_EQ(lines[3], "  All Conference" + std::string(42, ' ') + " ");
-    EXPECT_EQ(lines[4], " 8:00 AM  *time occupied " + std::string(45, ' ') + month_day("19880610") + "  9:15 AM ");
-    EXPECT_EQ(lines[5], " 8:30 AM Planning" + std::string(44, ' ') + " ALICE   " + month_day("19880601") + "  2:00 PM ");
+    EXPECT_EQ(lines[4], " 8:00 AM  *time occupied " + std::string(45, ' ') + month_day("19880610") +
+                            "  9:15 AM ");
+    EXPECT_EQ(lines[5], " 8:30 AM Planning" + std::string(44, ' ') + " ALICE   " +
+                            month_day("19880601") + "  2:00 PM ");
     EXPECT_EQ(lines[6], " 9:00 AM ");
     EXPECT_EQ(lines[23], " 5:30 PM ");
     EXPECT_EQ(lines[24], "");

@@ -69,7 +69,8 @@ TEST_P(StartAndPurge, StartUpChecksInTheirOrder) {
     std::filesystem::remove(tree.drive('C') / "calendar" / master_name);
     msg.str("");
     EXPECT_EQ(check_start({"cxyz"}, dos, ws1, msg, info), status_no_master);
-    EXPECT_EQ(msg.str(), "No master file, Use vncalmas to create c:\\calendar\\" + master_name + "\n");
+    EXPECT_EQ(msg.str(),
+              "No master file, Use vncalmas to create c:\\calendar\\" + master_name + "\n");
 
     tree.write_file("drive_C/calendar/" + master_name, "short");
     msg.str("");
@@ -102,7 +103,8 @@ TEST_P(StartAndPurge, PurgeDeletesOnlyTheOwnOldFiles) {
     EXPECT_EQ(n->run(master88), 0);
     EXPECT_FALSE(has_day("CLERK", on("19880101")));
     EXPECT_FALSE(has_day("CLERK", on("19880515")));
-    for (const char* d : {"19880516", "19880615", "19880701"}) EXPECT_TRUE(has_day("CLERK", on(d))) << d;
+    for (const char* d : {"19880516", "19880615", "19880701"})
+        EXPECT_TRUE(has_day("CLERK", on(d))) << d;
     EXPECT_TRUE(has_day("BOB", on("19880101")));
     EXPECT_TRUE(tree.exists("drive_C/calendar/CLERK/1988AB01.ACT"));
     EXPECT_TRUE(tree.exists("drive_C/calendar/CLERK/NOTES.ACT"));

@@ -13,10 +13,10 @@
 
 namespace {
 
-using vn_e2e::tmux_pane;
-using vncal::testing::calendar_clock;
 using velna::testing::lan;
 using velna::testing::node_options;
+using vn_e2e::tmux_pane;
+using vncal::testing::calendar_clock;
 using namespace std::chrono_literals;
 
 struct VncalInTmux : ::testing::Test {
@@ -40,8 +40,12 @@ struct VncalInTmux : ::testing::Test {
         const long long start = 582372000LL + days_on * 86400LL;
         std::ofstream(net.dir().path("node.clock")) << (start - std::time(nullptr)) << '\n';
     }
-    std::string on(std::string_view date_1988) const { return vncal::testing::date_on(days_on, date_1988); }
-    std::string shown(std::string_view date_1988) const { return vncal::testing::shown_on(days_on, date_1988); }
+    std::string on(std::string_view date_1988) const {
+        return vncal::testing::date_on(days_on, date_1988);
+    }
+    std::string shown(std::string_view date_1988) const {
+        return vncal::testing::shown_on(days_on, date_1988);
+    }
     std::string long_date(std::string_view date_1988) const {
         return vncal::testing::long_date_on(days_on, date_1988);
     }
@@ -71,7 +75,8 @@ TEST_F(VncalInTmux, WithoutVelnaItSaysSoAndEnds) {
 struct VncalInTmuxAt : ::testing::WithParamInterface<calendar_clock>, VncalInTmux {
     VncalInTmuxAt() { days_on = GetParam().days_on; }
 };
-INSTANTIATE_TEST_SUITE_P(Clocks, VncalInTmuxAt, ::testing::ValuesIn(vncal::testing::calendar_clocks),
+INSTANTIATE_TEST_SUITE_P(Clocks, VncalInTmuxAt,
+                         ::testing::ValuesIn(vncal::testing::calendar_clocks),
                          vncal::testing::clock_name);
 
 TEST_P(VncalInTmuxAt, RecordALineThenQuit) {
@@ -81,7 +86,8 @@ TEST_P(VncalInTmuxAt, RecordALineThenQuit) {
     tmux_pane pane({program}, env(net.socket("WS1")));
     ASSERT_TRUE(pane.wait_for("VELNA COMMUNICATIONS CALENDAR UTILITY")) << pane.capture();
     pane.send_keys({"F3"});
-    ASSERT_TRUE(pane.wait_for("CLERK    Schedule display for " + shown("19880615") + " " + long_date("19880615")))
+    ASSERT_TRUE(pane.wait_for("CLERK    Schedule display for " + shown("19880615") + " " +
+                              long_date("19880615")))
         << pane.capture();
     pane.send_keys({"F1"});
     ASSERT_TRUE(pane.wait_for("Schedule update")) << pane.capture();
@@ -133,7 +139,8 @@ TEST_P(VncalInTmuxAt, OwnerRecordsWhileAnotherNodeViews) {
     EXPECT_TRUE(viewer.wait_for(" 8:00 Dentist")) << viewer.capture();
     viewer.send_keys({"F4"});
     EXPECT_EQ(viewer.wait_exit(), 0) << viewer.capture();
-    EXPECT_EQ(day_file("BOB", on("19880615")).substr(74, 29), "UI1000" + on("19880615") + "BOB     Dentist");
+    EXPECT_EQ(day_file("BOB", on("19880615")).substr(74, 29),
+              "UI1000" + on("19880615") + "BOB     Dentist");
 }
 
 // ALICE sets up a meeting with BOB in a real terminal: Esc shows him available, F1 and Y book
@@ -168,7 +175,8 @@ TEST_P(VncalInTmuxAt, MeetingSetUpAndBooked) {
     const std::string bytes = day_file("BOB", on("19880616"));
     ASSERT_EQ(bytes.size(), 1554u);
     for (int k = 3; k <= 5; ++k)
-        EXPECT_EQ(bytes.substr(74 * static_cast<std::size_t>(k), 28), "UM1000" + on("19880615") + "ALICE   Budget")
+        EXPECT_EQ(bytes.substr(74 * static_cast<std::size_t>(k), 28),
+                  "UM1000" + on("19880615") + "ALICE   Budget")
             << k;
     EXPECT_TRUE(std::filesystem::is_empty(drive / "calendar" / "ALICE"));
 }

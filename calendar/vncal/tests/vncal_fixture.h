@@ -35,13 +35,14 @@ struct calendar_clock {
     std::int32_t days_on;  // after Wednesday 15 June 1988
 };
 inline constexpr calendar_clock calendar_clocks[] = {
-    {"At1988", 0},
-    {"At2027", 14245},  // Wednesday 16 June 2027
+    {"At1988", 0}, {"At2027", 14245},  // Wednesday 16 June 2027
 };
 inline std::string clock_name(const ::testing::TestParamInfo<calendar_clock>& info) {
     return info.param.name;
 }
-inline void PrintTo(const calendar_clock& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const calendar_clock& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // A date named as on the 1988 clock, on a clock days_on later: the same weekday, as many days on.
 inline std::string date_on(std::int32_t days_on, std::string_view date_1988) {
@@ -52,7 +53,8 @@ inline std::string shown_on(std::int32_t days_on, std::string_view date_1988) {
     return cal::show_date(cal::to_date8(date_on(days_on, date_1988)), console::console_config{});
 }
 inline std::string long_date_on(std::int32_t days_on, std::string_view date_1988) {
-    return cal::show_date_long(cal::to_date8(date_on(days_on, date_1988)), console::console_config{});
+    return cal::show_date_long(cal::to_date8(date_on(days_on, date_1988)),
+                               console::console_config{});
 }
 
 struct scripted_display : platform::display_backend {
@@ -85,10 +87,9 @@ struct node {
         : start(start),
           display(new scripted_display),
           machine(std::unique_ptr<platform::display_backend>(display),
-                  std::make_unique<platform::dos_services>(std::move(config),
-                                                           [this] { return this->start + advance; }),
-                  3,
-                  console::console_config{}),
+                  std::make_unique<platform::dos_services>(
+                      std::move(config), [this] { return this->start + advance; }),
+                  3, console::console_config{}),
           me(std::move(user)) {}
 
     std::chrono::system_clock::time_point start;
@@ -154,16 +155,25 @@ struct VncalTest : ::testing::Test {
         write_master(year(1988), master88);
     }
 
-    std::chrono::system_clock::time_point clock_start() const { return june_15_1988_10am() + days_on * 24h; }
+    std::chrono::system_clock::time_point clock_start() const {
+        return june_15_1988_10am() + days_on * 24h;
+    }
     // Dates named as on the 1988 clock, on this test's clock.
     std::string on(std::string_view date_1988) const { return date_on(days_on, date_1988); }
     // The year of 1988's year_1988 on this clock (its 31 December excepted).
-    int year(int year_1988) const { return cal::year_of(cal::to_date8(on(std::to_string(year_1988) + "0601"))); }
+    int year(int year_1988) const {
+        return cal::year_of(cal::to_date8(on(std::to_string(year_1988) + "0601")));
+    }
     std::string shown(std::string_view date_1988) const { return shown_on(days_on, date_1988); }
-    std::string long_date(std::string_view date_1988) const { return long_date_on(days_on, date_1988); }
-    std::string month_day(std::string_view date_1988) const { return shown(date_1988).substr(0, 5); }
+    std::string long_date(std::string_view date_1988) const {
+        return long_date_on(days_on, date_1988);
+    }
+    std::string month_day(std::string_view date_1988) const {
+        return shown(date_1988).substr(0, 5);
+    }
     std::string no_master_for(int year_1988) const {
-        return "No master file, Use vncalmas to create YEAR" + std::to_string(year(year_1988)) + ".MAS";
+        return "No master file, Use vncalmas to create YEAR" + std::to_string(year(year_1988)) +
+               ".MAS";
     }
 
     platform::dos_config config() {
@@ -210,7 +220,8 @@ struct VncalTest : ::testing::Test {
     }
     // The stamp date as on the 1988 clock.
     cal::schedule_record line(std::string_view text, char kind = 'I', std::string_view by = "",
-                              std::string_view date = "19880610", std::string_view time = "0915") const {
+                              std::string_view date = "19880610",
+                              std::string_view time = "0915") const {
         cal::schedule_record rec;
         rec.line_state = 'U';
         rec.line_kind = kind;

@@ -111,11 +111,13 @@ TEST_F(VncalmasTest, PagingStaysWithinDosYears) {
         std::time_t at;
         std::uint16_t key;
         const char *shown, *never;
-    } ends[] = {{4337582400, key::pgdn, "2107 Calendar Master display", "YEAR2108.MAS"},  // 15 June 2107
-                {329918400, key::pgup, "1980 Calendar Master display", "YEAR1979.MAS"}};  // 15 June 1980
+    } ends[] = {
+        {4337582400, key::pgdn, "2107 Calendar Master display", "YEAR2108.MAS"},  // 15 June 2107
+        {329918400, key::pgup, "1980 Calendar Master display", "YEAR1979.MAS"}};  // 15 June 1980
     for (const auto& e : ends) {
         s = std::make_unique<console::testing::headless_session>(
-            tree.config(), 3, console::console_config{}, [at = e.at] { return std::chrono::system_clock::from_time_t(at); });
+            tree.config(), 3, console::console_config{},
+            [at = e.at] { return std::chrono::system_clock::from_time_t(at); });
         press({e.key});
         EXPECT_EQ(run(), -1);
         EXPECT_EQ(row(0), e.shown);

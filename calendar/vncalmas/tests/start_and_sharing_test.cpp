@@ -91,8 +91,8 @@ TEST_P(Sharing, HangUpWhileWaitingForTheYearEndsTheRun) {
     };
     display->next_key = [] { return key::f4; };
     console::session machine(std::move(display),
-                             std::make_unique<platform::dos_services>(tree.config(), now()),
-                             3, console::console_config{});
+                             std::make_unique<platform::dos_services>(tree.config(), now()), 3,
+                             console::console_config{});
     EXPECT_THROW(run_vncalmas(machine, "C:\\calendar", out, {1ms, 0ms, {}, {}}), platform::input_closed);
     EXPECT_EQ(checks, 3);
     other.close(held);
@@ -109,8 +109,8 @@ TEST_P(Sharing, ShownYearHeldAgainstAReaderInAnotherProcess) {
     auto display = std::make_unique<probing_display>();
     probing_display& probe = *display;
     console::session machine(std::move(display),
-                             std::make_unique<platform::dos_services>(tree.config(), now()),
-                             3, console::console_config{});
+                             std::make_unique<platform::dos_services>(tree.config(), now()), 3,
+                             console::console_config{});
     const auto config = tree.config();
     int waiting[2];
     ASSERT_EQ(pipe(waiting), 0);

@@ -31,8 +31,12 @@ inline constexpr year_clock year_clocks[] = {
     {"At1988", 1988, 582379200},   // Wednesday 15 June 1988
     {"At2027", 2027, 1799064000},  // Monday 4 January 2027
 };
-inline std::string clock_name(const ::testing::TestParamInfo<year_clock>& info) { return info.param.name; }
-inline void PrintTo(const year_clock& c, std::ostream* os) { *os << c.name; }
+inline std::string clock_name(const ::testing::TestParamInfo<year_clock>& info) {
+    return info.param.name;
+}
+inline void PrintTo(const year_clock& c, std::ostream* os) {
+    *os << c.name;
+}
 
 struct VncalmasTest : ::testing::Test {
     const year_clock clock;

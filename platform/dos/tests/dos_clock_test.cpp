@@ -60,7 +60,8 @@ TEST(dos_clock_service, two_year_digits_are_the_year_nearest_the_clock) {
         {2100, 0, 2100},  {2107, 7, 2107},  {2107, 8, 2008},  {1980, 79, 2079}, {2057, 7, 2107},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::year_of_two_digits(c.digits, c.this_year), c.year) << c.this_year << " " << c.digits;
+        EXPECT_EQ(platform::year_of_two_digits(c.digits, c.this_year), c.year)
+            << c.this_year << " " << c.digits;
 }
 
 // The clock at the edges of its dates: read as the host has them (no 32-bit time on the way), and
@@ -70,16 +71,17 @@ TEST(dos_clock_service, the_edges_of_the_dates_read_and_set) {
         std::time_t at;
         int year, month, day, hour, minute, second, weekday;
     } edges[] = {
-        {315532800, 1980, 1, 1, 0, 0, 0, 2},        {946684798, 1999, 12, 31, 23, 59, 58, 5},
-        {946684800, 2000, 1, 1, 0, 0, 0, 6},        {951825600, 2000, 2, 29, 12, 0, 0, 2},
-        {2147483647, 2038, 1, 19, 3, 14, 7, 2},     {2147483648, 2038, 1, 19, 3, 14, 8, 2},
-        {4107499200, 2100, 2, 28, 12, 0, 0, 0},     {4107542400, 2100, 3, 1, 0, 0, 0, 1},
+        {315532800, 1980, 1, 1, 0, 0, 0, 2},       {946684798, 1999, 12, 31, 23, 59, 58, 5},
+        {946684800, 2000, 1, 1, 0, 0, 0, 6},       {951825600, 2000, 2, 29, 12, 0, 0, 2},
+        {2147483647, 2038, 1, 19, 3, 14, 7, 2},    {2147483648, 2038, 1, 19, 3, 14, 8, 2},
+        {4107499200, 2100, 2, 28, 12, 0, 0, 0},    {4107542400, 2100, 3, 1, 0, 0, 0, 1},
         {4354819198, 2107, 12, 31, 23, 59, 58, 6},
     };
     platform::testing::temp_tree tree;
     for (const auto& e : edges) {
         SCOPED_TRACE(e.at);
-        platform::dos_clock at_host("", [&] { return std::chrono::system_clock::from_time_t(e.at); });
+        platform::dos_clock at_host("",
+                                    [&] { return std::chrono::system_clock::from_time_t(e.at); });
         platform::dos_date d;
         platform::dos_time t;
         at_host.now(d, t);
@@ -108,8 +110,12 @@ TEST(dos_clock_service, the_edges_of_the_dates_read_and_set) {
 
 // A host file time outside DOS's years is shown at the nearest end, never wrapped round.
 TEST(dos_clock_service, file_times_outside_the_dos_years_are_clamped) {
-    auto dos_date = [](int y, int m, int d) { return static_cast<std::uint16_t>(((y - 1980) << 9) | (m << 5) | d); };
-    auto dos_time = [](int h, int m, int s) { return static_cast<std::uint16_t>((h << 11) | (m << 5) | (s / 2)); };
+    auto dos_date = [](int y, int m, int d) {
+        return static_cast<std::uint16_t>(((y - 1980) << 9) | (m << 5) | d);
+    };
+    auto dos_time = [](int h, int m, int s) {
+        return static_cast<std::uint16_t>((h << 11) | (m << 5) | (s / 2));
+    };
     const struct {
         long long seconds;
         std::uint16_t date, time;
