@@ -5,6 +5,7 @@
 
 #include "console/testing/headless_session.h"
 #include "platform/dos/testing/temp_tree.h"
+#include "platform/dos/testing/test_clocks.h"
 
 namespace {
 
@@ -18,14 +19,7 @@ struct manual_clock {
         return [this] { return now; };
     }
     void set(int y, int mo, int d, int h, int mi, int s) {
-        std::tm tm{};
-        tm.tm_year = y - 1900;
-        tm.tm_mon = mo - 1;
-        tm.tm_mday = d;
-        tm.tm_hour = h;
-        tm.tm_min = mi;
-        tm.tm_sec = s;
-        now = system_clock::from_time_t(timegm(&tm));
+        now = platform::testing::utc(y, mo, d, h, mi, s);
     }
 };
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/dos/clock.h"
+#include "platform/dos/testing/test_clocks.h"
 #include "velna/testing/lan.h"
 
 namespace {
@@ -55,15 +56,8 @@ TEST(VndateTail, NodeFieldFromTheCommandTail) {
 }
 
 // The superstation's clock: 15 March 1988 10:20:30, or a day of today's years.
-struct server_clock {
-    const char* name;
-    int year;
-    std::time_t at;
-};
+using server_clock = platform::testing::test_clock;
 const server_clock server_clocks[] = {{"At1988", 1988, 574424430}, {"At2027", 2027, 1799058030}};
-void PrintTo(const server_clock& c, std::ostream* os) {
-    *os << c.name;
-}
 
 // SERVER1 a superstation whose clock stands at one of server_clocks, WS1 a workstation asking it.
 struct VndateRun : ::testing::TestWithParam<server_clock> {
@@ -130,7 +124,7 @@ struct VndateRun : ::testing::TestWithParam<server_clock> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Clocks, VndateRun, ::testing::ValuesIn(server_clocks),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         platform::testing::clock_name);
 
 // The message is the system's; standard error says which of its causes it was.
 TEST_P(VndateRun, EveryFailureHasItsMessageAndStatus) {
@@ -194,7 +188,7 @@ TEST_P(VndateRun, SuccessSetsTheClockToTheSuperstations) {
 // year DOS cannot hold leaves it as it was. The nodes start at the 2027 clock.
 struct VndateEdges : VndateRun {};
 INSTANTIATE_TEST_SUITE_P(From2027, VndateEdges, ::testing::Values(server_clocks[1]),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         platform::testing::clock_name);
 
 TEST_P(VndateEdges, SuperstationClocksAtTheEdges) {
     const struct {

@@ -1,25 +1,15 @@
 // VNCAL at today's clock and at the edges of its dates: the day view reads back the two year
 // digits it shows as the year nearest the clock, pages across 1999 and 2000, and works at every
 // clock DOS can hold; the meeting search and the print range cross the century too.
-#include <ctime>
-
 #include "calendar/vncal/ics_export.h"
+#include "platform/dos/testing/test_clocks.h"
 #include "velna/testing/lan.h"
 #include "vncal_fixture.h"
 
 namespace vncal::testing {
 namespace {
 
-std::chrono::system_clock::time_point utc(int y, int mo, int d, int h = 10, int mi = 0, int s = 0) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    return std::chrono::system_clock::from_time_t(timegm(&tm));
-}
+using platform::testing::utc;
 
 struct VncalCentury : VncalTest {
     std::unique_ptr<node> node_at(std::chrono::system_clock::time_point when,
@@ -40,7 +30,7 @@ struct VncalCentury : VncalTest {
 
 TEST_F(VncalCentury, OnFourthJanuary2027TheDayViewUpdatesRecordsAndPages) {
     masters({2027});
-    auto n = node_at(utc(2027, 1, 4));
+    auto n = node_at(utc(2027, 1, 4, 10));
     n->press({key::f3});
     n->then([&] {
         EXPECT_EQ(n->row_trimmed(0),
@@ -65,7 +55,7 @@ TEST_F(VncalCentury, OnFourthJanuary2027TheDayViewUpdatesRecordsAndPages) {
 // with its own master, whether the clock is in 1988 or in 2027.
 TEST_F(VncalCentury, PagingAcrossTheCentury) {
     masters({1988, 1999, 2000, 2027});
-    for (auto when : {june_15_1988_10am(), utc(2027, 1, 4)}) {
+    for (auto when : {june_15_1988_10am(), utc(2027, 1, 4, 10)}) {
         auto n = node_at(when);
         n->press({key::f3});
         alter_date(*n, "12/31/99");
@@ -89,7 +79,7 @@ TEST_F(VncalCentury, PagingAcrossTheCentury) {
 // With the 1980s' masters still there, what is typed at a clock in 2088 goes to 2088's day.
 TEST_F(VncalCentury, At2088ALineLandsIn2088sDayFile) {
     masters({1988, 2088});
-    auto n = node_at(utc(2088, 6, 15));
+    auto n = node_at(utc(2088, 6, 15, 10));
     n->press({key::f3});
     n->then([&] { EXPECT_EQ(heading(*n), "06/15/88 Tuesday June 15, 2088"); });
     n->press({key::f1});
@@ -109,7 +99,7 @@ TEST_F(VncalCentury, At2088ALineLandsIn2088sDayFile) {
 // left as shown, the field still names the day shown.
 TEST_F(VncalCentury, ADateLeftAsShownStaysTheDateShown) {
     masters({1980, 2027, 2080});
-    auto n = node_at(utc(2027, 1, 4));
+    auto n = node_at(utc(2027, 1, 4, 10));
     n->press({key::f3});
     alter_date(*n, "1/1/2080");
     n->then([&] { EXPECT_EQ(heading(*n), "01/01/80 Monday January 1, 2080"); });
@@ -143,21 +133,21 @@ TEST_F(VncalCentury, TheDayViewAtTheEdgesOfItsDates) {
          "1/1/00", "01/01/00 Saturday January 1, 2000"},
         {utc(2000, 1, 1, 0, 0), "20000101", "0000", "01/01/00 Saturday January 1, 2000", "12/31/99",
          "12/31/99 Friday December 31, 1999"},
-        {utc(2000, 2, 29), "20000229", "1000", "02/29/00 Tuesday February 29, 2000", "2/28",
+        {utc(2000, 2, 29, 10), "20000229", "1000", "02/29/00 Tuesday February 29, 2000", "2/28",
          "02/28/00 Monday February 28, 2000"},
-        {utc(2100, 2, 28), "21000228", "1000", "02/28/00 Sunday February 28, 2100", "2/29",
+        {utc(2100, 2, 28, 10), "21000228", "1000", "02/28/00 Sunday February 28, 2100", "2/29",
          "Invalid date"},
-        {utc(2100, 3, 1), "21000301", "1000", "03/01/00 Monday March 1, 2100", "2/28/00",
+        {utc(2100, 3, 1, 10), "21000301", "1000", "03/01/00 Monday March 1, 2100", "2/28/00",
          "02/28/00 Sunday February 28, 2100"},
         {utc(2038, 1, 19, 3, 14, 8), "20380119", "0314", "01/19/38 Tuesday January 19, 2038",
          "1/20/38", "01/20/38 Wednesday January 20, 2038"},
-        {utc(2079, 12, 31), "20791231", "1000", "12/31/79 Sunday December 31, 2079", "1/1/80",
+        {utc(2079, 12, 31, 10), "20791231", "1000", "12/31/79 Sunday December 31, 2079", "1/1/80",
          "01/01/80 Monday January 1, 2080"},
-        {utc(2080, 1, 1), "20800101", "1000", "01/01/80 Monday January 1, 2080", "12/31/79",
+        {utc(2080, 1, 1, 10), "20800101", "1000", "01/01/80 Monday January 1, 2080", "12/31/79",
          "12/31/79 Sunday December 31, 2079"},
         {utc(2107, 12, 31, 23, 59, 59), "21071231", "2359", "12/31/07 Saturday December 31, 2107",
          "1/1/2108", "Invalid date"},
-        {utc(2107, 12, 30), "21071230", "1000", "12/30/07 Friday December 30, 2107", "1/1/1979",
+        {utc(2107, 12, 30, 10), "21071230", "1000", "12/30/07 Friday December 30, 2107", "1/1/1979",
          "Invalid date"},
     };
     masters({1980, 1999, 2000, 2038, 2079, 2080, 2100, 2107});
@@ -194,7 +184,7 @@ TEST_F(VncalCentury, TheDayViewAtTheEdgesOfItsDates) {
 TEST_F(VncalCentury, FirstFreeTimeAcrossTheCentury) {
     masters({1999, 2000, 2027});
     write_day("BOB", "19991231", {{0, line("Holidays")}});
-    auto n = node_at(utc(2027, 1, 4), "ALICE");
+    auto n = node_at(utc(2027, 1, 4, 10), "ALICE");
     n->press({key::f2});
     // The set-up fields in screen order: date, time, duration, description, place, names.
     const char* typed[] = {"12/31/99", "9:00", "1:00", "Budget", "", "BOB"};
@@ -224,7 +214,7 @@ TEST_F(VncalCentury, PrintRangeAcrossTheCentury) {
     masters({1999, 2000, 2027});
     write_day("CLERK", "19991231", {{0, line("Holidays")}});
     write_day("CLERK", "20000103", {{1, line("Back at work")}});
-    auto n = node_at(utc(2027, 1, 4));
+    auto n = node_at(utc(2027, 1, 4, 10));
     n->press({key::f3});
     alter_date(*n, "12/31/99");
     n->press({key::f6, key::f5});

@@ -11,6 +11,7 @@
 #include "calendar/vncalmas/program.h"
 #include "console/testing/headless_session.h"
 #include "platform/dos/testing/temp_tree.h"
+#include "platform/dos/testing/test_clocks.h"
 
 namespace vncalmas::testing {
 
@@ -22,21 +23,12 @@ inline std::chrono::system_clock::time_point june_15_1988() {
 }
 
 // What the form shows does not depend on the weekday: each clock is a year's day at noon.
-struct year_clock {
-    const char* name;
-    int year;
-    std::time_t at;
-};
+using year_clock = platform::testing::test_clock;
+using platform::testing::clock_name;
 inline constexpr year_clock year_clocks[] = {
     {"At1988", 1988, 582379200},   // Wednesday 15 June 1988
     {"At2027", 2027, 1799064000},  // Monday 4 January 2027
 };
-inline std::string clock_name(const ::testing::TestParamInfo<year_clock>& info) {
-    return info.param.name;
-}
-inline void PrintTo(const year_clock& c, std::ostream* os) {
-    *os << c.name;
-}
 
 struct VncalmasTest : ::testing::Test {
     const year_clock clock;
