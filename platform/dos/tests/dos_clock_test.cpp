@@ -128,6 +128,8 @@ TEST(dos_clock_service, file_times_outside_the_dos_years_are_clamped) {
         {4354819199, dos_date(2107, 12, 31), dos_time(23, 59, 58)},
         {4354819200, dos_date(2107, 12, 31), dos_time(23, 59, 58)},
         {99999999999, dos_date(2107, 12, 31), dos_time(23, 59, 58)},
+        {0x7FFFFFFFFFFFFFFF, dos_date(2107, 12, 31), dos_time(23, 59, 58)},  // no year the host has
+        {-0x7FFFFFFFFFFFFFFF, dos_date(1980, 1, 1), 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(platform::dos_detail::dos_date_of(c.seconds), c.date) << c.seconds;
