@@ -32,7 +32,9 @@ std::string number(int value, int size) {
 
 std::string console::date_text(int style) const {
     platform::dos_date d = clock_.date();
-    if (style == 3) return two_digits(d.month) + "-" + two_digits(d.day) + "-" + two_digits(d.year - 1900);
+    // The last two digits of the year: 2027 reads 27.
+    if (style == 3)
+        return two_digits(d.month) + "-" + two_digits(d.day) + "-" + two_digits(d.year % 100);
     std::string month = std::string(month_names[(d.month - 1) % 12]) + " ";
     std::string day = number(d.day, 4) + (config.date_order_us == 'a' ? ", " : " ");
     std::string year = number(d.year, 6);

@@ -39,7 +39,7 @@ bool ask_expiration_date(vnnews& p) {
             message(p, 22, "expiration date is required-----------");
             continue;
         }
-        if (news_parse_date(config, entry, p.expires) != date_result::ok) {
+        if (news_parse_date(config, entry, year_of(p.today), p.expires) != date_result::ok) {
             message(p, 22, "invalid expiration date----------------");
             continue;
         }

@@ -25,7 +25,8 @@ void put_digits(char* dest, int value, int width) {
 
 }  // namespace
 
-int news_parse_date(const console::console_config& config, std::string_view text, date_text& out) {
+int news_parse_date(const console::console_config& config, std::string_view text, int this_year,
+                    date_text& out) {
     int values[3] = {};
     auto order = field_order(config.date_order_us);
     for (std::size_t k = 0; k < 3; ++k) {
@@ -37,12 +38,8 @@ int news_parse_date(const console::console_config& config, std::string_view text
     }
     if (values[month] < 1 || values[month] > 12) return date_result::bad_month;
     if (values[day] < 1 || values[day] > 31) return date_result::bad_day;
-    // Two digits name 1980 to 2079, so dates after 1999 can be entered.
-    int y = values[year];
-    if (y >= 0 && y < 80)
-        y += 2000;
-    else if (y < 100)
-        y += 1900;
+    if (values[year] < 0) return date_result::bad_year;
+    const int y = platform::year_of_two_digits(values[year], this_year);
     out = date_of(y, values[month], values[day]);
     return date_result::ok;
 }
@@ -81,6 +78,12 @@ date_text date_of(int y, int m, int d) {
     put_digits(&out[4], m, 2);
     put_digits(&out[6], d, 2);
     return out;
+}
+
+int year_of(const date_text& date) {
+    int year = 0;
+    for (int i = 0; i < 4; ++i) year = year * 10 + (date[static_cast<std::size_t>(i)] - '0');
+    return year;
 }
 
 date_text today_of(const platform::dos_clock& clock) {

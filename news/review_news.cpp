@@ -31,7 +31,9 @@ bool ask_review_date(vnnews& p) {
             p.review_date = no_review_date;
             return true;
         }
-        if (news_parse_date(p.con.config, entry, p.review_date) == date_result::ok) return true;
+        if (news_parse_date(p.con.config, entry, year_of(p.today), p.review_date) ==
+            date_result::ok)
+            return true;
         message(p, 22, "review date is invalid");
     }
 }

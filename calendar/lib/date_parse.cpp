@@ -4,6 +4,7 @@
 #include <string>
 
 #include "calendar/lib/cal_errors.h"
+#include "calendar/lib/date_show.h"
 #include "calendar/lib/day_numbers.h"
 
 namespace cal {
@@ -53,7 +54,8 @@ const char* field_order(char date_order_us) {
 
 }  // namespace
 
-int parse_date(std::string_view text, const console::console_config& config, date8& out) {
+int parse_date(std::string_view text, int this_year, const console::console_config& config,
+               date8& out) {
     const char* order = field_order(config.date_order_us);
     const bool ymd = order[0] == 'y';
     text_reader in{text};
@@ -73,7 +75,9 @@ int parse_date(std::string_view text, const console::console_config& config, dat
             default:
                 if (v < 0 || v > 9999) return err_invalid_date;
                 if (!ymd && !in.at_end()) return err_invalid_date;
-                year = v < 100 ? v + 1900 : v;
+                year = v < 100 ? platform::year_of_two_digits(static_cast<int>(v), this_year) : v;
+                if (year < platform::dos_first_year || year > platform::dos_last_year)
+                    return err_invalid_date;
                 break;
         }
         if (f < 2) {
@@ -92,9 +96,9 @@ int parse_date(std::string_view text, const console::console_config& config, dat
     return 0;
 }
 
-int parse_date_default_year(std::string_view text, const date8& year_from,
+int parse_date_default_year(std::string_view text, const date8& year_from, int this_year,
                             const console::console_config& config, date8& out) {
-    if (parse_date(text, config, out) == 0) return 0;
+    if (parse_date(text, this_year, config, out) == 0) return 0;
     std::string_view typed = text.substr(0, text.find('\0'));
     if (typed.size() > 30) return err_invalid_date;
     char punct = ' ';
@@ -103,7 +107,16 @@ int parse_date_default_year(std::string_view text, const date8& year_from,
     std::string with_year(typed);
     with_year += punct;
     with_year.append(year_from.data(), 4);
-    return parse_date(with_year, config, out);
+    return parse_date(with_year, this_year, config, out);
+}
+
+int parse_shown_date(std::string_view text, const date8& shown, const date8& year_from,
+                     int this_year, const console::console_config& config, date8& out) {
+    if (shown != no_date && text == show_date(shown, config)) {
+        out = shown;
+        return 0;
+    }
+    return parse_date_default_year(text, year_from, this_year, config, out);
 }
 
 int parse_time(std::string_view text, const console::console_config& config, time4& out) {

@@ -249,8 +249,9 @@ std::uint16_t input_check(view& v, std::uint16_t result) {
         show_error(v, f.user, cal::cal_error_text(cal::err_invalid_user));
         return 0;
     }
-    if (int rc = cal::parse_date_default_year(cal::field_text_trimmed(ed, f.date), p.work_date,
-                                              config, v.new_date)) {
+    const int this_year = p.con.clock().date().year;
+    if (int rc = cal::parse_shown_date(cal::field_text_trimmed(ed, f.date), p.work_date,
+                                       p.work_date, this_year, config, v.new_date)) {
         show_error(v, f.date, cal::cal_error_text(rc));
         return 0;
     }
@@ -263,7 +264,8 @@ std::uint16_t input_check(view& v, std::uint16_t result) {
     v.new_until = cal::no_date;
     const std::string until = cal::field_text_trimmed(ed, f.until);
     if (!until.empty()) {
-        if (int rc = cal::parse_date_default_year(until, p.work_date, config, v.new_until)) {
+        if (int rc =
+                cal::parse_date_default_year(until, p.work_date, this_year, config, v.new_until)) {
             show_error(v, f.until, cal::cal_error_text(rc));
             return 0;
         }

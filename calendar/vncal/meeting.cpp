@@ -119,7 +119,8 @@ bool validate_setup(meeting_state& m, std::uint16_t result) {
     const auto& config = p.con.config;
     const cal::date8 today = cal::today(p.con.clock());
     cal::date8 date{};
-    if (int rc = cal::parse_date_default_year(cal::field_text_trimmed(ed, f.date), today, config, date)) {
+    if (int rc = cal::parse_shown_date(cal::field_text_trimmed(ed, f.date), m.m_date, today,
+                                       cal::year_of(today), config, date)) {
         refuse(m, f.date, cal::cal_error_text(rc));
         return false;
     }

@@ -130,13 +130,14 @@ std::uint16_t print_screen(program& p) {
         p.shown_user = user;
 
         cal::date8 first{}, last{};
-        if (int rc = cal::parse_date_default_year(cal::field_text_trimmed(ed, f.from), p.work_date,
-                                                  config, first)) {
+        const int this_year = p.con.clock().date().year;
+        if (int rc = cal::parse_shown_date(cal::field_text_trimmed(ed, f.from), p.work_date,
+                                           p.work_date, this_year, config, first)) {
             refuse(f.from, cal::cal_error_text(rc));
             continue;
         }
-        if (int rc = cal::parse_date_default_year(cal::field_text_trimmed(ed, f.to), p.work_date,
-                                                  config, last)) {
+        if (int rc = cal::parse_shown_date(cal::field_text_trimmed(ed, f.to), p.work_date,
+                                           p.work_date, this_year, config, last)) {
             refuse(f.to, cal::cal_error_text(rc));
             continue;
         }

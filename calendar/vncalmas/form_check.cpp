@@ -1,6 +1,7 @@
 #include "calendar/vncalmas/form_check.h"
 
 #include "calendar/lib/date_parse.h"
+#include "calendar/lib/day_numbers.h"
 #include "calendar/vncalmas/master_form.h"
 
 namespace vncalmas {
@@ -62,7 +63,7 @@ check_outcome form_check(program& p, std::uint16_t key_result) {
         }
         const std::string text =
             holiday_with_year(cal::field_text(p.ed, f.holidays[h]), p.form_date, config);
-        if (cal::parse_date(text, config, rec.holidays[h]) != 0)
+        if (cal::parse_date(text, cal::year_of(p.form_date), config, rec.holidays[h]) != 0)
             return refuse(p, "invalid date", f.holidays[h]);
     }
 

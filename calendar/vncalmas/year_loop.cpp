@@ -13,10 +13,11 @@ constexpr std::uint16_t display_request = f1 | f4 | f6 | pgup | pgdn;
 constexpr std::uint16_t update_request = display_request | esc | class1;
 
 // The same day a year away, give or take the leap day: the first date past 365 days on whose
-// year differs from the shown one. The years stay within 1 to 9999.
+// year differs from the shown one. The years stay within DOS's, as VNCAL's dates do.
 bool step_year(cal::date8& date, int direction) {
     const int year = cal::year_of(date);
-    if (year + direction < 1 || year + direction > 9999) return false;
+    if (year + direction < platform::dos_first_year || year + direction > platform::dos_last_year)
+        return false;
     std::int32_t n = cal::day_number(date) + 365 * direction;
     while (cal::year_of(cal::date_of_day(n)) == year) n += direction;
     date = cal::date_of_day(n);

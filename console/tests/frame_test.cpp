@@ -5,6 +5,7 @@
 
 #include "console/testing/headless_session.h"
 #include "platform/dos/testing/temp_tree.h"
+#include "platform/dos/testing/test_clocks.h"
 
 namespace {
 
@@ -18,14 +19,7 @@ struct manual_clock {
         return [this] { return now; };
     }
     void set(int y, int mo, int d, int h, int mi, int s) {
-        std::tm tm{};
-        tm.tm_year = y - 1900;
-        tm.tm_mon = mo - 1;
-        tm.tm_mday = d;
-        tm.tm_hour = h;
-        tm.tm_min = mi;
-        tm.tm_sec = s;
-        now = system_clock::from_time_t(timegm(&tm));
+        now = platform::testing::utc(y, mo, d, h, mi, s);
     }
 };
 
@@ -64,6 +58,27 @@ TEST_F(Frame, ClockTextsOnBothSettings) {
     EXPECT_EQ(make(3, other).con().date_text(0), "5 Jan 1989");
     clock.set(2000, 12, 25, 10, 0, 0);
     EXPECT_EQ(make().con().date_text(3), "12-25-00");
+}
+
+// Today's dates and the last DOS can hold: the short style keeps the year's last two digits.
+TEST_F(Frame, DateTextsPastTheCentury) {
+    const struct {
+        int y, mo, d, h, mi, s;
+        const char *short_text, *long_text;
+    } cases[] = {
+        {2027, 1, 4, 10, 0, 0, "01-04-27", "Jan 4, 2027"},
+        {2038, 1, 19, 3, 14, 8, "01-19-38", "Jan 19, 2038"},
+        {2100, 3, 1, 0, 0, 0, "03-01-00", "Mar 1, 2100"},
+        {2107, 12, 31, 23, 59, 59, "12-31-07", "Dec 31, 2107"},
+        {2009, 9, 9, 9, 9, 9, "09-09-09", "Sep 9, 2009"},
+    };
+    for (const auto& c : cases) {
+        clock.set(c.y, c.mo, c.d, c.h, c.mi, c.s);
+        EXPECT_EQ(make().con().date_text(3), c.short_text);
+        EXPECT_EQ(make().con().date_text(0), c.long_text);
+    }
+    clock.set(2038, 1, 19, 3, 14, 8);
+    EXPECT_EQ(make().con().time_text(), "03:14:08 AM");
 }
 
 TEST_F(Frame, ClockRedrawsTimeEverySecondAndDateOnlyWhenItChanges) {

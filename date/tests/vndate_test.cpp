@@ -1,16 +1,18 @@
 // VNDATE: its command tail, and every row of its message table through real nodes.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <filesystem>
+#include "date/vndate.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "date/vndate.h"
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
 #include "platform/dos/clock.h"
+#include "platform/dos/testing/test_clocks.h"
 #include "velna/testing/lan.h"
 
 namespace {
@@ -53,23 +55,21 @@ TEST(VndateTail, NodeFieldFromTheCommandTail) {
     EXPECT_EQ(vndate::command_tail(1, argv), "");
 }
 
-// SERVER1 a superstation whose clock stands in 1988, WS1 a workstation asking it.
-struct VndateRun : ::testing::Test {
+// The superstation's clock: 15 March 1988 10:20:30, or a day of today's years.
+using server_clock = platform::testing::test_clock;
+const server_clock server_clocks[] = {{"At1988", 1988, 574424430}, {"At2027", 2027, 1799058030}};
+
+// SERVER1 a superstation whose clock stands at one of server_clocks, WS1 a workstation asking it.
+struct VndateRun : ::testing::TestWithParam<server_clock> {
     lan net;
-    std::chrono::system_clock::time_point server_time;
+
+    // The superstation's clock at this moment of UTC, as an offset from now.
+    void set_server_clock(std::time_t at) {
+        net.dir().write("SERVER1.clock", std::to_string(at - std::time(nullptr)) + "\n");
+    }
 
     void SetUp() override {
-        // 15 March 1988, 10:20:30 UTC, as an offset from now.
-        std::tm tm{};
-        tm.tm_year = 88;
-        tm.tm_mon = 2;
-        tm.tm_mday = 15;
-        tm.tm_hour = 10;
-        tm.tm_min = 20;
-        tm.tm_sec = 30;
-        auto target = std::chrono::system_clock::from_time_t(timegm(&tm));
-        auto offset = std::chrono::duration_cast<std::chrono::seconds>(target - std::chrono::system_clock::now());
-        net.dir().write("SERVER1.clock", std::to_string(offset.count()) + "\n");
+        set_server_clock(GetParam().at);
         node_options s;
         s.superstation = true;
         s.peers = {"WS1"};
@@ -123,8 +123,11 @@ struct VndateRun : ::testing::Test {
     }
 };
 
+INSTANTIATE_TEST_SUITE_P(Clocks, VndateRun, ::testing::ValuesIn(server_clocks),
+                         platform::testing::clock_name);
+
 // The message is the system's; standard error says which of its causes it was.
-TEST_F(VndateRun, EveryFailureHasItsMessageAndStatus) {
+TEST_P(VndateRun, EveryFailureHasItsMessageAndStatus) {
     const struct {
         const char* what;
         std::vector<std::string> args;
@@ -158,21 +161,61 @@ TEST_F(VndateRun, EveryFailureHasItsMessageAndStatus) {
     }
 }
 
-TEST_F(VndateRun, SuccessSetsTheClockToTheSuperstations) {
-    auto r = vndate({"server1"});
-    EXPECT_EQ(r.out, have_set);
-    EXPECT_EQ(r.status, 0);
-    platform::dos_clock ws(net.clock("WS1")), server(net.clock("SERVER1"));
+// WS1's clock then reads what SERVER1's reads, within the seconds the run took.
+void expect_same_clock(const std::string& ws_clock, const std::string& server_clock_file, int year) {
+    platform::dos_clock ws(ws_clock), server(server_clock_file);
     platform::dos_date wd, sd;
     platform::dos_time wt, st;
     ws.now(wd, wt);
     server.now(sd, st);
-    EXPECT_EQ(wd.year, 1988);  // year byte 8
+    EXPECT_EQ(wd.year, year);
     auto seconds = [](const platform::dos_date& d, const platform::dos_time& t) {
         return ((d.day * 24 + t.hour) * 60 + t.minute) * 60 + t.second;
     };
     EXPECT_EQ(wd.month, sd.month);
     EXPECT_LE(std::abs(seconds(wd, wt) - seconds(sd, st)), 2);
+}
+
+TEST_P(VndateRun, SuccessSetsTheClockToTheSuperstations) {
+    auto r = vndate({"server1"});
+    EXPECT_EQ(r.out, have_set);
+    EXPECT_EQ(r.status, 0);
+    expect_same_clock(net.clock("WS1"), net.clock("SERVER1"),
+                      GetParam().year);  // year byte 8, or 47
+}
+
+// A superstation at the edges of DOS's dates: up to the last days of 2107 the clock is taken; a
+// year DOS cannot hold leaves it as it was. The nodes start at the 2027 clock.
+struct VndateEdges : VndateRun {};
+INSTANTIATE_TEST_SUITE_P(From2027, VndateEdges, ::testing::Values(server_clocks[1]),
+                         platform::testing::clock_name);
+
+TEST_P(VndateEdges, SuperstationClocksAtTheEdges) {
+    const struct {
+        std::time_t at;
+        int year;
+        bool taken;
+    } edges[] = {
+        {951825600, 2000, true},    // 29 February 2000, 12:00
+        {2147483648, 2038, true},   // 19 January 2038, 03:14:08, a second past 32 bits
+        {4107578400, 2100, true},   // 1 March 2100, 10:00
+        {4354819080, 2107, true},   // 31 December 2107, 23:58
+        {4354855200, 2108, false},  // 1 January 2108, 10:00
+    };
+    for (const auto& e : edges) {
+        SCOPED_TRACE(e.year);
+        std::filesystem::remove(net.clock("WS1"));
+        set_server_clock(e.at);
+        auto r = vndate({"server1"});
+        EXPECT_EQ(r.out, e.taken ? have_set : not_set);
+        EXPECT_EQ(r.status, e.taken ? 0 : 255);
+        if (e.taken) {
+            expect_same_clock(net.clock("WS1"), net.clock("SERVER1"), e.year);
+        } else {
+            EXPECT_NE(r.err.find("2108-01-01 10:00"), std::string::npos) << r.err;
+            EXPECT_FALSE(std::filesystem::exists(net.clock("WS1")));
+        }
+    }
 }
 
 }  // namespace

@@ -12,8 +12,14 @@
 namespace news::testing {
 namespace {
 
-const std::string header_0000 =
-    "by:CLERK       06/15/1988  12:00 pm    #0000    expires 06/15/1988";
+// Every test of EditNews runs at each of news_clocks.
+struct EditNews : VnnewsAt {
+    std::string header_0000(std::string_view expires = "06/15") const {
+        return "by:CLERK       " + shown("06/15") + "  12:00 pm    #0000    expires " +
+               shown(expires);
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Clocks, EditNews, ::testing::ValuesIn(news_clocks), clock_name);
 
 std::string blank_lines(int n) {
     std::string out;
@@ -21,21 +27,20 @@ std::string blank_lines(int n) {
     return out;
 }
 
-TEST_F(VnnewsTest, AnItemOfOnePageIsWrittenInItsLayout) {
+TEST_P(EditNews, AnItemOfOnePageIsWrittenInItsLayout) {
     start_item();
     type("hello");
     press({key::f1, key::f6, key::f4});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(item("#0000"),
-              "1988061519880615\r\n" + header_0000 + "\r\nhello" + blank_lines(19) + "\x1A");
+    EXPECT_EQ(item("#0000"), day("0615") + day("0615") + "\r\n" + header_0000() + "\r\nhello" +
+                                 blank_lines(19) + "\x1A");
 }
 
-TEST_F(VnnewsTest, TheEditorScreen) {
-    start_item("12/31/88");
+TEST_P(EditNews, TheEditorScreen) {
+    start_item(typed("12/31"));
     type("ab");
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(row(1).substr(0, 66),
-              "by:CLERK       06/15/1988  12:00 pm    #0000    expires 12/31/1988");
+    EXPECT_EQ(row(1).substr(0, 66), header_0000("12/31"));
     EXPECT_EQ(row(1).substr(69), "Page 01");
     EXPECT_EQ(row(2), "ab");
     EXPECT_EQ(row(23), std::string(80, '\xCD'));
@@ -45,27 +50,27 @@ TEST_F(VnnewsTest, TheEditorScreen) {
     EXPECT_EQ(item("#0000").size(), 84u) << "the head is written when the editor opens";
 }
 
-TEST_F(VnnewsTest, ExpirationDateErrors) {
+TEST_P(EditNews, ExpirationDateErrors) {
     const struct {
         std::string entry, message;
     } cases[] = {
         {"", "expiration date is required-----------"},
-        {"13/01/88", "invalid expiration date----------------"},
-        {"06/14/88", "expiration date less than system date---"},
+        {typed("13/01"), "invalid expiration date----------------"},
+        {typed("06/14"), "expiration date less than system date---"},
     };
     for (const auto& c : cases) {
         restart();
         start_item(c.entry);
         EXPECT_EQ(run(), -1);
         EXPECT_EQ(row(22), c.message) << c.entry;
-        EXPECT_EQ(row(10), "current system date is 06/15/1988");
+        EXPECT_EQ(row(10), "current system date is " + shown("06/15"));
         EXPECT_EQ(row(12).substr(0, 28), "enter news expiration date: ");
         EXPECT_EQ(cursor_col(), 29);
         EXPECT_FALSE(has_item("#0000")) << c.entry;
     }
 }
 
-TEST_F(VnnewsTest, EscAtTheExpirationDateThenAKeyOrF4) {
+TEST_P(EditNews, EscAtTheExpirationDateThenAKeyOrF4) {
     press({key::f1, key::esc, key::enter});
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(row(24), " F1:Edit News   F2:Review News   F4:Quit") << "back on the main menu";
@@ -75,7 +80,7 @@ TEST_F(VnnewsTest, EscAtTheExpirationDateThenAKeyOrF4) {
     EXPECT_EQ(s->screen_text(), std::string(24, '\n'));
 }
 
-TEST_F(VnnewsTest, FinishIsRefusedOnAPageThatIsNotBlank) {
+TEST_P(EditNews, FinishIsRefusedOnAPageThatIsNotBlank) {
     start_item();
     type("x");
     press({key::f6});
@@ -86,7 +91,7 @@ TEST_F(VnnewsTest, FinishIsRefusedOnAPageThatIsNotBlank) {
     EXPECT_EQ(item("#0000").size(), 84u);
 }
 
-TEST_F(VnnewsTest, ThreePagesThenFinishOnTheFourth) {
+TEST_P(EditNews, ThreePagesThenFinishOnTheFourth) {
     auto three_pages = [this] {
         start_item();
         for (int i = 0; i < 3; ++i) {
@@ -108,7 +113,7 @@ TEST_F(VnnewsTest, ThreePagesThenFinishOnTheFourth) {
                                             "\x1A");
 }
 
-TEST_F(VnnewsTest, PageNumbersPastNinetyNineShowThreeDigits) {
+TEST_P(EditNews, PageNumbersPastNinetyNineShowThreeDigits) {
     start_item();
     for (int i = 0; i < 99; ++i) press({key::f1});
     EXPECT_EQ(run(), -1);
@@ -150,7 +155,7 @@ TEST_F(FullRow, DeleteAndBackspaceCloseTheRow) {
     EXPECT_EQ(cursor_col(), 1);
 }
 
-TEST_F(VnnewsTest, ACharacterTypedInColumnSeventySevenIsStoredOnce) {
+TEST_P(EditNews, ACharacterTypedInColumnSeventySevenIsStoredOnce) {
     start_item();
     for (int i = 0; i < 80; ++i) press({key::right});
     type("x");
@@ -161,7 +166,7 @@ TEST_F(VnnewsTest, ACharacterTypedInColumnSeventySevenIsStoredOnce) {
     EXPECT_EQ(item("#0000").substr(84 + 80, 3), "\r\n ") << "the next row stays blank";
 }
 
-TEST_F(VnnewsTest, KeysWithoutAMeaningAreNotTyped) {
+TEST_P(EditNews, KeysWithoutAMeaningAreNotTyped) {
     start_item();
     press({key::f3, key::f5, key::f7, key::f8, key::pgup, key::end, key::tab, 0x2C1A, 0x011B,
            0x0000});
@@ -172,7 +177,7 @@ TEST_F(VnnewsTest, KeysWithoutAMeaningAreNotTyped) {
     EXPECT_EQ(item("#0000").substr(87, 3), "\r\n ");
 }
 
-TEST_F(VnnewsTest, RowsOpenedAndDeleted) {
+TEST_P(EditNews, RowsOpenedAndDeleted) {
     start_item();
     type("one");
     press({key::enter});
@@ -188,7 +193,7 @@ TEST_F(VnnewsTest, RowsOpenedAndDeleted) {
     EXPECT_EQ(cursor_col(), 0);
 }
 
-TEST_F(VnnewsTest, F9AndF10OnTheLastRow) {
+TEST_P(EditNews, F9AndF10OnTheLastRow) {
     start_item();
     press({key::home});
     for (int i = 0; i < 19; ++i) press({key::down});
@@ -209,7 +214,7 @@ TEST_F(VnnewsTest, F9AndF10OnTheLastRow) {
     EXPECT_EQ(cursor_col(), 0);
 }
 
-TEST_F(VnnewsTest, CancelWithYDeletesTheItemAndEnds) {
+TEST_P(EditNews, CancelWithYDeletesTheItemAndEnds) {
     start_item();
     type("text");
     press({key::f4});
@@ -223,7 +228,7 @@ TEST_F(VnnewsTest, CancelWithYDeletesTheItemAndEnds) {
     EXPECT_EQ(s->screen_text(), std::string(24, '\n'));
 }
 
-TEST_F(VnnewsTest, CancelAnsweredNoGoesOnEditing) {
+TEST_P(EditNews, CancelAnsweredNoGoesOnEditing) {
     start_item();
     press({key::f4});
     type("n");
@@ -233,7 +238,7 @@ TEST_F(VnnewsTest, CancelAnsweredNoGoesOnEditing) {
     EXPECT_TRUE(has_item("#0000"));
 }
 
-TEST_F(VnnewsTest, ATextFileOfTwentyFiveLinesGivesTwoPages) {
+TEST_P(EditNews, ATextFileOfTwentyFiveLinesGivesTwoPages) {
     std::string text;
     for (const auto& l : numbered_lines(25)) text += l + "\r\n";
     tree.write_file("drive_C/TEXT.TXT", text);
@@ -270,10 +275,10 @@ TEST_F(VnnewsTest, ATextFileOfTwentyFiveLinesGivesTwoPages) {
     EXPECT_EQ(item("#0000").substr(84), expected);
 }
 
-TEST_F(VnnewsTest, ATextFileIsLetGoOnceItsEndIsMet) {
+TEST_P(EditNews, ATextFileIsLetGoOnceItsEndIsMet) {
     tree.write_file("drive_C/TEXT.TXT", "one\r\ntwo\r\n");
     vnnews p(s->con(), s->files(), start);
-    enter("06/15/88");
+    enter(typed("06/15"));
     press({key::f2});
     enter("c:\\text.txt");
     run_part(p, edit_news);
@@ -282,7 +287,7 @@ TEST_F(VnnewsTest, ATextFileIsLetGoOnceItsEndIsMet) {
     EXPECT_FALSE(free_elsewhere("C:\\MAIL\\#0000")) << "the item is still being written";
 }
 
-TEST_F(VnnewsTest, AFileNameThatCannotBeReadReturnsToTheEditor) {
+TEST_P(EditNews, AFileNameThatCannotBeReadReturnsToTheEditor) {
     start_item();
     type("kept");
     press({key::f2});
@@ -313,7 +318,7 @@ TEST_F(VnnewsTest, AFileNameThatCannotBeReadReturnsToTheEditor) {
     EXPECT_EQ(item("#0000").back(), '\x1A');
 }
 
-TEST_F(VnnewsTest, F4OnAFailureScreenClosesTheItemAndEnds) {
+TEST_P(EditNews, F4OnAFailureScreenClosesTheItemAndEnds) {
     start_item();
     press({key::f2});
     enter("c:\\missing.txt");
@@ -323,7 +328,7 @@ TEST_F(VnnewsTest, F4OnAFailureScreenClosesTheItemAndEnds) {
 
     restart();
     vnnews p(s->con(), s->files(), start);
-    enter("06/15/88");
+    enter(typed("06/15"));
     press({key::f2});
     enter("c:\\missing.txt");
     press({key::f4});
@@ -333,7 +338,7 @@ TEST_F(VnnewsTest, F4OnAFailureScreenClosesTheItemAndEnds) {
 }
 
 // A disk that takes no more than 100 bytes of a file: the head fits, the first page does not.
-TEST_F(VnnewsTest, AFailedWriteShowsTheErrorScreenAndClosesTheItem) {
+TEST_P(EditNews, AFailedWriteShowsTheErrorScreenAndClosesTheItem) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -341,7 +346,7 @@ TEST_F(VnnewsTest, AFailedWriteShowsTheErrorScreenAndClosesTheItem) {
         rlimit limit{100, 100};
         setrlimit(RLIMIT_FSIZE, &limit);
         vnnews p(s->con(), s->files(), start);
-        enter("06/15/88");
+        enter(typed("06/15"));
         type(std::string(70, 'x'));
         press({key::f1});
         run_part(p, edit_news);
@@ -358,11 +363,11 @@ TEST_F(VnnewsTest, AFailedWriteShowsTheErrorScreenAndClosesTheItem) {
     EXPECT_EQ(WEXITSTATUS(status), 0)
         << "the error screen, the item closed, a key back to the menu";
     std::string written = item("#0000");
-    EXPECT_EQ(written.substr(0, 84), "1988061519880615\r\n" + header_0000);
+    EXPECT_EQ(written.substr(0, 84), day("0615") + day("0615") + "\r\n" + header_0000());
     EXPECT_NE(written.back(), '\x1A') << "kept as written, without the end mark";
 }
 
-TEST_F(VnnewsTest, EscAtTheFileNameGoesOnEditing) {
+TEST_P(EditNews, EscAtTheFileNameGoesOnEditing) {
     start_item();
     press({key::f2});
     type("abc");
@@ -370,6 +375,51 @@ TEST_F(VnnewsTest, EscAtTheFileNameGoesOnEditing) {
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(row(22), std::string(80, '\xCD'));
     EXPECT_EQ(cursor_row(), 2);
+}
+
+}  // namespace
+}  // namespace news::testing
+
+namespace news::testing {
+namespace {
+
+// Today's clocks and the edges of the dates: two typed year digits are the year nearest today,
+// the item carries its four digits, and the next review shows it.
+TEST_F(VnnewsTest, ExpiriesTypedNearTodaysClock) {
+    const struct {
+        std::time_t at;
+        date_text today;
+        const char* entry;
+        const char* head;  // the item's creation and expiration dates
+        const char* header;
+    } cases[] = {
+        {1799056800, date_of(2027, 1, 4), "01/31/27", "2027010420270131",
+         "by:CLERK       01/04/2027  10:00 am    #0000    expires 01/31/2027"},
+        {3471242400, date_of(2079, 12, 31), "01/30/80", "2079123120800130",
+         "by:CLERK       12/31/2079  10:00 am    #0000    expires 01/30/2080"},
+        {3738132000, date_of(2088, 6, 15), "06/30/88", "2088061520880630",
+         "by:CLERK       06/15/2088  10:00 am    #0000    expires 06/30/2088"},
+        {4354768800, date_of(2107, 12, 31), "12/31/07", "2107123121071231",
+         "by:CLERK       12/31/2107  10:00 am    #0000    expires 12/31/2107"},
+        {2147483648, date_of(2038, 1, 19), "01/19/38", "2038011920380119",
+         "by:CLERK       01/19/2038  03:14 am    #0000    expires 01/19/2038"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        restart();
+        s = std::make_unique<console::testing::headless_session>(
+            tree.config(), 3, console::console_config{},
+            [at = c.at] { return std::chrono::system_clock::from_time_t(at); });
+        start.today = c.today;
+        start_item(c.entry);
+        type("hello");
+        press({key::f1, key::f6, key::f2, key::enter});
+        EXPECT_EQ(run(), -1);
+        EXPECT_EQ(row(1).substr(0, 66), c.header) << "the review shows it";
+        EXPECT_EQ(row(2), "hello");
+        const std::string bytes = item("#0000");
+        EXPECT_EQ(bytes.substr(0, 84), std::string(c.head) + "\r\n" + c.header);
+    }
 }
 
 }  // namespace

@@ -11,36 +11,49 @@ namespace {
 TEST(NewsDates, ParseInEachOrder) {
     const struct {
         char order;
+        int this_year;
         std::string text;
         int result;
         std::string date;
     } cases[] = {
-        {'a', "12/25/88", 0, "19881225"},
-        {'a', "02/31/88", 0, "19880231"},  // the month's length plays no part
-        {'a', "13/01/88", 1, ""},
-        {'a', "00/01/88", 1, ""},
-        {'a', "12/32/88", 2, ""},
-        {'a', "12/25/1988", 4, ""},
-        {'a', "1/5/88", 4, ""},
-        {'a', "12-25-88", 4, ""},
-        {'a', "", 1, ""},
-        {'a', "01/01/80", 0, "19800101"},
-        {'a', "12/31/99", 0, "19991231"},
-        {'a', "01/01/00", 0, "20000101"},  // two digits from 00 to 79 are this century's
-        {'a', "06/30/26", 0, "20260630"},
-        {'a', "12/31/79", 0, "20791231"},
-        {'a', " 6/ 1/88", 0, "19880601"},
-        {'e', "25/12/88", 0, "19881225"},
-        {'e', "12/25/88", 1, ""},
-        {'s', "88/12/25", 0, "19881225"},
+        {'a', 1988, "12/25/88", 0, "19881225"},
+        {'a', 1988, "02/31/88", 0, "19880231"},  // the month's length plays no part
+        {'a', 1988, "13/01/88", 1, ""},
+        {'a', 1988, "00/01/88", 1, ""},
+        {'a', 1988, "12/32/88", 2, ""},
+        {'a', 1988, "12/25/1988", 4, ""},
+        {'a', 1988, "1/5/88", 4, ""},
+        {'a', 1988, "12-25-88", 4, ""},
+        {'a', 1988, "", 1, ""},
+        {'a', 1988, "12/25/-8", 8, ""},
+        {'a', 1988, "01/01/80", 0, "19800101"},
+        {'a', 1988, "12/31/99", 0, "19991231"},
+        {'a', 1988, "01/01/00", 0, "20000101"},
+        {'a', 1988, "12/31/79", 0, "20791231"},
+        {'a', 1988, " 6/ 1/88", 0, "19880601"},
+        // The year nearest the clock's: at 2027 a year back to 1980 and on to 2079.
+        {'a', 2027, "01/31/27", 0, "20270131"},
+        {'a', 2027, "06/30/26", 0, "20260630"},
+        {'a', 2027, "12/31/99", 0, "19991231"},
+        {'a', 2027, "01/01/79", 0, "20790101"},
+        {'a', 2027, "01/01/80", 0, "19800101"},
+        {'a', 2079, "01/30/80", 0, "20800130"},
+        {'a', 2088, "01/30/80", 0, "20800130"},
+        {'a', 2088, "01/30/87", 0, "20870130"},
+        {'a', 2107, "12/31/07", 0, "21071231"},
+        {'e', 1988, "25/12/88", 0, "19881225"},
+        {'e', 1988, "12/25/88", 1, ""},
+        {'s', 1988, "88/12/25", 0, "19881225"},
+        {'s', 2027, "27/01/31", 0, "20270131"},
     };
     for (const auto& c : cases) {
         console::console_config config;
         config.date_order_us = c.order;
         date_text out = no_review_date;
-        EXPECT_EQ(news_parse_date(config, c.text, out), c.result) << c.order << " " << c.text;
+        EXPECT_EQ(news_parse_date(config, c.text, c.this_year, out), c.result)
+            << c.order << " " << c.this_year << " " << c.text;
         if (c.result == 0) {
-            EXPECT_EQ(text_of(out), c.date) << c.text;
+            EXPECT_EQ(text_of(out), c.date) << c.this_year << " " << c.text;
         }
     }
 }
@@ -252,7 +265,8 @@ TEST_F(NewsNumbering, NoFileCanBeCreated) {
     EXPECT_EQ(row(23), "Strike Any Key To Continue");
 }
 
-struct NewsExpiry : VnnewsTest {
+// Every test of NewsExpiry runs at each of news_clocks.
+struct NewsExpiry : VnnewsAt {
     int check(const std::string& name, date_text review = no_review_date) {
         vnnews p(s->con(), s->files(), start);
         p.review_date = review;
@@ -262,7 +276,9 @@ struct NewsExpiry : VnnewsTest {
     }
 };
 
-TEST_F(NewsExpiry, WhatIsShownSkippedAndDeleted) {
+INSTANTIATE_TEST_SUITE_P(Clocks, NewsExpiry, ::testing::ValuesIn(news_clocks), clock_name);
+
+TEST_P(NewsExpiry, WhatIsShownSkippedAndDeleted) {
     const struct {
         const char* what;
         std::string name, bytes;
@@ -270,16 +286,16 @@ TEST_F(NewsExpiry, WhatIsShownSkippedAndDeleted) {
         int result;
         bool kept;
     } cases[] = {
-        {"expires today", "#0001", item_bytes("19880601", "19880615", {"a"}), no_review_date, 0,
+        {"expires today", "#0001", item_bytes(day("0601"), day("0615"), {"a"}), no_review_date, 0,
          true},
-        {"expired yesterday", "#0002", item_bytes("19880601", "19880614", {"a"}), no_review_date, 4,
-         false},
-        {"expired, also before the review date", "#0003", item_bytes("19880101", "19880101", {"a"}),
-         date_of(1988, 6, 1), 4, false},
-        {"created before the review date", "#0004", item_bytes("19880601", "19881231", {"a"}),
-         date_of(1988, 6, 2), 5, true},
-        {"created on the review date", "#0005", item_bytes("19880602", "19881231", {"a"}),
-         date_of(1988, 6, 2), 0, true},
+        {"expired yesterday", "#0002", item_bytes(day("0601"), day("0614"), {"a"}), no_review_date,
+         4, false},
+        {"expired, also before the review date", "#0003",
+         item_bytes(day("0101"), day("0101"), {"a"}), date_of(year, 6, 1), 4, false},
+        {"created before the review date", "#0004", item_bytes(day("0601"), day("1231"), {"a"}),
+         date_of(year, 6, 2), 5, true},
+        {"created on the review date", "#0005", item_bytes(day("0602"), day("1231"), {"a"}),
+         date_of(year, 6, 2), 0, true},
         {"empty file", "#0006", "", no_review_date, 1, true},
         {"too short for its dates", "#0007", "1988", no_review_date, 3, true},
         {"a foreign file with an early date", "#NOTE.TXT", "0000000000000000 notes", no_review_date,
@@ -294,8 +310,8 @@ TEST_F(NewsExpiry, WhatIsShownSkippedAndDeleted) {
     }
 }
 
-TEST_F(NewsExpiry, AnExpiredItemAnotherReviewerHoldsIsPassedOver) {
-    write_item("#0002", item_bytes("19880601", "19880614", {"a"}));
+TEST_P(NewsExpiry, AnExpiredItemAnotherReviewerHoldsIsPassedOver) {
+    write_item("#0002", item_bytes(day("0601"), day("0614"), {"a"}));
     platform::dos_services other{tree.config()};
     int held = other.open("C:\\MAIL\\#0002", 0);
     ASSERT_GT(held, 0);

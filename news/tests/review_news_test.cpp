@@ -6,14 +6,16 @@
 namespace news::testing {
 namespace {
 
-const std::string header_one = "by:ANNA        06/01/1988  09:00 am    #0001    expires 12/31/1988";
 const std::string item_legend = " F1:Next Page   F2:Next File   F4:Quit   F6:Done   F8:Copy";
 const std::string frame(80, '\xCD');
 
-struct Review : VnnewsTest {
+// Every test here runs at each of news_clocks.
+struct Review : VnnewsAt {
+    std::string header_one =
+        "by:ANNA        " + shown("06/01") + "  09:00 am    #0001    expires " + shown("12/31");
     std::string two_pages =
-        item_bytes("19880601", "19881231", numbered_lines(25), true, header_one);
-    std::string expired = item_bytes("19880101", "19880614", {"old"});
+        item_bytes(day("0601"), day("1231"), numbered_lines(25), true, header_one);
+    std::string expired = item_bytes(day("0101"), day("0614"), {"old"});
 
     // F2 from the main menu with this review date.
     void review(std::string_view date = "") {
@@ -22,7 +24,9 @@ struct Review : VnnewsTest {
     }
 };
 
-TEST_F(Review, ExpiredItemsGoTheOthersArePagedThrough) {
+INSTANTIATE_TEST_SUITE_P(Clocks, Review, ::testing::ValuesIn(news_clocks), clock_name);
+
+TEST_P(Review, ExpiredItemsGoTheOthersArePagedThrough) {
     write_item("#0001", two_pages);
     write_item("#0000", expired);
     write_item("#0002", "");
@@ -66,8 +70,8 @@ TEST_F(Review, ExpiredItemsGoTheOthersArePagedThrough) {
     EXPECT_EQ(item("#0001"), two_pages);
 }
 
-TEST_F(Review, AnItemOfOnePage) {
-    write_item("#0001", item_bytes("19880601", "19880615", {"only"}, true, header_one));
+TEST_P(Review, AnItemOfOnePage) {
+    write_item("#0001", item_bytes(day("0601"), day("0615"), {"only"}, true, header_one));
     review();
     press({key::f1});
     EXPECT_EQ(run(), -1);
@@ -78,17 +82,17 @@ TEST_F(Review, AnItemOfOnePage) {
     EXPECT_EQ(row(24).substr(14), item_legend.substr(14));
 }
 
-TEST_F(Review, ALaterReviewDateHidesTheItemButStillDeletesExpiredOnes) {
+TEST_P(Review, ALaterReviewDateHidesTheItemButStillDeletesExpiredOnes) {
     write_item("#0001", two_pages);
     write_item("#0000", expired);
-    review("06/02/88");
+    review(typed("06/02"));
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(row(4).substr(22), "*** all news has been displayed ***");
     EXPECT_FALSE(has_item("#0000"));
     EXPECT_TRUE(has_item("#0001"));
 }
 
-TEST_F(Review, NoNewsFilesThenF6AndF4) {
+TEST_P(Review, NoNewsFilesThenF6AndF4) {
     review();
     press({key::f3, key::f6});
     EXPECT_EQ(run(), -1);
@@ -104,8 +108,8 @@ TEST_F(Review, NoNewsFilesThenF6AndF4) {
     EXPECT_EQ(s->attr(4, 22), 0x07);
 }
 
-TEST_F(Review, TheReviewDatePrompt) {
-    review("13/01/88");
+TEST_P(Review, TheReviewDatePrompt) {
+    review(typed("13/01"));
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(row(22), "review date is invalid");
     EXPECT_EQ(row(10), "news items created prior to the news review date will not be displayed");
@@ -117,7 +121,7 @@ TEST_F(Review, TheReviewDatePrompt) {
     EXPECT_EQ(row(24), " F1:Edit News   F2:Review News   F4:Quit");
 }
 
-TEST_F(Review, F6AndF4WhileAnItemIsShown) {
+TEST_P(Review, F6AndF4WhileAnItemIsShown) {
     write_item("#0001", two_pages);
     review();
     press({key::f6});
@@ -141,7 +145,7 @@ TEST_F(Review, F6AndF4WhileAnItemIsShown) {
     EXPECT_EQ(s->screen_text(), std::string(24, '\n'));
 }
 
-TEST_F(Review, CopyGivesTheWholeFileByteForByte) {
+TEST_P(Review, CopyGivesTheWholeFileByteForByte) {
     write_item("#0001", two_pages);
     tree.write_file("drive_C/COPY.TXT", std::string(5000, 'z'));  // replaced whole
     review();
@@ -166,7 +170,7 @@ TEST_F(Review, CopyGivesTheWholeFileByteForByte) {
     EXPECT_EQ(row(4).substr(22), "*** all news has been displayed ***") << "F2 after a copy";
 }
 
-TEST_F(Review, CopyOntoTheItemItselfIsRefusedAndEscAborts) {
+TEST_P(Review, CopyOntoTheItemItselfIsRefusedAndEscAborts) {
     write_item("#0001", two_pages);
     review();
     press({key::f8});

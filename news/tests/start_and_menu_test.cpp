@@ -8,7 +8,8 @@
 namespace news::testing {
 namespace {
 
-struct VnnewsStart : VnnewsTest {
+// Every test of VnnewsStart runs at each of news_clocks.
+struct VnnewsStart : VnnewsAt {
     velna::testing::lan net;
     int beeps = 0;
 
@@ -28,7 +29,9 @@ struct VnnewsStart : VnnewsTest {
     }
 };
 
-TEST_F(VnnewsStart, ArgumentAndDirectoryChecks) {
+INSTANTIATE_TEST_SUITE_P(Clocks, VnnewsStart, ::testing::ValuesIn(news_clocks), clock_name);
+
+TEST_P(VnnewsStart, ArgumentAndDirectoryChecks) {
     tree.drive('D');
     const struct {
         std::vector<std::string> args;
@@ -55,13 +58,13 @@ TEST_F(VnnewsStart, ArgumentAndDirectoryChecks) {
         if (c.status == 0) {
             EXPECT_EQ(info.drive, c.args[0][0]) << "the letter as typed";
             EXPECT_EQ(info.user, "CLERK");
-            EXPECT_EQ(text_of(info.today), "19880615");
+            EXPECT_EQ(text_of(info.today), day("0615"));
         }
     }
     EXPECT_EQ(beeps, 0);
 }
 
-TEST_F(VnnewsStart, WithoutFullVelnaEndsWithThreeBeforeTheArgument) {
+TEST_P(VnnewsStart, WithoutFullVelnaEndsWithThreeBeforeTheArgument) {
     velna::testing::node_options rdr;
     rdr.user = "CLERK";
     rdr.node_extra = "edition = \"redirector\"";

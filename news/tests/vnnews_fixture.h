@@ -1,5 +1,6 @@
 // A VNNEWS run on a temporary drive C: with its MAIL directory, user CLERK, today 15 June 1988
-// 12:00; keys are queued before it starts.
+// 12:00 or, for the tests run at each of news_clocks, 15 June of today's years; keys are queued
+// before it starts.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "console/testing/headless_session.h"
 #include "news/news_dates.h"
 #include "news/program.h"
+#include "news/tests/news_clocks.h"
 #include "platform/dos/testing/temp_tree.h"
 #include "platform/screen/display.h"
 
@@ -46,15 +48,33 @@ inline std::vector<std::string> numbered_lines(int n) {
 }
 
 struct VnnewsTest : ::testing::Test {
+    const news_clock clock;
+    const int year;  // the clock's
     platform::testing::temp_tree tree;
     std::unique_ptr<console::testing::headless_session> s;
-    start_info start{'c', "CLERK", date_of(1988, 6, 15)};
+    start_info start{'c', "CLERK", date_of(year, 6, 15)};
     bool keys_ran_out = false;
 
-    explicit VnnewsTest(std::uint8_t mode = 3, console::console_config config = {}) {
+    explicit VnnewsTest(std::uint8_t mode = 3, console::console_config config = {},
+                        news_clock at = news_clocks[0])
+        : clock(at), year(at.year) {
         std::filesystem::create_directories(tree.drive('C') / "MAIL");
         s = std::make_unique<console::testing::headless_session>(tree.config(), mode, config,
-                                                                 june_15_1988_noon);
+                                                                 now());
+    }
+    platform::dos_clock::host_now now() const {
+        return [at = clock.at] { return std::chrono::system_clock::from_time_t(at); };
+    }
+    // The date text of a day of the clock's year ("0615" gives yyyy0615), the entry a user
+    // types for it ("06/15" gives 06/15/yy) and the display form (06/15/yyyy).
+    std::string day(std::string_view mmdd) const {
+        return std::to_string(year) + std::string(mmdd);
+    }
+    std::string typed(std::string_view mm_dd) const {
+        return std::string(mm_dd) + "/" + std::to_string(year).substr(2);
+    }
+    std::string shown(std::string_view mm_dd) const {
+        return std::string(mm_dd) + "/" + std::to_string(year);
     }
 
     // Runs until the program ends, or until the keys run out (the screen then shows the last
@@ -73,8 +93,8 @@ struct VnnewsTest : ::testing::Test {
         keys_ran_out = false;
         std::filesystem::remove_all(tree.drive('C') / "MAIL");
         std::filesystem::create_directories(tree.drive('C') / "MAIL");
-        s = std::make_unique<console::testing::headless_session>(
-            tree.config(), 3, console::console_config{}, june_15_1988_noon);
+        s = std::make_unique<console::testing::headless_session>(tree.config(), 3,
+                                                                 console::console_config{}, now());
     }
 
     // One function of the program on p, until it returns or the keys run out; p lives on, so
@@ -94,11 +114,12 @@ struct VnnewsTest : ::testing::Test {
         s->type(text);
         s->press(key::enter);
     }
-    // From the main menu into the editor of a new item expiring on date.
-    void start_item(std::string_view date = "06/15/88") {
+    // From the main menu into the editor of a new item expiring on date, or today.
+    void start_item(std::string_view date) {
         press({key::f1});
         enter(date);
     }
+    void start_item() { start_item(typed("06/15")); }
 
     std::string mail(std::string_view name) const { return "drive_C/MAIL/" + std::string(name); }
     std::string item(std::string_view name) const { return tree.read_file(mail(name)); }
@@ -118,6 +139,11 @@ struct VnnewsTest : ::testing::Test {
     std::string row(int r) const { return s->row_trimmed(r); }
     int cursor_row() { return s->machine().screen.cursor_row(); }
     int cursor_col() { return s->machine().screen.cursor_col(); }
+};
+
+// The same tests at each of news_clocks.
+struct VnnewsAt : ::testing::WithParamInterface<news_clock>, VnnewsTest {
+    VnnewsAt() : VnnewsTest(3, {}, GetParam()) {}
 };
 
 }  // namespace news::testing

@@ -26,7 +26,8 @@ std::tm local_tm(sys_clock::time_point tp) {
 }
 
 bool valid_date(int year, int month, int day) {
-    if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1) return false;
+    if (year < dos_first_year || year > dos_last_year || month < 1 || month > 12 || day < 1)
+        return false;
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     int limit = days[month - 1] + (month == 2 && leap ? 1 : 0);
@@ -34,6 +35,16 @@ bool valid_date(int year, int month, int day) {
 }
 
 }  // namespace
+
+int year_of_two_digits(int two_digits, int this_year) {
+    int best = 0;
+    for (int century = 1900; century <= 2100; century += 100) {
+        const int year = century + two_digits;
+        if (year < dos_first_year || year > dos_last_year) continue;
+        if (best == 0 || std::abs(year - this_year) <= std::abs(best - this_year)) best = year;
+    }
+    return best;
+}
 
 dos_clock::dos_clock(std::string setting, host_now now)
     : setting_(std::move(setting)), now_(now ? std::move(now) : host_now([] { return sys_clock::now(); })) {}

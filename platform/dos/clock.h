@@ -7,8 +7,17 @@
 
 namespace platform {
 
+// DOS dates run from 1980 to 2107 (seven bits of years since 1980).
+inline constexpr int dos_first_year = 1980;
+inline constexpr int dos_last_year = 2107;
+
+// The year that two year digits (0 to 99) stand for: of the years from 1980 to 2107 that end in
+// them, the one nearest this_year, the later one on a tie. At 2027 "99" is 1999 and "79" 2079.
+// Every program reads a two-digit year through this one rule.
+int year_of_two_digits(int two_digits, int this_year);
+
 struct dos_date {
-    int year = 1980;    // 1980..2099
+    int year = 1980;    // 1980..2107
     int month = 1;      // 1..12
     int day = 1;        // 1..31
     int weekday = 0;    // 0 Sunday (read only)

@@ -94,22 +94,45 @@ bool valid_new_name(std::string_view n) {
     return true;
 }
 
+namespace {
+
+// The host time in local time, and on which side of DOS's years it falls: -1 before 1980, 1
+// after 2107 (or too far for the host to say), 0 within. Outside, it is shown at the nearest
+// end, never wrapped.
+int local_time_within_dos(long long seconds, std::tm& tm) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    if (!localtime_r(&t, &tm)) return seconds < 0 ? -1 : 1;
+    const int year = tm.tm_year + 1900;
+    return year < dos_first_year ? -1 : year > dos_last_year ? 1 : 0;
+}
+
+}  // namespace
+
 std::uint16_t dos_date_of(long long seconds) {
-    std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
-    localtime_r(&t, &tm);
-    int year = tm.tm_year + 1900;
-    if (year < 1980) return (1 << 5) | 1;
-    if (year > 2107) return static_cast<std::uint16_t>((127 << 9) | (12 << 5) | 31);
-    return static_cast<std::uint16_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    switch (local_time_within_dos(seconds, tm)) {
+        case -1:
+            return (1 << 5) | 1;
+        case 1:
+            return static_cast<std::uint16_t>(((dos_last_year - dos_first_year) << 9) | (12 << 5) |
+                                              31);
+        default:
+            return static_cast<std::uint16_t>(((tm.tm_year + 1900 - dos_first_year) << 9) |
+                                              ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    }
 }
 
 std::uint16_t dos_time_of(long long seconds) {
-    std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
-    localtime_r(&t, &tm);
-    if (tm.tm_year + 1900 < 1980) return 0;
-    return static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+    switch (local_time_within_dos(seconds, tm)) {
+        case -1:
+            return 0;
+        case 1:
+            return static_cast<std::uint16_t>((23 << 11) | (59 << 5) | 29);
+        default:
+            return static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) |
+                                              (tm.tm_sec / 2));
+    }
 }
 
 }  // namespace platform::dos_detail

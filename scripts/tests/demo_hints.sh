@@ -4,6 +4,9 @@
 # ends with status 0 (vnsecu, which ends with 2 after F4, excepted); a full-screen program
 # must come up and end on F4; vnsecu's report must reach SERVER1's printer. Every line the demo
 # prints fits 80 columns, and the stop command it prints, with the demo's variables, stops it.
+# The demo runs at the host's clock, so the calendar and the news are used at today's date:
+# vncal records a line in today's day and pages to the next work day, vnnews posts an item
+# expiring today and reviews it.
 #   demo_hints.sh SOURCE BIN DIR
 set -u
 src=$1 bin=$2 dir=$3
@@ -79,8 +82,26 @@ run_hint() {
         keys F4
         want=2 ;;
     "vncalmas C") wait_for "F1:Update  F4:Quit" && keys F4 ;;
-    "vncal C") wait_for "VELNA COMMUNICATIONS CALENDAR UTILITY" && keys F4 ;;
-    "vnnews C") wait_for "F1:Edit News" && keys F4 ;;
+    "vncal C")
+        wait_for "VELNA COMMUNICATIONS CALENDAR UTILITY"
+        keys F3 && wait_for "Schedule display for $(date +%m/%d/%y) $(date '+%A %B %-d, %Y')"
+        keys F1 && wait_for "Schedule update"
+        keys -l "demo line" && keys F1 && wait_for "recorded? Y/N"
+        keys -l y && wait_for "Schedule display"
+        [ -s "$demo/ws1/c/calendar/ALICE/$(date +%Y%m%d).ACT" ] || fail "vncal recorded nothing in today's day"
+        # The next work day of the default master: Monday to Friday.
+        local ahead=1
+        case $(date +%u) in 5) ahead=3 ;; 6) ahead=2 ;; esac
+        keys PageDown && wait_for "Schedule display for $(date -d "+$ahead day" +%m/%d/%y)"
+        keys F4 ;;
+    "vnnews C")
+        wait_for "F1:Edit News"
+        keys F1 && wait_for "enter news expiration date"
+        type_line "$(date +%m/%d/%y)" && wait_for "Page 01"
+        keys -l "demo news" && keys F1 F6 && wait_for "F2:Review News"
+        keys F2 && wait_for "enter news review date"
+        keys Enter && wait_for "expires $(date +%m/%d/%Y)"
+        keys F4 ;;
     vnkeys) wait_for "PRESS ANY KEY" && keys F4 ;;
     esac
     local i

@@ -12,6 +12,7 @@
 #include "platform/dos/clock.h"
 #include "spool/program.h"
 #include "spool/tests/fake_velna.h"
+#include "spool/tests/spool_clocks.h"
 
 namespace {
 
@@ -22,19 +23,13 @@ using spool::testing::u16_at;
 
 const std::string executed = "Your request has been executed";
 
-std::chrono::system_clock::time_point jan_5_1989() {
-    std::tm tm{};
-    tm.tm_year = 89;
-    tm.tm_mon = 0;
-    tm.tm_mday = 5;
-    tm.tm_hour = 10;
-    return std::chrono::system_clock::from_time_t(timegm(&tm));
-}
-
-struct CommandLine : ::testing::Test {
+// Every test here runs at each of spool_clocks.
+struct CommandLine : ::testing::TestWithParam<spool::testing::spool_clock> {
     fake_velna velna;
-    platform::dos_clock clock{"", jan_5_1989};
+    platform::dos_clock clock{
+        "", [at = GetParam().at] { return std::chrono::system_clock::from_time_t(at); }};
     spool::vnspool s{velna, clock};
+    const std::string today = "Jan 5, " + std::to_string(GetParam().year);
 
     void SetUp() override { velna.mount_lpt1_at_server1(); }
 
@@ -52,7 +47,10 @@ struct CommandLine : ::testing::Test {
     }
 };
 
-TEST_F(CommandLine, BlanksAndCommasSeparateAlike) {
+INSTANTIATE_TEST_SUITE_P(Clocks, CommandLine, ::testing::ValuesIn(spool::testing::spool_clocks),
+                         spool::testing::clock_name);
+
+TEST_P(CommandLine, BlanksAndCommasSeparateAlike) {
     EXPECT_EQ(run({"LPT1", "T"}), 0);
     EXPECT_EQ(s.out, executed);
     auto blank_form = only_block();
@@ -69,7 +67,7 @@ TEST_F(CommandLine, BlanksAndCommasSeparateAlike) {
     EXPECT_EQ(only_block(), blank_form);
 }
 
-TEST_F(CommandLine, InitiateWithEveryField) {
+TEST_P(CommandLine, InitiateWithEveryField) {
     ASSERT_EQ(run({"LPT1,I,,1,07,Y,N,0050,HELLO,WORLD"}), 0);
     EXPECT_EQ(s.out, executed);
     const auto& b = only_block();
@@ -93,7 +91,7 @@ TEST_F(CommandLine, InitiateWithEveryField) {
     EXPECT_EQ(std::string(c.begin() + 18, c.begin() + 29), "Hello world");
 }
 
-TEST_F(CommandLine, DefaultsDaysAndTestCount) {
+TEST_P(CommandLine, DefaultsDaysAndTestCount) {
     const struct {
         const char* line;
         std::uint8_t days;
@@ -118,7 +116,7 @@ TEST_F(CommandLine, DefaultsDaysAndTestCount) {
     }
 }
 
-TEST_F(CommandLine, PrintAndDeleteNameTheOwner) {
+TEST_P(CommandLine, PrintAndDeleteNameTheOwner) {
     ASSERT_EQ(run({"LPT1,P,CLERK\\REPORT.PRN,1A"}), 0);
     auto b = only_block();
     EXPECT_EQ(b[0], 4);
@@ -156,7 +154,7 @@ TEST_F(CommandLine, PrintAndDeleteNameTheOwner) {
     }
 }
 
-TEST_F(CommandLine, NonSpooledFileByItsPath) {
+TEST_P(CommandLine, NonSpooledFileByItsPath) {
     ASSERT_EQ(run({"LPT1,N,C:\\DATA\\REPORT.TXT"}), 0);
     auto b = only_block();
     EXPECT_EQ(b[0], 9);
@@ -174,7 +172,7 @@ TEST_F(CommandLine, NonSpooledFileByItsPath) {
     EXPECT_EQ(s.out, "File name must be specified");
 }
 
-TEST_F(CommandLine, RefusalsEndWithTheirTextAndStatus1) {
+TEST_P(CommandLine, RefusalsEndWithTheirTextAndStatus1) {
     const std::string name_49(49, 'A'), name_50(50, 'A');
     const std::string text_64(64, 'x'), text_65(65, 'x');
     const struct {
@@ -214,7 +212,7 @@ TEST_F(CommandLine, RefusalsEndWithTheirTextAndStatus1) {
     }
 }
 
-TEST_F(CommandLine, VelnaRefusalsAndNoDevice) {
+TEST_P(CommandLine, VelnaRefusalsAndNoDevice) {
     const struct {
         int word;
         const char* text;
@@ -239,7 +237,7 @@ TEST_F(CommandLine, VelnaRefusalsAndNoDevice) {
     EXPECT_TRUE(velna.sent.empty());
 }
 
-TEST_F(CommandLine, ReportOfOwnSpoolFiles) {
+TEST_P(CommandLine, ReportOfOwnSpoolFiles) {
     list_engine lists;
     lists.entry_size = 40;
     lists.first_continuation = 0;
@@ -251,29 +249,29 @@ TEST_F(CommandLine, ReportOfOwnSpoolFiles) {
     lists.entries.push_back(std::vector<std::uint8_t>(40, 0xFF));
     velna.engine = [&](std::vector<std::uint8_t>& b) { return lists(b); };
     ASSERT_EQ(run({"LPT1,R"}), 0);
-    EXPECT_EQ(s.out,
-              "***Spooled Files for OPERATOR at NODE SERVER1          Jan 5, 1989 ***\n"
-              "FILE         CREATED  PRINTED RETENTION (USER)\n\n"
-              "REPORT  .PRN  05 Jan   05 Jan     00\n"
-              "README        04 Dec              99\n"
-              "X       .A    31 Feb   09 Nov     99\n");
+    EXPECT_EQ(s.out, "***Spooled Files for OPERATOR at NODE SERVER1          " + today +
+                         " ***\n"
+                         "FILE         CREATED  PRINTED RETENTION (USER)\n\n"
+                         "REPORT  .PRN  05 Jan   05 Jan     00\n"
+                         "README        04 Dec              99\n"
+                         "X       .A    31 Feb   09 Nov     99\n");
     EXPECT_EQ(velna.sent.at(0)[0], 5);
     EXPECT_EQ(velna.sent.at(0)[15], 1);  // own files only
 
     lists.entries.clear();
     velna.user = "CLERK";
     ASSERT_EQ(run({"LPT1,R"}), 0);
-    EXPECT_EQ(s.out,
-              "***Spooled Files for CLERK    at NODE SERVER1          Jan 5, 1989 ***\n"
-              "FILE         CREATED  PRINTED RETENTION (USER)\n\n"
-              "*** NO SPOOLED FILE ***\n");
+    EXPECT_EQ(s.out, "***Spooled Files for CLERK    at NODE SERVER1          " + today +
+                         " ***\n"
+                         "FILE         CREATED  PRINTED RETENTION (USER)\n\n"
+                         "*** NO SPOOLED FILE ***\n");
 
     velna.engine = [](std::vector<std::uint8_t>&) { return 0x22FF; };
     EXPECT_EQ(run({"LPT1,R"}), 1);
     EXPECT_EQ(s.out, "SPOOL CNTRL FILE FAILURE");
 }
 
-TEST_F(CommandLine, StartUpChecksComeFirst) {
+TEST_P(CommandLine, StartUpChecksComeFirst) {
     velna.located = 0;
     EXPECT_EQ(run({"LPT1,T"}), 1);
     EXPECT_EQ(s.out, "VELNA Software must be loaded");

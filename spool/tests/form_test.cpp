@@ -5,7 +5,8 @@
 namespace spool::testing {
 namespace {
 
-struct Form : spool_screens {
+// Every test here runs at each of spool_clocks.
+struct Form : spool_screens_at {
     // A second device, LPT2 at SERVER2.
     void two_devices() {
         velna.nodes = {"SERVER1", "SERVER2"};
@@ -18,8 +19,9 @@ struct Form : spool_screens {
         return r.empty() ? std::vector<std::uint8_t>(100) : r[0];
     }
 };
+INSTANTIATE_TEST_SUITE_P(Clocks, Form, ::testing::ValuesIn(spool_clocks), clock_name);
 
-TEST_F(Form, LayoutAndDefaults) {
+TEST_P(Form, LayoutAndDefaults) {
     press({k::f1});
     run_until_keys_end();
     EXPECT_EQ(row_trimmed(4), centred("Print Spool Initiate Function"));
@@ -47,7 +49,7 @@ TEST_F(Form, LayoutAndDefaults) {
     EXPECT_TRUE(cursor_visible());
 }
 
-TEST_F(Form, TemplateTitle) {
+TEST_P(Form, TemplateTitle) {
     press({k::f10});
     run_until_keys_end();
     EXPECT_EQ(row_trimmed(4), centred("Set VOVA Initiate Template"));
@@ -60,7 +62,7 @@ struct cursor_case {
     int row, col, beeps;
 };
 
-TEST_F(Form, CursorRules) {
+TEST_P(Form, CursorRules) {
     const cursor_case cases[] = {
         {"start with two devices: on the selected device", true, {}, 6, 16, 0},
         {"Up from the file name with one device: the text's last row", false, {k::up}, 18, 16, 0},
@@ -144,7 +146,7 @@ TEST_F(Form, CursorRules) {
     }
 }
 
-TEST_F(Form, RefusedCharactersBeepAndKeepTheValue) {
+TEST_P(Form, RefusedCharactersBeepAndKeepTheValue) {
     press({k::f1, k::down, key_for_char('3'), k::up, k::enter, key_for_char('7'), k::down, k::down,
            k::down, key_for_char('x'), k::down, key_for_char('4')});
     run_until_keys_end();
@@ -155,7 +157,7 @@ TEST_F(Form, RefusedCharactersBeepAndKeepTheValue) {
     EXPECT_EQ(row(15)[16], 'Y');
 }
 
-TEST_F(Form, TwoDevicesRightAndLeftChooseAndTheRequestGoesToTheChosen) {
+TEST_P(Form, TwoDevicesRightAndLeftChooseAndTheRequestGoesToTheChosen) {
     two_devices();
     press({k::f1, k::right});
     run_until_keys_end();
@@ -177,7 +179,7 @@ struct edit_case {
     int cursor_col, beeps;
 };
 
-TEST_F(Form, BackspaceAndDelInEachField) {
+TEST_P(Form, BackspaceAndDelInEachField) {
     auto t = [](std::string_view text) {
         std::vector<std::uint16_t> keys;
         for (char c : text) keys.push_back(key_for_char(c));
@@ -222,7 +224,7 @@ TEST_F(Form, BackspaceAndDelInEachField) {
     }
 }
 
-TEST_F(Form, HexBackspaceAtTheStartOfRow19TakesTheLastDigitOfRow18) {
+TEST_P(Form, HexBackspaceAtTheStartOfRow19TakesTheLastDigitOfRow18) {
     press({k::f1, k::f7, k::up});
     type("ab");
     press({k::left, k::left, k::backspace});
@@ -234,7 +236,7 @@ TEST_F(Form, HexBackspaceAtTheStartOfRow19TakesTheLastDigitOfRow18) {
     EXPECT_EQ(cursor_col(), 79);
 }
 
-TEST_F(Form, ASCIITextBackspaceShiftsOnlyUpToTheFirstZeroByte) {
+TEST_P(Form, ASCIITextBackspaceShiftsOnlyUpToTheFirstZeroByte) {
     press({k::f1, k::up});
     type("ABC");
     press({k::right, k::right});
@@ -251,7 +253,7 @@ TEST_F(Form, ASCIITextBackspaceShiftsOnlyUpToTheFirstZeroByte) {
     EXPECT_EQ(row(18).substr(16, 8), "41000000");
 }
 
-TEST_F(Form, SwitchingToHexKeepsTheCursorOnItsByte) {
+TEST_P(Form, SwitchingToHexKeepsTheCursorOnItsByte) {
     press({k::f1, k::up});
     for (int i = 0; i < 34; ++i) press({k::right});
     press({k::f7});
@@ -269,7 +271,7 @@ TEST_F(Form, SwitchingToHexKeepsTheCursorOnItsByte) {
     EXPECT_EQ(row_trimmed(24).substr(48), "F7=HEX");
 }
 
-TEST_F(Form, HexDigitsAreStoredAsTypedAndShownLowerCaseOnceRedrawnFromTheBytes) {
+TEST_P(Form, HexDigitsAreStoredAsTypedAndShownLowerCaseOnceRedrawnFromTheBytes) {
     press({k::f1, k::up, k::f7});
     type("1b");
     run_until_keys_end();
@@ -300,7 +302,7 @@ TEST_F(Form, HexDigitsAreStoredAsTypedAndShownLowerCaseOnceRedrawnFromTheBytes) 
     EXPECT_EQ(b[20], 0);
 }
 
-TEST_F(Form, F6InitiatesWithTheFormsValuesAndReturnsToTheMenu) {
+TEST_P(Form, F6InitiatesWithTheFormsValuesAndReturnsToTheMenu) {
     press({k::f1});
     type("report.prn");
     press({k::enter});
@@ -326,7 +328,7 @@ TEST_F(Form, F6InitiatesWithTheFormsValuesAndReturnsToTheMenu) {
     EXPECT_EQ(beeps(), 0);
 }
 
-TEST_F(Form, EmptyTemplateTextAndTwoHexZeroBytesSendTheSame) {
+TEST_P(Form, EmptyTemplateTextAndTwoHexZeroBytesSendTheSame) {
     press({k::f10, k::f6});
     run_until_keys_end();
     auto empty = only_request();
@@ -343,7 +345,7 @@ TEST_F(Form, EmptyTemplateTextAndTwoHexZeroBytesSendTheSame) {
     EXPECT_EQ(std::string(empty.begin() + 2, empty.begin() + 13), std::string("\0\0         ", 11));
 }
 
-TEST_F(Form, RefusalsAreShownWithABeepAndTheMenuComesBack) {
+TEST_P(Form, RefusalsAreShownWithABeepAndTheMenuComesBack) {
     const struct {
         const char* name;
         int error_word;
@@ -366,7 +368,7 @@ TEST_F(Form, RefusalsAreShownWithABeepAndTheMenuComesBack) {
     }
 }
 
-TEST_F(Form, ValuesDoNotSurviveLeavingTheForm) {
+TEST_P(Form, ValuesDoNotSurviveLeavingTheForm) {
     press({k::f1});
     type("abc");
     press({k::up, k::up});
@@ -377,7 +379,7 @@ TEST_F(Form, ValuesDoNotSurviveLeavingTheForm) {
     EXPECT_EQ(row(16).substr(16, 4), "0000");
 }
 
-TEST_F(Form, HelpShowsItsTopicAndTheFormComesBackWithItsValues) {
+TEST_P(Form, HelpShowsItsTopicAndTheFormComesBackWithItsValues) {
     press({k::f1});
     type("abc");
     press({k::f3});
@@ -395,8 +397,9 @@ TEST_F(Form, HelpShowsItsTopicAndTheFormComesBackWithItsValues) {
 }
 
 struct DeviceScreen : Form {};
+INSTANTIATE_TEST_SUITE_P(Clocks, DeviceScreen, ::testing::ValuesIn(spool_clocks), clock_name);
 
-TEST_F(DeviceScreen, TerminateAndAbortSendTheirCodeForTheChosenDevice) {
+TEST_P(DeviceScreen, TerminateAndAbortSendTheirCodeForTheChosenDevice) {
     const struct {
         std::uint16_t key;
         const char* title;
@@ -431,7 +434,7 @@ TEST_F(DeviceScreen, TerminateAndAbortSendTheirCodeForTheChosenDevice) {
     }
 }
 
-TEST_F(DeviceScreen, AbortWithNothingPrintingShowsVelnasErrorAndBeeps) {
+TEST_P(DeviceScreen, AbortWithNothingPrintingShowsVelnasErrorAndBeeps) {
     velna.engine = [](std::vector<std::uint8_t>&) { return 0x1300; };
     press({k::f9, k::f6});
     run_until_keys_end();

@@ -6,9 +6,11 @@
 namespace spool::testing {
 namespace {
 
-using Help = spool_screens;
+// Every test here runs at each of spool_clocks.
+struct Help : spool_screens_at {};
+INSTANTIATE_TEST_SUITE_P(Clocks, Help, ::testing::ValuesIn(spool_clocks), clock_name);
 
-TEST_F(Help, TheGeneralTopicHasTwoPagesAndF3GoesRound) {
+TEST_P(Help, TheGeneralTopicHasTwoPagesAndF3GoesRound) {
     auto lines = help_lines(help_topic::general);
     const struct {
         int f3s;
@@ -39,7 +41,7 @@ TEST_F(Help, TheGeneralTopicHasTwoPagesAndF3GoesRound) {
     }
 }
 
-TEST_F(Help, OtherKeysBeepAndF5ReturnsToTheMenu) {
+TEST_P(Help, OtherKeysBeepAndF5ReturnsToTheMenu) {
     press({k::f3, k::f1, k::enter, k::f5});
     run_until_keys_end();
     EXPECT_EQ(beeps(), 2);
@@ -47,7 +49,7 @@ TEST_F(Help, OtherKeysBeepAndF5ReturnsToTheMenu) {
     EXPECT_EQ(row_trimmed(21), centred("Please Enter Selection"));
 }
 
-TEST_F(Help, EachScreenShowsItsOwnTopic) {
+TEST_P(Help, EachScreenShowsItsOwnTopic) {
     const struct {
         std::vector<std::uint16_t> keys;
         const char* title;
@@ -80,7 +82,7 @@ TEST_F(Help, EachScreenShowsItsOwnTopic) {
     }
 }
 
-TEST_F(Help, TheDeviceScreenComesBackAfterHelp) {
+TEST_P(Help, TheDeviceScreenComesBackAfterHelp) {
     press({k::f2, k::f3, k::f5});
     run_until_keys_end();
     EXPECT_EQ(row_trimmed(4), centred("Print Spool Terminate Function"));

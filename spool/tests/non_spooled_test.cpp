@@ -4,7 +4,8 @@
 namespace spool::testing {
 namespace {
 
-struct NonSpooled : spool_screens {
+// Every test here runs at each of spool_clocks.
+struct NonSpooled : spool_screens_at {
     int refusal = 0;
     NonSpooled() {
         velna.engine = [this](std::vector<std::uint8_t>&) { return refusal; };
@@ -18,8 +19,9 @@ struct NonSpooled : spool_screens {
         return std::string(b.begin() + 18, b.begin() + 18 + u16_at(b, 16));
     }
 };
+INSTANTIATE_TEST_SUITE_P(Clocks, NonSpooled, ::testing::ValuesIn(spool_clocks), clock_name);
 
-TEST_F(NonSpooled, Layout) {
+TEST_P(NonSpooled, Layout) {
     press({k::f7});
     run_until_keys_end();
     EXPECT_EQ(row_trimmed(4), centred("Non-spooled File Queue Function"));
@@ -35,7 +37,7 @@ TEST_F(NonSpooled, Layout) {
     EXPECT_TRUE(cursor_visible());
 }
 
-TEST_F(NonSpooled, EachEnterQueuesThePathAndTheScreenStaysEmptied) {
+TEST_P(NonSpooled, EachEnterQueuesThePathAndTheScreenStaysEmptied) {
     press({k::f7});
     type("C:\\Docs\\Notes.txt");
     press({k::enter});
@@ -51,7 +53,7 @@ TEST_F(NonSpooled, EachEnterQueuesThePathAndTheScreenStaysEmptied) {
     EXPECT_EQ(cursor_col(), 16);
 }
 
-TEST_F(NonSpooled, WhatIsSentOfThePath) {
+TEST_P(NonSpooled, WhatIsSentOfThePath) {
     const struct {
         const char* what;
         std::string typed;
@@ -76,7 +78,7 @@ TEST_F(NonSpooled, WhatIsSentOfThePath) {
     }
 }
 
-TEST_F(NonSpooled, PathKeys) {
+TEST_P(NonSpooled, PathKeys) {
     const struct {
         const char* what;
         std::string typed;
@@ -109,7 +111,7 @@ TEST_F(NonSpooled, PathKeys) {
     }
 }
 
-TEST_F(NonSpooled, RefusalsKeepThePathAndF6StillReturns) {
+TEST_P(NonSpooled, RefusalsKeepThePathAndF6StillReturns) {
     const struct {
         std::string path;
         int word;
@@ -141,7 +143,7 @@ TEST_F(NonSpooled, RefusalsKeepThePathAndF6StillReturns) {
     }
 }
 
-TEST_F(NonSpooled, HelpAndDeviceKeysKeepThePath) {
+TEST_P(NonSpooled, HelpAndDeviceKeysKeepThePath) {
     velna.nodes = {"SERVER1", "SERVER2"};
     velna.mounted["SERVER2"] = {{'2', '1'}};
     velna.answering["SERVER2"] = 0;

@@ -27,7 +27,8 @@ std::vector<std::uint8_t> non_spooled_bytes(const std::string& path, std::uint16
     return e;
 }
 
-struct QueueChange : spool_screens {
+// Every test here runs at each of spool_clocks.
+struct QueueChange : spool_screens_at {
     list_engine queue;
     int fetches = 0;
     int refusal = 0;  // error word for Q requests
@@ -55,8 +56,9 @@ struct QueueChange : spool_screens {
         return r.empty() ? std::vector<std::uint8_t>(100) : r[0];
     }
 };
+INSTANTIATE_TEST_SUITE_P(Clocks, QueueChange, ::testing::ValuesIn(spool_clocks), clock_name);
 
-TEST_F(QueueChange, TheListOfThreeJobs) {
+TEST_P(QueueChange, TheListOfThreeJobs) {
     jobs(3);
     press({k::f6});
     run_until_keys_end();
@@ -120,7 +122,7 @@ TEST(QueueLine, Columns) {
     EXPECT_EQ(format_queue_line(read_queue_entry(retained), 1, true).rest.substr(28 - 13, 2), "99");
 }
 
-TEST_F(QueueChange, ALongDescriptionShowsTheBlinkingMark) {
+TEST_P(QueueChange, ALongDescriptionShowsTheBlinkingMark) {
     queue.entries = {job_bytes("A       TXT", 1, std::string(50, 'x'))};
     press({k::f6});
     run_until_keys_end();
@@ -129,7 +131,7 @@ TEST_F(QueueChange, ALongDescriptionShowsTheBlinkingMark) {
     EXPECT_EQ(ch(8, 78), 'x');
 }
 
-TEST_F(QueueChange, RequeueTheSecondJobToTheTop) {
+TEST_P(QueueChange, RequeueTheSecondJobToTheTop) {
     jobs(3);
     press({k::f6, k::down, k::f1});
     run_until_keys_end();
@@ -159,7 +161,7 @@ TEST_F(QueueChange, RequeueTheSecondJobToTheTop) {
     EXPECT_EQ(attr(9, 0), 0x17);
 }
 
-TEST_F(QueueChange, QueueLocationsOutsideOneTo255AreRefusedUnsent) {
+TEST_P(QueueChange, QueueLocationsOutsideOneTo255AreRefusedUnsent) {
     for (const char* digits : {"", "0", "256", "000"}) {
         SCOPED_TRACE(digits);
         restart();
@@ -182,7 +184,7 @@ TEST_F(QueueChange, QueueLocationsOutsideOneTo255AreRefusedUnsent) {
     EXPECT_EQ(only_request()[13], 255);
 }
 
-TEST_F(QueueChange, DequeueSwitchAndTestPrint) {
+TEST_P(QueueChange, DequeueSwitchAndTestPrint) {
     const struct {
         const char* what;
         std::uint16_t key;
@@ -238,7 +240,7 @@ TEST_F(QueueChange, DequeueSwitchAndTestPrint) {
     }
 }
 
-TEST_F(QueueChange, SwitchNeedsADigitOneToThree) {
+TEST_P(QueueChange, SwitchNeedsADigitOneToThree) {
     for (const char* digits : {"", "0", "4"}) {
         restart();
         velna.sent.clear();
@@ -252,7 +254,7 @@ TEST_F(QueueChange, SwitchNeedsADigitOneToThree) {
     }
 }
 
-TEST_F(QueueChange, F5AtAPromptSendsNothingAndTheListStays) {
+TEST_P(QueueChange, F5AtAPromptSendsNothingAndTheListStays) {
     jobs(2);
     press({k::f6, k::f1, key_for_char('1'), k::f5, k::down});
     run_until_keys_end();
@@ -261,7 +263,7 @@ TEST_F(QueueChange, F5AtAPromptSendsNothingAndTheListStays) {
     EXPECT_EQ(attr(9, 0), 0x74);
 }
 
-TEST_F(QueueChange, ARefusedChangeShowsVelnasTextAndKeepsTheList) {
+TEST_P(QueueChange, ARefusedChangeShowsVelnasTextAndKeepsTheList) {
     jobs(2);
     refusal = 0x1300;
     press({k::f6, k::down, k::f2});
@@ -272,7 +274,7 @@ TEST_F(QueueChange, ARefusedChangeShowsVelnasTextAndKeepsTheList) {
     EXPECT_EQ(attr(9, 0), 0x74);  // still the second selected
 }
 
-TEST_F(QueueChange, NonSpooledJobsCannotBeTestPrintedButCanBeRequeued) {
+TEST_P(QueueChange, NonSpooledJobsCannotBeTestPrintedButCanBeRequeued) {
     queue.entries = {non_spooled_bytes("C:\\DOCS\\LETTER.TXT", 7)};
     press({k::f6, k::f7});
     run_until_keys_end();
@@ -288,7 +290,7 @@ TEST_F(QueueChange, NonSpooledJobsCannotBeTestPrintedButCanBeRequeued) {
     EXPECT_EQ(row_trimmed(23), centred("'LETTER.TXT' has been queued. Queue location is 2"));
 }
 
-TEST_F(QueueChange, PagingAndSelection) {
+TEST_P(QueueChange, PagingAndSelection) {
     jobs(13);
     press({k::f6, k::pgdn});
     run_until_keys_end();
@@ -332,7 +334,7 @@ TEST_F(QueueChange, PagingAndSelection) {
     }
 }
 
-TEST_F(QueueChange, DescriptionView) {
+TEST_P(QueueChange, DescriptionView) {
     queue.entries = {job_bytes("A       TXT", 1, "Quarterly report")};
     press({k::f6, k::right});
     run_until_keys_end();
@@ -346,7 +348,7 @@ TEST_F(QueueChange, DescriptionView) {
     EXPECT_EQ(row_trimmed(8), "A       .TXT 05 Jan   01/1  03 ALICE    Quarterly report");
 }
 
-TEST_F(QueueChange, AnEmptyQueueRefusesEveryJobKeyButHelpAndBackWork) {
+TEST_P(QueueChange, AnEmptyQueueRefusesEveryJobKeyButHelpAndBackWork) {
     press({k::f6, k::f1, k::f2, k::f6, k::f7, k::pgup, k::pgdn, k::up, k::down, k::right, k::left,
            k::f8});
     run_until_keys_end();
@@ -364,7 +366,7 @@ TEST_F(QueueChange, AnEmptyQueueRefusesEveryJobKeyButHelpAndBackWork) {
     EXPECT_EQ(fetches, 2);
 }
 
-TEST_F(QueueChange, DeviceKeysChooseAnotherPrinterAndFetchItsQueue) {
+TEST_P(QueueChange, DeviceKeysChooseAnotherPrinterAndFetchItsQueue) {
     velna.nodes = {"SERVER1", "SERVER2"};
     velna.mounted["SERVER2"] = {{'2', '1'}, {'3', '2'}};
     velna.answering["SERVER2"] = 0;
@@ -390,7 +392,7 @@ TEST_F(QueueChange, DeviceKeysChooseAnotherPrinterAndFetchItsQueue) {
     EXPECT_EQ(beeps(), 1);
 }
 
-TEST_F(QueueChange, AFailedFetchShowsItsErrorAndAnEmptyList) {
+TEST_P(QueueChange, AFailedFetchShowsItsErrorAndAnEmptyList) {
     velna.engine = [](std::vector<std::uint8_t>&) { return 0x2A00; };
     press({k::f6});
     run_until_keys_end();

@@ -19,20 +19,12 @@
 #include "platform/screen/headless.h"
 #include "spool/program.h"
 #include "spool/tests/fake_velna.h"
+#include "spool/tests/spool_clocks.h"
 
 namespace spool::testing {
 
 namespace k = console::key;
 using console::testing::key_for_char;
-
-inline std::chrono::system_clock::time_point jan_5_1989_10am() {
-    std::tm tm{};
-    tm.tm_year = 89;
-    tm.tm_mon = 0;
-    tm.tm_mday = 5;
-    tm.tm_hour = 10;
-    return std::chrono::system_clock::from_time_t(timegm(&tm));
-}
 
 class typing_display : public platform::headless_display {
   public:
@@ -49,18 +41,23 @@ class typing_display : public platform::headless_display {
 
 class spool_screens : public ::testing::Test {
   protected:
-    spool_screens() {
+    explicit spool_screens(spool_clock at = spool_clocks[0]) : at_(at), clock_{"", now()} {
         velna.mount_lpt1_at_server1();
         restart();
     }
+    platform::dos_clock::host_now now() const {
+        return [at = at_.at] { return std::chrono::system_clock::from_time_t(at); };
+    }
+    // The frame's date: Jan 5, 1989.
+    std::string frame_date() const { return "Jan 5, " + std::to_string(at_.year); }
 
     void restart(std::uint8_t mode = 3) {
         auto display = std::make_unique<typing_display>();
         display_ = display.get();
         auto config = tree_.config();
         machine_ = std::make_unique<console::session>(
-            std::move(display), std::make_unique<platform::dos_services>(config, jan_5_1989_10am),
-            mode, console::console_config{});
+            std::move(display), std::make_unique<platform::dos_services>(config, now()), mode,
+            console::console_config{});
         s_ = std::make_unique<vnspool>(velna, clock_);
     }
 
@@ -128,13 +125,20 @@ class spool_screens : public ::testing::Test {
         return std::string(40 - text.size() / 2, ' ') + std::string(text);
     }
 
+    const spool_clock at_;
     fake_velna velna;
     platform::testing::temp_tree tree_;
-    platform::dos_clock clock_{"", jan_5_1989_10am};
+    platform::dos_clock clock_;
     std::unique_ptr<console::session> machine_;
     typing_display* display_ = nullptr;
     std::unique_ptr<vnspool> s_;
     bool last_wait_ = false;
+};
+
+// The same screens at each of spool_clocks.
+class spool_screens_at : public ::testing::WithParamInterface<spool_clock>, public spool_screens {
+  protected:
+    spool_screens_at() : spool_screens(GetParam()) {}
 };
 
 }  // namespace spool::testing

@@ -6,13 +6,15 @@
 namespace spool::testing {
 namespace {
 
-using Shell = spool_screens;
+// Every test here runs at each of spool_clocks.
+struct Shell : spool_screens_at {};
+INSTANTIATE_TEST_SUITE_P(Clocks, Shell, ::testing::ValuesIn(spool_clocks), clock_name);
 
-TEST_F(Shell, FrameAndMenu) {
+TEST_P(Shell, FrameAndMenu) {
     run_until_keys_end();
     EXPECT_EQ(row(0).substr(0, 7), "VNSPOOL");
     EXPECT_EQ(row(1).substr(67, 11), "10:00:00 AM");
-    EXPECT_EQ(row(0).substr(67, 12), "Jan 5, 1989 ");
+    EXPECT_EQ(row(0).substr(67, 12), frame_date() + " ");
     EXPECT_NE(row(1).find("Edition F"), std::string::npos);  // the edition letter VELNA gave
     EXPECT_EQ(row_trimmed(4), centred("VELNA Print Spool Maintenance Program"));
     EXPECT_EQ(attr(4, 40), 0x74);
@@ -38,7 +40,7 @@ TEST_F(Shell, FrameAndMenu) {
     EXPECT_FALSE(cursor_visible());
 }
 
-TEST_F(Shell, WithoutAnEditionTheBannerHasThreeLinesAndTheRuleIsRowThree) {
+TEST_P(Shell, WithoutAnEditionTheBannerHasThreeLinesAndTheRuleIsRowThree) {
     velna.edition = 0;
     run_until_keys_end();
     EXPECT_EQ(row(1).find("Edition"), std::string::npos);
@@ -46,7 +48,7 @@ TEST_F(Shell, WithoutAnEditionTheBannerHasThreeLinesAndTheRuleIsRowThree) {
     EXPECT_EQ(ch(3, 40), 0xCD);
 }
 
-TEST_F(Shell, F4EndsWithZeroAndBlanksTheKeyRow) {
+TEST_P(Shell, F4EndsWithZeroAndBlanksTheKeyRow) {
     press({k::f4});
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(row_trimmed(24), "");
@@ -58,7 +60,7 @@ TEST_F(Shell, F4EndsWithZeroAndBlanksTheKeyRow) {
     EXPECT_EQ(row_trimmed(4), centred("VELNA Print Spool Maintenance Program"));  // the rest stays
 }
 
-TEST_F(Shell, KeysTheMenuDoesNotOfferBeepAndChangeNothing) {
+TEST_P(Shell, KeysTheMenuDoesNotOfferBeepAndChangeNothing) {
     press({k::f5, k::esc, key_for_char('a'), k::enter});
     run_until_keys_end();
     EXPECT_EQ(beeps(), 4);
@@ -66,7 +68,7 @@ TEST_F(Shell, KeysTheMenuDoesNotOfferBeepAndChangeNothing) {
     EXPECT_EQ(row_trimmed(4), centred("VELNA Print Spool Maintenance Program"));
 }
 
-TEST_F(Shell, ARefusedKeyEmptiesTheTypeAhead) {
+TEST_P(Shell, ARefusedKeyEmptiesTheTypeAhead) {
     display().typed_ahead = true;
     press({k::f5, k::f1, k::f1});
     run_until_keys_end();
@@ -74,7 +76,7 @@ TEST_F(Shell, ARefusedKeyEmptiesTheTypeAhead) {
     EXPECT_EQ(row_trimmed(4), centred("VELNA Print Spool Maintenance Program"));
 }
 
-TEST_F(Shell, FunctionsWithoutADeviceShowNotMountedAndKeepTheMenu) {
+TEST_P(Shell, FunctionsWithoutADeviceShowNotMountedAndKeepTheMenu) {
     velna.nodes.clear();
     for (auto key : {k::f1, k::f2, k::f6, k::f7, k::f8, k::f9, k::f10}) {
         restart();
@@ -87,7 +89,7 @@ TEST_F(Shell, FunctionsWithoutADeviceShowNotMountedAndKeepTheMenu) {
     EXPECT_EQ(beeps(), 1);
 }
 
-TEST_F(Shell, AMessageStaysThroughTheRedrawUntilTheNextKey) {
+TEST_P(Shell, AMessageStaysThroughTheRedrawUntilTheNextKey) {
     press({k::f2, k::f6});  // terminate: done, back to the menu
     run_until_keys_end();
     EXPECT_EQ(row_trimmed(23), centred("Your request has been executed"));
@@ -98,7 +100,7 @@ TEST_F(Shell, AMessageStaysThroughTheRedrawUntilTheNextKey) {
     EXPECT_EQ(row_trimmed(23), "");
 }
 
-TEST_F(Shell, FunctionScreensEndWithStatusOne) {
+TEST_P(Shell, FunctionScreensEndWithStatusOne) {
     for (auto key : {k::f1, k::f2, k::f3, k::f6, k::f7, k::f8, k::f9, k::f10}) {
         restart();
         press({key, k::f4});
@@ -108,7 +110,7 @@ TEST_F(Shell, FunctionScreensEndWithStatusOne) {
     EXPECT_TRUE(requests().empty());
 }
 
-TEST_F(Shell, F4AtANumberPromptEndsAtOnce) {
+TEST_P(Shell, F4AtANumberPromptEndsAtOnce) {
     velna.engine = [](std::vector<std::uint8_t>& b) {
         if (b[0] != 8) return 0;
         list_engine queue;
@@ -122,7 +124,7 @@ TEST_F(Shell, F4AtANumberPromptEndsAtOnce) {
     EXPECT_EQ(row_trimmed(24), "");
 }
 
-TEST_F(Shell, MonochromeTitlesAndFieldsIn70hTheRestIn07h) {
+TEST_P(Shell, MonochromeTitlesAndFieldsIn70hTheRestIn07h) {
     restart(7);
     press({k::f1});
     run_until_keys_end();

@@ -1,6 +1,6 @@
 // Two real nodes on loopback for spooling: SERVER1, a superstation with a file printer on LPT1
 // and a shared drive C:, and WS1 (user ALICE) whose LPT1 prints there. Both clocks stand at
-// Thursday 5 January 1989.
+// 5 January 1989 or, for each of spool_clocks, at 5 January of its year.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,16 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "spool/tests/spool_clocks.h"
 #include "velna/testing/lan.h"
 #include "tests/support/eventually.h"
 
 namespace spool_test {
 
+using spool::testing::spool_clock;
+using spool::testing::spool_clocks;
 using velna::testing::env_changes;
 using velna::testing::node_options;
 using velna::testing::run_result;
 
 struct spool_lan : ::testing::Test {
+    spool_clock clock = spool_clocks[0];
     velna::testing::lan net;
     node_options server, ws;
 
@@ -34,7 +38,7 @@ struct spool_lan : ::testing::Test {
 
     void set_clock(const std::string& id) {
         using namespace std::chrono;
-        auto target = sys_days(year(1989) / January / 5) + hours(10);
+        auto target = system_clock::from_time_t(clock.at);
         auto offset = duration_cast<seconds>(target - system_clock::now()).count();
         net.dir().write(id + ".clock", std::to_string(offset) + "\n");
     }
@@ -77,6 +81,11 @@ struct spool_lan : ::testing::Test {
     }
 
     int prints_ = 0;
+};
+
+// The same at each of spool_clocks.
+struct spool_lan_at : ::testing::WithParamInterface<spool_clock>, spool_lan {
+    spool_lan_at() { clock = GetParam(); }
 };
 
 }  // namespace spool_test

@@ -10,9 +10,14 @@
 
 namespace {
 
-using spool_test::spool_lan;
+using spool_test::spool_lan_at;
 
-TEST_F(spool_lan, VnsecuReportAtAWorkstationPrintsAtTheSuperstation) {
+// Every test here runs at each of spool_clocks.
+struct SpoolLanPrint : spool_lan_at {};
+INSTANTIATE_TEST_SUITE_P(Clocks, SpoolLanPrint, ::testing::ValuesIn(spool_test::spool_clocks),
+                         spool::testing::clock_name);
+
+TEST_P(SpoolLanPrint, VnsecuReportAtAWorkstationPrintsAtTheSuperstation) {
     if (!vn_e2e::tmux_available()) GTEST_SKIP() << "tmux is not installed";
     std::string drive = net.dir().path("ws1-c");
     std::filesystem::create_directories(drive);

@@ -19,7 +19,7 @@
 
 namespace {
 
-using spool_test::spool_lan;
+using spool_test::spool_lan_at;
 
 // The job id of the queue line that names name, or 0.
 int job_in(const std::string& queue, const std::string& name) {
@@ -32,7 +32,12 @@ int job_in(const std::string& queue, const std::string& name) {
 
 using vn_test::eventually;
 
-TEST_F(spool_lan, AJobThatAsksForAnAnswerWaitsAcrossARestartUntilAnswered) {
+// Every test here runs at each of spool_clocks.
+struct SpoolLanJobs : spool_lan_at {};
+INSTANTIATE_TEST_SUITE_P(Clocks, SpoolLanJobs, ::testing::ValuesIn(spool_test::spool_clocks),
+                         spool::testing::clock_name);
+
+TEST_P(SpoolLanJobs, AJobThatAsksForAnAnswerWaitsAcrossARestartUntilAnswered) {
     executed(vnspool("WS1", {"LPT1,I,held.prn,6"}), "initiate, notice 6");
     print_at("WS1", "after the answer");
     executed(vnspool("WS1", {"LPT1,T"}), "terminate");
@@ -44,6 +49,9 @@ TEST_F(spool_lan, AJobThatAsksForAnAnswerWaitsAcrossARestartUntilAnswered) {
     })) << queue << net.log("SERVER1");
     int job = job_in(queue, "HELD    .PRN");
     ASSERT_GT(job, 0) << queue << net.log("SERVER1");
+    EXPECT_NE(queue.find(std::to_string(clock.year) + "-01-05 "), std::string::npos)
+        << "created by the superstation's clock:\n"
+        << queue;
 
     EXPECT_EQ(net.stop("SERVER1"), 0);
     net.start("SERVER1", server);
@@ -81,7 +89,7 @@ std::string gated_printer(const std::string& gate, const std::string& out, const
 
 // The superstation dies mid-print: after its restart the job it was printing and every job
 // after it print whole exactly once, in order, and every spool file is still stored.
-TEST_F(spool_lan, KilledMidPrintLosesNothingAndPrintsNothingTwice) {
+TEST_P(SpoolLanJobs, KilledMidPrintLosesNothingAndPrintsNothingTwice) {
     net.stop("SERVER1");
     std::string gate = net.dir().path("gate"), out = net.dir().path("slow.out");
     ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
@@ -126,7 +134,7 @@ struct calls_at {
     }
 };
 
-TEST_F(spool_lan, QueueChangesFromAWorkstationReorderThePrinting) {
+TEST_P(SpoolLanJobs, QueueChangesFromAWorkstationReorderThePrinting) {
     net.stop("SERVER1");
     std::string gate = net.dir().path("gate");
     ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
@@ -171,7 +179,7 @@ TEST_F(spool_lan, QueueChangesFromAWorkstationReorderThePrinting) {
     EXPECT_EQ(net.dir().read("gated.out"), want);
 }
 
-TEST_F(spool_lan, TheOperatorSeesEveryUsersFiles) {
+TEST_P(SpoolLanJobs, TheOperatorSeesEveryUsersFiles) {
     print_at("WS1", "alice's");
     print_at("SERVER1", "the operator's");  // SERVER1's own LPT1
     ASSERT_EQ(printed_at_least(23), "alice's\fthe operator's\f");

@@ -9,14 +9,19 @@
 
 namespace {
 
-using spool_test::spool_lan;
+using spool_test::spool_lan_at;
 
 const std::string id_page_alice_report =
     "*** VELNA SPOOL ***\r\nUSER    ALICE   \r\nFILE    REPORT  .PRN\r\nNODE    WS1\r\n\f";
 
+// Every test here runs at each of spool_clocks.
+struct SpoolLan : spool_lan_at {};
+INSTANTIATE_TEST_SUITE_P(Clocks, SpoolLan, ::testing::ValuesIn(spool_test::spool_clocks),
+                         spool::testing::clock_name);
+
 // The printer gets CR LF, as a PC's printer did; the report on standard output ends its lines
 // as the host does.
-TEST_F(spool_lan, InitiatePrintTerminateGivesIdPageFileAndFormFeed) {
+TEST_P(SpoolLan, InitiatePrintTerminateGivesIdPageFileAndFormFeed) {
     executed(vnspool("WS1", {"LPT1,I,report.prn,4,00,Y,Y"}), "initiate");
     print_at("WS1", "hello\r\n");
     executed(vnspool("WS1", {"LPT1", "T"}), "terminate");
@@ -25,25 +30,27 @@ TEST_F(spool_lan, InitiatePrintTerminateGivesIdPageFileAndFormFeed) {
 
     auto r = vnspool("WS1", {"LPT1,R"});
     EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Jan 5, " + std::to_string(clock.year) + " ***\n"), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("FILE         CREATED  PRINTED RETENTION (USER)\n\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("REPORT  .PRN  05 Jan   05 Jan     00\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find('\r'), std::string::npos) << r.out;
 }
 
-TEST_F(spool_lan, ReportOfNoFiles) {
+TEST_P(SpoolLan, ReportOfNoFiles) {
     auto r = vnspool("WS1", {"LPT1,R"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("*** NO SPOOLED FILE ***\n"), std::string::npos) << r.out;
 }
 
-TEST_F(spool_lan, TextGoesBeforeTheDataAndNoFormFeedWhenAskedSo) {
+TEST_P(SpoolLan, TextGoesBeforeTheDataAndNoFormFeedWhenAskedSo) {
     executed(vnspool("WS1", {"LPT1,I,,1,07,N,N,0000,HELLO,WORLD"}), "initiate");
     print_at("WS1", "ABC");
     executed(vnspool("WS1", {"LPT1,T"}), "terminate");
     EXPECT_EQ(printed_at_least(14), "HELLO WORLDABC");
 }
 
-TEST_F(spool_lan, RefusalsEndWithTheirTextAndStatusOne) {
+TEST_P(SpoolLan, RefusalsEndWithTheirTextAndStatusOne) {
     auto r = vnspool("WS1", {"LPT4,T"});
     EXPECT_EQ(r.out, "INVALID PARAMETER");
     EXPECT_EQ(r.status, 1);
@@ -56,14 +63,14 @@ TEST_F(spool_lan, RefusalsEndWithTheirTextAndStatusOne) {
     EXPECT_EQ(r.status, 1);
 }
 
-TEST_F(spool_lan, PrintingWithoutInitiateSpoolsAFileOfItsOwn) {
+TEST_P(SpoolLan, PrintingWithoutInitiateSpoolsAFileOfItsOwn) {
     print_at("WS1", "automatic");
     EXPECT_EQ(printed_at_least(10), "automatic\f");
     auto r = vnspool("WS1", {"LPT1,R"});
     EXPECT_NE(r.out.find("PRNT--01"), std::string::npos) << r.out;
 }
 
-TEST_F(spool_lan, PrintAgainFromABlockThenDelete) {
+TEST_P(SpoolLan, PrintAgainFromABlockThenDelete) {
     std::string data;
     for (int i = 0; i < 1500; ++i) data += static_cast<char>('A' + i % 26);
     executed(vnspool("WS1", {"LPT1,I,again.prn,4,99"}), "initiate");
@@ -82,7 +89,7 @@ TEST_F(spool_lan, PrintAgainFromABlockThenDelete) {
     EXPECT_NE(r.out.find("*** NO SPOOLED FILE ***"), std::string::npos) << r.out;
 }
 
-TEST_F(spool_lan, NonSpooledFilesComeOnlyFromTheShares) {
+TEST_P(SpoolLan, NonSpooledFilesComeOnlyFromTheShares) {
     net.dir().write("server1-c/NOTES.TXT", "shared notes");
     net.dir().write("secret.txt", "outside every share");
     std::filesystem::create_symlink(net.dir().path("secret.txt"), net.dir().path("server1-c/LINK.TXT"));
@@ -95,7 +102,7 @@ TEST_F(spool_lan, NonSpooledFilesComeOnlyFromTheShares) {
     EXPECT_EQ(printed(), "shared notes\f") << "nothing from outside the shares";
 }
 
-TEST_F(spool_lan, ALostSuperstationIsAPrinterErrorNotAHang) {
+TEST_P(SpoolLan, ALostSuperstationIsAPrinterErrorNotAHang) {
     net.stop("SERVER1");
     net.dir().write("lost.txt", "nobody to print this");
     auto r = velna("WS1", {"print", net.dir().path("lost.txt")});

@@ -5,7 +5,8 @@
 namespace spool::testing {
 namespace {
 
-struct UserFiles : spool_screens {
+// Every test here runs at each of spool_clocks.
+struct UserFiles : spool_screens_at {
     list_engine stored;
     int fetches = 0;
     int refusal = 0;
@@ -39,8 +40,9 @@ struct UserFiles : spool_screens {
         return r.empty() ? std::vector<std::uint8_t>(100) : r[0];
     }
 };
+INSTANTIATE_TEST_SUITE_P(Clocks, UserFiles, ::testing::ValuesIn(spool_clocks), clock_name);
 
-TEST_F(UserFiles, OwnFilesLayout) {
+TEST_P(UserFiles, OwnFilesLayout) {
     stored.entries = {spool_file_bytes("OPERATOR", "REPORT  PRN", 5, 1, 150, 6, 1),
                       spool_file_bytes("OPERATOR", "QUEUED     ", 5, 1, 0, 0, 0)};
     press({k::f8});
@@ -65,7 +67,7 @@ TEST_F(UserFiles, OwnFilesLayout) {
     EXPECT_EQ(fetched_lpt_bytes, std::vector<int>{1});
 }
 
-TEST_F(UserFiles, PrintAgainFromATypedBlock) {
+TEST_P(UserFiles, PrintAgainFromATypedBlock) {
     const struct {
         const char* digits;
         std::uint16_t block;
@@ -99,7 +101,7 @@ TEST_F(UserFiles, PrintAgainFromATypedBlock) {
     }
 }
 
-TEST_F(UserFiles, ThePromptAndF5) {
+TEST_P(UserFiles, ThePromptAndF5) {
     files(1);
     press({k::f8, k::f1});
     run_until_keys_end();
@@ -114,7 +116,7 @@ TEST_F(UserFiles, ThePromptAndF5) {
     EXPECT_EQ(row_trimmed(23), "");
 }
 
-TEST_F(UserFiles, DeleteAndARefusal) {
+TEST_P(UserFiles, DeleteAndARefusal) {
     files(2);
     press({k::f8, k::f2});
     run_until_keys_end();
@@ -135,7 +137,7 @@ TEST_F(UserFiles, DeleteAndARefusal) {
     EXPECT_EQ(attr(9, 0), 0x74);
 }
 
-TEST_F(UserFiles, F7ShowsEveryUsersFilesAndBack) {
+TEST_P(UserFiles, F7ShowsEveryUsersFilesAndBack) {
     stored.entries = {spool_file_bytes("BOB", "REPORT  PRN", 5, 1, 3, 0, 0)};
     press({k::f8, k::f7});
     run_until_keys_end();
@@ -173,7 +175,7 @@ TEST_F(UserFiles, F7ShowsEveryUsersFilesAndBack) {
     EXPECT_EQ(fetched_lpt_bytes, (std::vector<int>{1, 9, 1}));
 }
 
-TEST_F(UserFiles, ColumnsAndPages) {
+TEST_P(UserFiles, ColumnsAndPages) {
     files(13);
     press({k::f8});
     run_until_keys_end();
@@ -228,7 +230,7 @@ TEST_F(UserFiles, ColumnsAndPages) {
     }
 }
 
-TEST_F(UserFiles, HelpComesBackToTheListRefetched) {
+TEST_P(UserFiles, HelpComesBackToTheListRefetched) {
     files(1);
     press({k::f8, k::f3});
     run_until_keys_end();

@@ -28,9 +28,19 @@ struct program_under_test {
     std::string file_open_text;
     std::string held_file;
     bool needs_velna = false;  // a velnad of its own, at VELNA_SOCKET
+    // The node's clock: Wednesday 15 June 1988 10:00, or for the programs that show and store
+    // dates also Wednesday 16 June 2027 10:00.
+    std::time_t clock_at = 582372000;
+    std::string today = "19880615";
 };
 
-inline void PrintTo(const program_under_test& p, std::ostream* os) { *os << p.name; }
+// The program's name, with the clock's year when it is not 1988.
+inline std::string label(const program_under_test& p) {
+    return p.today.starts_with("1988") ? p.name : p.name + "_at_" + p.today.substr(0, 4);
+}
+inline void PrintTo(const program_under_test& p, std::ostream* os) {
+    *os << label(p);
+}
 
 inline const std::vector<program_under_test>& full_screen_programs() {
     static const std::vector<program_under_test> all = {
@@ -48,9 +58,25 @@ inline const std::vector<program_under_test>& full_screen_programs() {
     return all;
 }
 
+// Each of them at 1988's clock, and those that show or store dates at 2027's as well.
+inline const std::vector<program_under_test>& programs_at_each_clock() {
+    static const std::vector<program_under_test> all = [] {
+        std::vector<program_under_test> both = full_screen_programs();
+        for (auto p : full_screen_programs()) {
+            if (p.name == "vnsecu") continue;
+            p.clock_at = 1813140000;
+            p.today = "20270616";
+            if (p.name == "vncal") p.held_file = "C:\\CALENDAR\\CLERK\\20270616.ACT";
+            both.push_back(p);
+        }
+        return both;
+    }();
+    return all;
+}
+
 // A drive C: with what the program works on: the calendar directory (with user CLERK's folder,
-// the clock's year's master and his day), C:\MAIL; the clock at Wednesday 15 June 1988 10:00;
-// a velnad of user CLERK for a program that needs one.
+// the clock's year's master and his day), C:\MAIL; the program's clock; a velnad of user CLERK
+// for a program that needs one.
 struct program_tree {
     platform::testing::temp_tree tree;
     platform::dos_config config = tree.config();
@@ -59,18 +85,19 @@ struct program_tree {
     explicit program_tree(const program_under_test& p) {
         tree.write_file("drive_C/MAIL/.keep", "");
         tree.write_file("drive_C/calendar/CLERK/.keep", "");
-        std::ofstream(config.clock) << (582372000LL - std::time(nullptr)) << '\n';
+        std::ofstream(config.clock) << (p.clock_at - std::time(nullptr)) << '\n';
         if (p.name == "vncal") {
             cal::master_record master;
             cal::set_master_defaults(master);
             auto m = cal::encode_master(master);
-            tree.write_file("drive_C/calendar/YEAR1988.MAS", std::string(m.begin(), m.end()));
+            tree.write_file("drive_C/calendar/YEAR" + p.today.substr(0, 4) + ".MAS",
+                            std::string(m.begin(), m.end()));
             std::string day;
             for (int i = 0; i < cal::schedule_record_count; ++i) {
                 auto b = cal::encode_schedule(cal::schedule_record{});
                 day.append(b.begin(), b.end());
             }
-            tree.write_file("drive_C/calendar/CLERK/19880615.ACT", day);
+            tree.write_file("drive_C/calendar/CLERK/" + p.today + ".ACT", day);
         }
         if (p.needs_velna) {
             velna::testing::node_options clerk;

@@ -157,8 +157,8 @@ TEST_P(stuck_terminal, a_hang_up_ends_it_cleanly) {
     EXPECT_TRUE(WIFEXITED(*status)) << "ended by a signal, files left as they were";
 }
 
-INSTANTIATE_TEST_SUITE_P(programs, stuck_terminal, ::testing::ValuesIn(full_screen_programs()),
-                         [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(programs, stuck_terminal, ::testing::ValuesIn(programs_at_each_clock()),
+                         [](const auto& p) { return label(p.param); });
 
 }  // namespace
 }  // namespace vn_e2e

@@ -151,8 +151,8 @@ TEST_P(terminal_abuse, stopped_and_resumed_the_screen_comes_back) {
     EXPECT_TRUE(pane.wait_exit().has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(programs, terminal_abuse, ::testing::ValuesIn(full_screen_programs()),
-                         [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(programs, terminal_abuse, ::testing::ValuesIn(programs_at_each_clock()),
+                         [](const auto& p) { return label(p.param); });
 
 }  // namespace
 }  // namespace vn_e2e

@@ -2,9 +2,12 @@
 // items in the same moment.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "news/tests/news_clocks.h"
 #include "platform/dos/testing/temp_tree.h"
 #include "tests/e2e/tmux_pane.h"
 #include "velna/testing/lan.h"
@@ -12,6 +15,7 @@
 namespace {
 
 using namespace vn_e2e;
+using news::testing::news_clock;
 
 struct VnnewsInTmux : ::testing::Test {
     platform::testing::temp_tree tree;
@@ -53,7 +57,17 @@ TEST_F(VnnewsInTmux, StartUpFailuresEndWithTheirStatus) {
     EXPECT_EQ(r.out, "velna not loaded.\a");
 }
 
-TEST_F(VnnewsInTmux, TwoAuthorsAtOnceGetTwoNumbersAndBothItemsComplete) {
+// The same with the node's clock at each of news_clocks.
+struct VnnewsInTmuxAt : ::testing::WithParamInterface<news_clock>, VnnewsInTmux {
+    void SetUp() override {
+        VnnewsInTmux::SetUp();
+        std::ofstream(tree.config().clock) << (GetParam().at - std::time(nullptr)) << '\n';
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Clocks, VnnewsInTmuxAt, ::testing::ValuesIn(news::testing::news_clocks),
+                         news::testing::clock_name);
+
+TEST_P(VnnewsInTmuxAt, TwoAuthorsAtOnceGetTwoNumbersAndBothItemsComplete) {
     if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
     tmux_pane a({program, "c"}, env());
     tmux_pane b({program, "c:"}, env());
@@ -78,7 +92,7 @@ TEST_F(VnnewsInTmux, TwoAuthorsAtOnceGetTwoNumbersAndBothItemsComplete) {
     std::string second = tree.read_file("drive_C/MAIL/#0001");
     for (const auto* item : {&first, &second}) {
         ASSERT_GT(item->size(), 84u);
-        EXPECT_EQ(item->substr(8, 8), "20791231");
+        EXPECT_EQ(item->substr(0, 16), std::to_string(GetParam().year) + "061520791231");
         EXPECT_EQ(item->back(), '\x1A');
     }
     EXPECT_EQ(first.substr(18 + 39, 5), "#0000");

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "spool/tests/spool_clocks.h"
 #include "tests/e2e/tmux_pane.h"
 #include "velna/testing/lan.h"
 #include "tests/support/eventually.h"
@@ -17,7 +19,8 @@ namespace {
 
 using namespace vn_e2e;
 
-struct VnspoolInTmux : ::testing::Test {
+// Every test here runs with both nodes' clocks at each of spool_clocks.
+struct VnspoolInTmux : ::testing::TestWithParam<spool::testing::spool_clock> {
     velna::testing::lan net;
     velna::testing::node_options server, ws;
     int prints = 0;
@@ -31,6 +34,9 @@ struct VnspoolInTmux : ::testing::Test {
     }
     // printer: the sink of SERVER1's LPT1.
     void start(const std::string& printer) {
+        for (const char* id : {"SERVER1", "WS1"})
+            net.dir().write(std::string(id) + ".clock",
+                            std::to_string(GetParam().at - std::time(nullptr)) + "\n");
         server.tables = "[printers]\nLPT1 = \"" + printer + "\"\n[shares]\nC = \"server1-c\"\n";
         net.start("SERVER1", server);
         net.start("WS1", ws);
@@ -99,11 +105,16 @@ struct VnspoolInTmux : ::testing::Test {
     }
 };
 
-TEST_F(VnspoolInTmux, MenuInitiateAndTerminateThenQuit) {
+INSTANTIATE_TEST_SUITE_P(Clocks, VnspoolInTmux, ::testing::ValuesIn(spool::testing::spool_clocks),
+                         spool::testing::clock_name);
+
+TEST_P(VnspoolInTmux, MenuInitiateAndTerminateThenQuit) {
     start_with_file_printer();
     tmux_pane pane({bin_dir() + "/vnspool"}, env());
     ASSERT_TRUE(pane.wait_for("Please Enter Selection")) << pane.capture();
     EXPECT_NE(row(pane, 4).find("VELNA Print Spool Maintenance Program"), std::string::npos)
+        << pane.capture();
+    EXPECT_EQ(row(pane, 0).substr(67, 11), "Jan 5, " + std::to_string(GetParam().year))
         << pane.capture();
     EXPECT_EQ(row(pane, 7).substr(24), "F1 = Initiate Print Spooler");
     EXPECT_EQ(row(pane, 24).substr(0, 31), "F1=INIT F2=TERM F3=HELP F4=QUIT");
@@ -135,7 +146,7 @@ TEST_F(VnspoolInTmux, MenuInitiateAndTerminateThenQuit) {
     EXPECT_EQ(again.wait_exit(), 1) << again.capture();
 }
 
-TEST_F(VnspoolInTmux, TheTemplateTextGoesBeforeAPrintWithoutInitiate) {
+TEST_P(VnspoolInTmux, TheTemplateTextGoesBeforeAPrintWithoutInitiate) {
     start_with_file_printer();
     tmux_pane pane({bin_dir() + "/vnspool"}, env());
     ASSERT_TRUE(pane.wait_for("Please Enter Selection")) << pane.capture();
@@ -154,7 +165,7 @@ TEST_F(VnspoolInTmux, TheTemplateTextGoesBeforeAPrintWithoutInitiate) {
     EXPECT_EQ(pane.wait_exit(), 0);
 }
 
-TEST_F(VnspoolInTmux, AbortWithNothingPrintingShowsVelnasError) {
+TEST_P(VnspoolInTmux, AbortWithNothingPrintingShowsVelnasError) {
     start_with_file_printer();
     tmux_pane pane({bin_dir() + "/vnspool"}, env());
     ASSERT_TRUE(pane.wait_for("Please Enter Selection")) << pane.capture();
@@ -172,7 +183,7 @@ TEST_F(VnspoolInTmux, AbortWithNothingPrintingShowsVelnasError) {
     EXPECT_EQ(pane.wait_exit(), 0);
 }
 
-TEST_F(VnspoolInTmux, RequeueAJobWhileThePrinterIsHeld) {
+TEST_P(VnspoolInTmux, RequeueAJobWhileThePrinterIsHeld) {
     start_with_held_printer();
     for (const char* name : {"first", "second", "third", "fourth"}) {
         auto r = tool("vnspool", {std::string("LPT1,I,") + name + ".prn"});
@@ -227,7 +238,7 @@ TEST_F(VnspoolInTmux, RequeueAJobWhileThePrinterIsHeld) {
     }
 }
 
-TEST_F(VnspoolInTmux, ASmallTerminalGetsTheNoticeAndF4Ends) {
+TEST_P(VnspoolInTmux, ASmallTerminalGetsTheNoticeAndF4Ends) {
     start_with_file_printer();
     tmux_pane pane({bin_dir() + "/vnspool"}, env(), 80, 24);
     ASSERT_TRUE(pane.wait_for("or press F4 to end")) << pane.capture();
@@ -235,7 +246,7 @@ TEST_F(VnspoolInTmux, ASmallTerminalGetsTheNoticeAndF4Ends) {
     EXPECT_TRUE(pane.wait_exit().has_value()) << pane.capture();
 }
 
-TEST_F(VnspoolInTmux, NoColourDrawsInMonochrome) {
+TEST_P(VnspoolInTmux, NoColourDrawsInMonochrome) {
     start_with_file_printer();
     tmux_pane pane({bin_dir() + "/vnspool"}, env({{"NO_COLOR", "1"}}));
     ASSERT_TRUE(pane.wait_for("Please Enter Selection")) << pane.capture();
@@ -250,7 +261,7 @@ TEST_F(VnspoolInTmux, NoColourDrawsInMonochrome) {
     EXPECT_EQ(pane.wait_exit(), 0);
 }
 
-TEST_F(VnspoolInTmux, NonSpooledFilesFromTheShares) {
+TEST_P(VnspoolInTmux, NonSpooledFilesFromTheShares) {
     start_with_file_printer();
     net.dir().write("server1-c/NOTES.TXT", "shared notes");
     net.dir().write("secret.txt", "outside every share");
@@ -289,7 +300,7 @@ TEST_F(VnspoolInTmux, NonSpooledFilesFromTheShares) {
     EXPECT_EQ(printed_now(), "shared notes\f") << "nothing from outside the shares";
 }
 
-TEST_F(VnspoolInTmux, PrintAgainFromABlockThenDeleteTheUsersFile) {
+TEST_P(VnspoolInTmux, PrintAgainFromABlockThenDeleteTheUsersFile) {
     start_with_file_printer();
     std::string data;
     for (int i = 0; i < 1500; ++i) data += static_cast<char>('A' + i % 26);
@@ -302,7 +313,7 @@ TEST_F(VnspoolInTmux, PrintAgainFromABlockThenDeleteTheUsersFile) {
     pane.send_keys({"F8"});
     ASSERT_TRUE(pane.wait_for("Spooled Files for ALICE    at NODE SERVER1")) << pane.capture();
     EXPECT_EQ(row(pane, 6).substr(0, 39), "   File      Created  Printed Retention");
-    EXPECT_TRUE(row(pane, 8).starts_with("AGAIN   .PRN  ")) << pane.capture();
+    EXPECT_TRUE(row(pane, 8).starts_with("AGAIN   .PRN  05 Jan")) << pane.capture();
 
     pane.send_keys({"F1"});
     ASSERT_TRUE(pane.wait_for("Specify the starting block number")) << pane.capture();
@@ -328,7 +339,7 @@ TEST_F(VnspoolInTmux, PrintAgainFromABlockThenDeleteTheUsersFile) {
     EXPECT_NE(tool("vnspool", {"LPT1,R"}).out.find("*** NO SPOOLED FILE ***"), std::string::npos);
 }
 
-TEST_F(VnspoolInTmux, TheOperatorAtTheSuperstationSeesEveryUsersFiles) {
+TEST_P(VnspoolInTmux, TheOperatorAtTheSuperstationSeesEveryUsersFiles) {
     start_with_file_printer();
     spool_file("alice.prn", "from alice");
     spool_file("oper.prn", "from the operator", "SERVER1");

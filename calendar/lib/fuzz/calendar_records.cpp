@@ -7,6 +7,7 @@
 
 #include "calendar/lib/cal_records.h"
 #include "calendar/lib/date_parse.h"
+#include "calendar/lib/day_numbers.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -33,17 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.clock_12h = (data[1] & 1) ? 'a' : 'b';
     config.date_order_us = "aes"[(data[1] >> 1) % 3];
     config.date_separator = (data[1] & 8) ? '/' : '-';
+    // The clock's year for two typed digits, 1980 to 2100.
+    const int this_year = 1980 + (data[1] >> 4) * 8;
     switch (data[0] % 5) {
     case 0: round_trip<cal::master_record_size>(p, cal::decode_master, cal::encode_master); break;
     case 1: round_trip<cal::schedule_record_size>(p, cal::decode_schedule, cal::encode_schedule); break;
     case 2: {
         cal::date8 d{};
-        if (cal::parse_date(text, config, d) != 0) break;
+        if (cal::parse_date(text, this_year, config, d) != 0) break;
         FUZZ_CHECK(digits(d.data(), 8));
+        const int year = cal::year_of(d);
+        FUZZ_CHECK(year >= platform::dos_first_year && year <= platform::dos_last_year);
         int month = cal::read_digits(d.data() + 4, 2), day = cal::read_digits(d.data() + 6, 2);
         FUZZ_CHECK(month >= 1 && month <= 12 && day >= 1 && day <= 31);
         cal::date8 again{};
-        FUZZ_CHECK(cal::parse_date_default_year(text, d, config, again) == 0 && again == d);
+        FUZZ_CHECK(cal::parse_date_default_year(text, d, this_year, config, again) == 0 &&
+                   again == d);
         break;
     }
     case 3: {

@@ -49,9 +49,25 @@ TEST(CalendarDayNumber, AddingDaysAcrossLeapDays) {
         int days;
         const char* to;
     } cases[] = {
-        {"19880228", 1, "19880229"}, {"19000228", 1, "19000301"}, {"20000228", 1, "20000229"},
-        {"19871231", 1, "19880101"}, {"19880101", -1, "19871231"}, {"19880301", -1, "19880229"},
+        {"19880228", 1, "19880229"},
+        {"19000228", 1, "19000301"},
+        {"20000228", 1, "20000229"},
+        {"19871231", 1, "19880101"},
+        {"19880101", -1, "19871231"},
+        {"19880301", -1, "19880229"},
         {"19880106", 365, "19890105"},
+        // The edges of today's dates: the century, the leap days of 2000 and 2100, the end of
+        // 32-bit time, the two-digit window and the last DOS day.
+        {"19991231", 1, "20000101"},
+        {"20000101", -1, "19991231"},
+        {"20000228", 1, "20000229"},
+        {"20000229", 1, "20000301"},
+        {"21000228", 1, "21000301"},
+        {"21000301", -1, "21000228"},
+        {"20380119", 1, "20380120"},
+        {"20791231", 1, "20800101"},
+        {"21071231", 1, "21080101"},
+        {"19991231", 3, "20000103"},
     };
     for (const auto& c : cases) EXPECT_EQ(s(date_add_days(c.days, d(c.from))), c.to) << c.from;
     EXPECT_EQ(days_between(d("19880101"), d("19890101")), 366);
@@ -63,7 +79,9 @@ TEST(CalendarWeekday, Table) {
         const char* date;
         int weekday;
     } cases[] = {{"19880106", 3}, {"19880103", 0}, {"19880101", 5}, {"19880109", 6},
-                 {"20000229", 2}, {"19000301", 4}};
+                 {"20000229", 2}, {"19000301", 4}, {"19991231", 5}, {"20000103", 1},
+                 {"20270104", 1}, {"20380119", 2}, {"21000228", 0}, {"21000301", 1},
+                 {"20791231", 0}, {"20800101", 1}, {"21071231", 6}};
     for (const auto& c : cases) EXPECT_EQ(weekday(d(c.date)), c.weekday) << c.date;
 }
 
@@ -72,6 +90,14 @@ TEST(CalendarToday, FromTheDosClock) {
     platform::dos_clock clock("", [] { return std::chrono::system_clock::from_time_t(568476309); });
     EXPECT_EQ(s(today(clock)), "19880106");
     EXPECT_EQ(as_string(now_hhmm(clock)), "1405");
+    // A second past 32-bit time, and the last minute DOS can hold.
+    platform::dos_clock past_32_bits(
+        "", [] { return std::chrono::system_clock::from_time_t(2147483648); });
+    EXPECT_EQ(s(today(past_32_bits)), "20380119");
+    EXPECT_EQ(as_string(now_hhmm(past_32_bits)), "0314");
+    platform::dos_clock last("", [] { return std::chrono::system_clock::from_time_t(4354819199); });
+    EXPECT_EQ(s(today(last)), "21071231");
+    EXPECT_EQ(as_string(now_hhmm(last)), "2359");
 }
 
 }  // namespace

@@ -9,15 +9,18 @@
 #include "calendar/lib/cal_records.h"
 #include "tests/e2e/tmux_pane.h"
 #include "velna/testing/lan.h"
+#include "vncal_fixture.h"
 
 namespace {
 
-using vn_e2e::tmux_pane;
 using velna::testing::lan;
 using velna::testing::node_options;
+using vn_e2e::tmux_pane;
+using vncal::testing::calendar_clock;
 using namespace std::chrono_literals;
 
 struct VncalInTmux : ::testing::Test {
+    std::int32_t days_on = 0;  // of the clock after Wednesday 15 June 1988, 10:00
     lan net;
     std::filesystem::path drive;
     std::string program;
@@ -31,10 +34,20 @@ struct VncalInTmux : ::testing::Test {
         cal::master_record m;
         cal::set_master_defaults(m);
         auto b = cal::encode_master(m);
-        std::ofstream(drive / "calendar" / "YEAR1988.MAS", std::ios::binary)
+        const std::string year = on("19880615").substr(0, 4);
+        std::ofstream(drive / "calendar" / ("YEAR" + year + ".MAS"), std::ios::binary)
             .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-        // Wednesday 15 June 1988, 10:00, on this test's clock.
-        std::ofstream(net.dir().path("node.clock")) << (582372000LL - std::time(nullptr)) << '\n';
+        const long long start = 582372000LL + days_on * 86400LL;
+        std::ofstream(net.dir().path("node.clock")) << (start - std::time(nullptr)) << '\n';
+    }
+    std::string on(std::string_view date_1988) const {
+        return vncal::testing::date_on(days_on, date_1988);
+    }
+    std::string shown(std::string_view date_1988) const {
+        return vncal::testing::shown_on(days_on, date_1988);
+    }
+    std::string long_date(std::string_view date_1988) const {
+        return vncal::testing::long_date_on(days_on, date_1988);
     }
 
     tmux_pane::environment env(const std::string& socket) {
@@ -58,14 +71,23 @@ TEST_F(VncalInTmux, WithoutVelnaItSaysSoAndEnds) {
     EXPECT_TRUE(pane.wait_for("status=4")) << pane.capture();
 }
 
-TEST_F(VncalInTmux, RecordALineThenQuit) {
+// The same at each of the calendar clocks; dates are named as on the 1988 clock.
+struct VncalInTmuxAt : ::testing::WithParamInterface<calendar_clock>, VncalInTmux {
+    VncalInTmuxAt() { days_on = GetParam().days_on; }
+};
+INSTANTIATE_TEST_SUITE_P(Clocks, VncalInTmuxAt,
+                         ::testing::ValuesIn(vncal::testing::calendar_clocks),
+                         vncal::testing::clock_name);
+
+TEST_P(VncalInTmuxAt, RecordALineThenQuit) {
     node_options o;
     o.user = "CLERK";
     net.start("WS1", o);
     tmux_pane pane({program}, env(net.socket("WS1")));
     ASSERT_TRUE(pane.wait_for("VELNA COMMUNICATIONS CALENDAR UTILITY")) << pane.capture();
     pane.send_keys({"F3"});
-    ASSERT_TRUE(pane.wait_for("CLERK    Schedule display for 06/15/88 Wednesday June 15, 1988"))
+    ASSERT_TRUE(pane.wait_for("CLERK    Schedule display for " + shown("19880615") + " " +
+                              long_date("19880615")))
         << pane.capture();
     pane.send_keys({"F1"});
     ASSERT_TRUE(pane.wait_for("Schedule update")) << pane.capture();
@@ -73,17 +95,17 @@ TEST_F(VncalInTmux, RecordALineThenQuit) {
     pane.send_keys({"PageDown"});
     ASSERT_TRUE(pane.wait_for("recorded? Y/N")) << pane.capture();
     pane.send_text("y");
-    ASSERT_TRUE(pane.wait_for("06/16/88 Thursday June 16, 1988")) << pane.capture();
+    ASSERT_TRUE(pane.wait_for(shown("19880616") + " " + long_date("19880616"))) << pane.capture();
     pane.send_keys({"F4"});
     EXPECT_EQ(pane.wait_exit(), 0) << pane.capture();
-    const std::string bytes = day_file("CLERK", "19880615");
+    const std::string bytes = day_file("CLERK", on("19880615"));
     ASSERT_EQ(bytes.size(), 1554u);
-    EXPECT_EQ(bytes.substr(74, 35), "UI100019880615CLERK   Budget review");
+    EXPECT_EQ(bytes.substr(74, 35), "UI1000" + on("19880615") + "CLERK   Budget review");
 }
 
 // CLERK's VNCAL shows BOB's day while BOB's own VNCAL, another process on another node,
 // records that day; CLERK's next look shows the change.
-TEST_F(VncalInTmux, OwnerRecordsWhileAnotherNodeViews) {
+TEST_P(VncalInTmuxAt, OwnerRecordsWhileAnotherNodeViews) {
     node_options clerk, bob;
     clerk.user = "CLERK";
     bob.user = "BOB";
@@ -117,12 +139,13 @@ TEST_F(VncalInTmux, OwnerRecordsWhileAnotherNodeViews) {
     EXPECT_TRUE(viewer.wait_for(" 8:00 Dentist")) << viewer.capture();
     viewer.send_keys({"F4"});
     EXPECT_EQ(viewer.wait_exit(), 0) << viewer.capture();
-    EXPECT_EQ(day_file("BOB", "19880615").substr(74, 29), "UI100019880615BOB     Dentist");
+    EXPECT_EQ(day_file("BOB", on("19880615")).substr(74, 29),
+              "UI1000" + on("19880615") + "BOB     Dentist");
 }
 
 // ALICE sets up a meeting with BOB in a real terminal: Esc shows him available, F1 and Y book
 // his lines, the display screen lists him.
-TEST_F(VncalInTmux, MeetingSetUpAndBooked) {
+TEST_P(VncalInTmuxAt, MeetingSetUpAndBooked) {
     node_options alice;
     alice.user = "ALICE";
     net.start("WS1", alice);
@@ -130,7 +153,7 @@ TEST_F(VncalInTmux, MeetingSetUpAndBooked) {
     ASSERT_TRUE(pane.wait_for("CALENDAR UTILITY")) << pane.capture();
     pane.send_keys({"F2"});
     ASSERT_TRUE(pane.wait_for("  Setup of meeting scheduled by ALICE")) << pane.capture();
-    pane.send_text("6/16");
+    pane.send_text(shown("19880616").substr(0, 5));
     pane.send_keys({"Tab"});
     pane.send_text("9:15");
     pane.send_keys({"Tab"});
@@ -141,7 +164,7 @@ TEST_F(VncalInTmux, MeetingSetUpAndBooked) {
     pane.send_text("bob");
     pane.send_keys({"Escape"});
     ASSERT_TRUE(pane.wait_for("available for meeting")) << pane.capture();
-    EXPECT_TRUE(pane.wait_for("06/16/88  9:15 AM   1:00")) << pane.capture();
+    EXPECT_TRUE(pane.wait_for(shown("19880616") + "  9:15 AM   1:00")) << pane.capture();
     pane.send_keys({"F1"});
     ASSERT_TRUE(pane.wait_for("recorded as shown ? Y/N")) << pane.capture();
     pane.send_text("y");
@@ -149,10 +172,12 @@ TEST_F(VncalInTmux, MeetingSetUpAndBooked) {
     EXPECT_TRUE(pane.wait_for("Display of meeting scheduled by ALICE")) << pane.capture();
     pane.send_keys({"F4"});
     EXPECT_EQ(pane.wait_exit(), 0) << pane.capture();
-    const std::string bytes = day_file("BOB", "19880616");
+    const std::string bytes = day_file("BOB", on("19880616"));
     ASSERT_EQ(bytes.size(), 1554u);
     for (int k = 3; k <= 5; ++k)
-        EXPECT_EQ(bytes.substr(74 * static_cast<std::size_t>(k), 28), "UM100019880615ALICE   Budget") << k;
+        EXPECT_EQ(bytes.substr(74 * static_cast<std::size_t>(k), 28),
+                  "UM1000" + on("19880615") + "ALICE   Budget")
+            << k;
     EXPECT_TRUE(std::filesystem::is_empty(drive / "calendar" / "ALICE"));
 }
 

@@ -3,6 +3,10 @@
 namespace vncalmas::testing {
 namespace {
 
+// Every test here runs at each of year_clocks.
+struct FormCheck : VncalmasAt {};
+INSTANTIATE_TEST_SUITE_P(Clocks, FormCheck, ::testing::ValuesIn(year_clocks), clock_name);
+
 struct refusal_case {
     const char* name;
     std::function<void(VncalmasTest&)> edit;
@@ -10,7 +14,7 @@ struct refusal_case {
     std::function<const cal::field_desc&(const cal::master_form_fields&)> cursor_on;
 };
 
-TEST_F(VncalmasTest, FormCheckMessagesAndTheFieldTheyPointAt) {
+TEST_P(FormCheck, FormCheckMessagesAndTheFieldTheyPointAt) {
     using F = const cal::master_form_fields&;
     const refusal_case cases[] = {
         {"workday flag", [](VncalmasTest& t) { t.set_field(t.form.workdays[3], "Q"); },
@@ -38,7 +42,7 @@ TEST_F(VncalmasTest, FormCheckMessagesAndTheFieldTheyPointAt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(tree.path("drive_C/calendar/YEAR1988.MAS"));
+        std::filesystem::remove(tree.path("drive_C/calendar/" + master_name()));
         press({key::f1});
         c.edit(*this);
         press({key::esc});
@@ -50,7 +54,7 @@ TEST_F(VncalmasTest, FormCheckMessagesAndTheFieldTheyPointAt) {
         EXPECT_EQ(cursor_col(), at.col);
         cal::master_record defaults;
         cal::set_master_defaults(defaults);
-        EXPECT_EQ(master(1988), defaults);  // nothing written
+        EXPECT_EQ(master(year), defaults);  // nothing written
     }
 }
 
@@ -60,7 +64,7 @@ cal::master_record defaults() {
     return rec;
 }
 
-TEST_F(VncalmasTest, RecordingOnF6TakesTheShownYearAndFoldsFlags) {
+TEST_P(FormCheck, RecordingOnF6TakesTheShownYearAndFoldsFlags) {
     press({key::f1});
     set_field(form.holidays[0], "12/25");
     set_field(form.holidays[1], "1/2");
@@ -70,15 +74,15 @@ TEST_F(VncalmasTest, RecordingOnF6TakesTheShownYearAndFoldsFlags) {
     type("y");
     EXPECT_EQ(run(), 0);
     cal::master_record expect = defaults();
-    expect.holidays[0] = cal::to_date8("19881225");
-    expect.holidays[1] = cal::to_date8("19880102");
+    expect.holidays[0] = cal::to_date8(day("1225"));
+    expect.holidays[1] = cal::to_date8(day("0102"));
     expect.workdays[6] = 'X';
-    EXPECT_EQ(master(1988), expect);
+    EXPECT_EQ(master(year), expect);
 }
 
 // A stored holiday is shown in its 5 cells and read back unchanged in every date order, and a
 // typed one takes the shown year.
-TEST_F(VncalmasTest, HolidaysRoundTripInEveryDateOrder) {
+TEST_P(FormCheck, HolidaysRoundTripInEveryDateOrder) {
     const struct {
         char order, separator;
         const char* shown;
@@ -87,10 +91,10 @@ TEST_F(VncalmasTest, HolidaysRoundTripInEveryDateOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.order);
         s = std::make_unique<console::testing::headless_session>(
-            tree.config(), 3, console::console_config{'a', c.order, c.separator}, june_15_1988);
+            tree.config(), 3, console::console_config{'a', c.order, c.separator}, now());
         cal::master_record rec = defaults();
-        rec.holidays[0] = cal::to_date8("19881225");
-        write_master(1988, rec);
+        rec.holidays[0] = cal::to_date8(day("1225"));
+        write_master(year, rec);
         EXPECT_EQ(run(), -1);
         EXPECT_EQ(field(form.holidays[0]), c.shown);
         press({key::f1});
@@ -98,69 +102,69 @@ TEST_F(VncalmasTest, HolidaysRoundTripInEveryDateOrder) {
         press({key::f6});
         type("y");
         EXPECT_EQ(run(), 0);
-        rec.holidays[1] = cal::to_date8("19880704");
-        EXPECT_EQ(master(1988), rec);
+        rec.holidays[1] = cal::to_date8(day("0704"));
+        EXPECT_EQ(master(year), rec);
     }
 }
 
-TEST_F(VncalmasTest, F6AnsweredNoLeavesWithoutWriting) {
+TEST_P(FormCheck, F6AnsweredNoLeavesWithoutWriting) {
     press({key::f1});
     set_field(form.retention, "99");
     press({key::f6});
     type("n");
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(master(1988), defaults());
+    EXPECT_EQ(master(year), defaults());
     EXPECT_EQ(s->screen_text(), std::string(24, '\n'));
 }
 
-TEST_F(VncalmasTest, PgDnAnsweredNoStaysWithDataNotRecorded) {
+TEST_P(FormCheck, PgDnAnsweredNoStaysWithDataNotRecorded) {
     press({key::f1});
     set_field(form.retention, "99");
     press({key::pgdn});
     type("N");
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(row(0), "1988 Calendar Master update");
+    EXPECT_EQ(row(0), std::to_string(year) + " Calendar Master update");
     EXPECT_EQ(row(22), "Data not recorded");
     EXPECT_EQ(cursor_row(), form.holidays[0].row);
     EXPECT_EQ(cursor_col(), form.holidays[0].col);
-    EXPECT_EQ(master(1988), defaults());
-    EXPECT_FALSE(tree.exists("drive_C/calendar/YEAR1989.MAS"));
+    EXPECT_EQ(master(year), defaults());
+    EXPECT_FALSE(tree.exists("drive_C/calendar/" + master_name(1)));
     // The next key takes the message away; F4 leaves without a question.
     press({key::f4});
     EXPECT_EQ(run(), 0);
 }
 
-TEST_F(VncalmasTest, EscChecksWithoutRecording) {
+TEST_P(FormCheck, EscChecksWithoutRecording) {
     press({key::f1});
     set_field(form.retention, "99");
     press({key::esc, key::right});
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(row(22), "");
-    EXPECT_EQ(master(1988), defaults());
+    EXPECT_EQ(master(year), defaults());
     EXPECT_EQ(field(form.retention), "99 ");
 }
 
-TEST_F(VncalmasTest, F1WithoutChangesRecordsNothingAndAsksNothing) {
+TEST_P(FormCheck, F1WithoutChangesRecordsNothingAndAsksNothing) {
     press({key::f1, key::f1, key::f4});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(master(1988), defaults());
+    EXPECT_EQ(master(year), defaults());
 }
 
-TEST_F(VncalmasTest, F1RecordsAndSwitchesToDisplay) {
+TEST_P(FormCheck, F1RecordsAndSwitchesToDisplay) {
     press({key::f1});
     set_field(form.retention, "0");
     press({key::f1});
     type("y");
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(row(0), "1988 Calendar Master display");
-    EXPECT_EQ(master(1988).retention_days, 0);
+    EXPECT_EQ(row(0), std::to_string(year) + " Calendar Master display");
+    EXPECT_EQ(master(year).retention_days, 0);
     EXPECT_EQ(field(form.retention), "0  ");  // as typed; shown again it is right-aligned
     press({key::pgdn, key::pgup});
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(field(form.retention), "  0");
 }
 
-TEST_F(VncalmasTest, BlankSlotsStayBlankWhenShownAgain) {
+TEST_P(FormCheck, BlankSlotsStayBlankWhenShownAgain) {
     press({key::f1});
     for (std::size_t slot = 12; slot < cal::slot_count; ++slot) {
         go_to(form.slots[slot]);
@@ -170,26 +174,26 @@ TEST_F(VncalmasTest, BlankSlotsStayBlankWhenShownAgain) {
     type("y");
     press({key::pgup});
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(row(0), "1988 Calendar Master update");
+    EXPECT_EQ(row(0), std::to_string(year) + " Calendar Master update");
     for (std::size_t slot = 12; slot < cal::slot_count; ++slot)
         EXPECT_EQ(field(form.slots[slot]), "        ") << slot;
     cal::master_record expect = defaults();
     for (std::size_t slot = 12; slot < cal::slot_count; ++slot) expect.slot_times[slot] = cal::no_time;
-    EXPECT_EQ(master(1988), expect);
-    EXPECT_EQ(master(1989), expect);  // made from the recorded 1988
+    EXPECT_EQ(master(year), expect);
+    EXPECT_EQ(master(year + 1), expect);  // made from the recorded year
     // Unchanged, F1 passes to display mode with no question.
     press({key::f1, key::f1, key::f4});
     EXPECT_EQ(run(), 0);
 }
 
-TEST_F(VncalmasTest, RetentionShownInThreeCells) {
+TEST_P(FormCheck, RetentionShownInThreeCells) {
     cal::master_record rec = defaults();
     rec.retention_days = -5;
-    write_master(1988, rec);
+    write_master(year, rec);
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(field(form.retention), " -5");
     rec.retention_days = 1000;
-    write_master(1988, rec);
+    write_master(year, rec);
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(field(form.retention), "***");
     // A changed form must then get a number that fits: nothing is silently cut.
@@ -198,7 +202,7 @@ TEST_F(VncalmasTest, RetentionShownInThreeCells) {
     press({key::esc});
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(row(22), "invalid number");
-    EXPECT_EQ(master(1988).retention_days, 1000);
+    EXPECT_EQ(master(year).retention_days, 1000);
 }
 
 }  // namespace

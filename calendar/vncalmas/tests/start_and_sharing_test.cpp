@@ -28,21 +28,25 @@ TEST_F(VncalmasTest, StartUpChecks) {
     EXPECT_EQ(check_start({"?"}, dos, msg, dir), status_no_directory);
 }
 
-TEST_F(VncalmasTest, UnreadableMasterEndsTheRun) {
-    tree.write_file("drive_C/calendar/YEAR1988.MAS", "too short");
+// The tests below run at each of year_clocks.
+struct Sharing : VncalmasAt {};
+INSTANTIATE_TEST_SUITE_P(Clocks, Sharing, ::testing::ValuesIn(year_clocks), clock_name);
+
+TEST_P(Sharing, UnreadableMasterEndsTheRun) {
+    tree.write_file("drive_C/calendar/" + master_name(), "too short");
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(out.str(), "Invalid device: I/O error (calendar error 6)\n");
 }
 
 // Another node shows the year: this one waits with a notice, then shows the form once the
 // other lets go.
-TEST_F(VncalmasTest, WaitsWhileAnotherNodeHoldsTheYear) {
+TEST_P(Sharing, WaitsWhileAnotherNodeHoldsTheYear) {
     cal::master_record rec;
     cal::set_master_defaults(rec);
     rec.retention_days = 12;
-    write_master(1988, rec);
+    write_master(year, rec);
     platform::dos_services other{tree.config()};
-    int held = other.open("C:\\calendar\\YEAR1988.MAS", 2);
+    int held = other.open("C:\\calendar\\" + master_name(), 2);
     ASSERT_GT(held, 0);
     std::string notice_row;
     int notices = 0;
@@ -55,7 +59,7 @@ TEST_F(VncalmasTest, WaitsWhileAnotherNodeHoldsTheYear) {
                    {}}),
               -1);
     EXPECT_EQ(notices, 1);
-    EXPECT_EQ(notice_row, "Waiting: C:\\calendar\\YEAR1988.MAS is in use elsewhere");
+    EXPECT_EQ(notice_row, "Waiting: C:\\calendar\\" + master_name() + " is in use elsewhere");
     EXPECT_EQ(field(form.retention), " 12");
     EXPECT_EQ(row(22), "");
 }
@@ -70,14 +74,14 @@ struct probing_display : platform::display_backend {
 };
 
 // A terminal that hangs up while the year is awaited ends the run instead of a wait for ever.
-TEST_F(VncalmasTest, HangUpWhileWaitingForTheYearEndsTheRun) {
-    write_master(1988, [] {
+TEST_P(Sharing, HangUpWhileWaitingForTheYearEndsTheRun) {
+    write_master(year, [] {
         cal::master_record rec;
         cal::set_master_defaults(rec);
         return rec;
     }());
     platform::dos_services other{tree.config()};
-    int held = other.open("C:\\calendar\\YEAR1988.MAS", 2);
+    int held = other.open("C:\\calendar\\" + master_name(), 2);
     ASSERT_GT(held, 0);
     auto display = std::make_unique<probing_display>();
     int checks = 0;
@@ -87,8 +91,8 @@ TEST_F(VncalmasTest, HangUpWhileWaitingForTheYearEndsTheRun) {
     };
     display->next_key = [] { return key::f4; };
     console::session machine(std::move(display),
-                             std::make_unique<platform::dos_services>(tree.config(), june_15_1988),
-                             3, console::console_config{});
+                             std::make_unique<platform::dos_services>(tree.config(), now()), 3,
+                             console::console_config{});
     EXPECT_THROW(run_vncalmas(machine, "C:\\calendar", out, {1ms, 0ms, {}, {}}), platform::input_closed);
     EXPECT_EQ(checks, 3);
     other.close(held);
@@ -96,17 +100,17 @@ TEST_F(VncalmasTest, HangUpWhileWaitingForTheYearEndsTheRun) {
 
 // While VNCALMAS shows a year it holds that year's file: a reader on another node waits until
 // VNCALMAS pages away, then gets it. The reader is a real second process.
-TEST_F(VncalmasTest, ShownYearHeldAgainstAReaderInAnotherProcess) {
+TEST_P(Sharing, ShownYearHeldAgainstAReaderInAnotherProcess) {
     cal::master_record rec;
     cal::set_master_defaults(rec);
     rec.retention_days = 77;
-    write_master(1988, rec);
+    write_master(year, rec);
 
     auto display = std::make_unique<probing_display>();
     probing_display& probe = *display;
     console::session machine(std::move(display),
-                             std::make_unique<platform::dos_services>(tree.config(), june_15_1988),
-                             3, console::console_config{});
+                             std::make_unique<platform::dos_services>(tree.config(), now()), 3,
+                             console::console_config{});
     const auto config = tree.config();
     int waiting[2];
     ASSERT_EQ(pipe(waiting), 0);
@@ -116,8 +120,8 @@ TEST_F(VncalmasTest, ShownYearHeldAgainstAReaderInAnotherProcess) {
         ++wait_number;
         platform::dos_services other{config};
         if (wait_number == 1) {
-            // 1988 on the screen: no other node may read it now.
-            EXPECT_LT(other.open("C:\\calendar\\YEAR1988.MAS", 0), 0);
+            // This year on the screen: no other node may read it now.
+            EXPECT_LT(other.open("C:\\calendar\\" + master_name(), 0), 0);
             child = fork();
             if (child == 0) {
                 // The parent's descriptors, and the share locks they carry, stay behind; a
@@ -135,16 +139,16 @@ TEST_F(VncalmasTest, ShownYearHeldAgainstAReaderInAnotherProcess) {
                                        },
                                        {}};
                 cal::master_record got;
-                int rc = cal::master_load(reader, "C:\\calendar", cal::to_date8("19880101"), got);
+                int rc = cal::master_load(reader, "C:\\calendar", cal::to_date8(day("0101")), got);
                 _exit(rc == 0 && got.retention_days == 77 ? 0 : 1);
             }
             char c = 0;
             EXPECT_EQ(read(waiting[0], &c, 1), 1);  // the reader is waiting
             return key::pgdn;
         }
-        // 1989 on the screen, 1988 let go.
-        EXPECT_LT(other.open("C:\\calendar\\YEAR1989.MAS", 0), 0);
-        int h = other.open("C:\\calendar\\YEAR1988.MAS", 0);
+        // The next year on the screen, this one let go.
+        EXPECT_LT(other.open("C:\\calendar\\" + master_name(1), 0), 0);
+        int h = other.open("C:\\calendar\\" + master_name(), 0);
         EXPECT_GT(h, 0);
         other.close(h);
         return key::f4;
