@@ -46,8 +46,13 @@ struct engine_config {
     // A printer that takes nothing of a print for this long has failed.
     std::chrono::milliseconds printer_timeout{60000};
     // Where the engine says what happens to it: a level as syslog numbers it (3 error,
-    // 4 warning, 5 notice, 6 info) and one line of text. Nothing when empty.
+    // 4 warning, 5 notice, 6 info) and one line of text. Nothing when empty. Never called while
+    // the engine holds its lock, so it may take its time.
     std::function<void(int level, const std::string& line)> log;
+    // For tests: called at named points of the engine's work, never under its lock, so that a
+    // test can hold the work there and look at the engine meanwhile. Points: "capture end" (its
+    // data about to be synced).
+    std::function<void(const std::string& point)> test_point;
 };
 
 // A printer as the operator sees it.

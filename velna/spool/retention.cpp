@@ -35,6 +35,12 @@ bool expired(const spool_file& f, long today) {
 }  // namespace
 
 std::string spool_engine::now_text() const {
+    VN_HOLDS(mu_);
+    return now_;
+}
+
+std::string spool_engine::read_clock() const {
+    VN_FREE_OF(mu_);
     platform::dos_date d;
     platform::dos_time t;
     clock_.now(d, t);
@@ -45,6 +51,7 @@ std::string spool_engine::now_text() const {
 }
 
 void spool_engine::purge() {
+    VN_HOLDS(mu_);
     long today = day_number(now_text());
     for (const auto& f : store_->purge_candidates())
         if (expired(f, today)) remove_spool_file(f);
