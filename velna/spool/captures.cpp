@@ -52,7 +52,7 @@ spool_engine::capture_state::~capture_state() {
 }
 
 std::shared_ptr<spool_engine::capture_state> spool_engine::take_capture(std::uint64_t id, bool remove) {
-    engine_lock lk(*this);
+    engine_lock lk(*this, false);
     auto it = captures_.find(id);
     if (it == captures_.end()) return nullptr;
     auto c = it->second;
@@ -117,7 +117,7 @@ void spool_engine::discard_capture(capture_state& c, int err) {
     // The data first, and without the engine's lock: it is what frees the disk the row's removal
     // may need, and its name is the capture's until the row goes.
     folder_->remove_data(user_directory(c.file.owner), data_name(c.file));
-    engine_lock lk(*this);
+    engine_lock lk(*this, false);
     bool full = c.failed == err_no_space;
     if (!full || !out_of_room_)
         say(4, "capture of " + who(c.from) + " cannot be stored in " + cfg_.spool_dir + ": " + platform::error_text(err) +

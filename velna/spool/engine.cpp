@@ -70,7 +70,7 @@ void spool_engine::start() {
 
 void spool_engine::stop() {
     {
-        engine_lock lk(*this);
+        engine_lock lk(*this, false);
         stopping_ = true;
         for (auto& [lpt, p] : printers_) p->interrupt = true;
         wake();
@@ -86,7 +86,7 @@ spool_engine::printer_state* spool_engine::printer(int lpt) {
 
 void spool_engine::engine_lock::lock() {
     VN_FREE_OF(e_.mu_);
-    std::string now = e_.read_clock();
+    std::string now = with_clock_ ? e_.read_clock() : std::string();
     lk_.lock();
     e_.now_ = std::move(now);
 }
@@ -125,7 +125,7 @@ std::uint16_t spool_engine::state_failed(const std::exception& e) {
 
 std::string spool_engine::health() {
     if (!store_) return "no spool directory";
-    engine_lock lk(*this);
+    engine_lock lk(*this, false);
     try {
         return store_->health();
     } catch (const std::exception& e) {

@@ -109,11 +109,15 @@ private:
         ~capture_state();
     };
 
-    // The engine's lock as every call takes it: the clock is read just before it is taken, and
-    // what was said under it is logged just after it is let go.
+    // The engine's lock as every call takes it: the clock is read just before it is taken
+    // (unless the caller has no use for it, as a capture's every write), and what was said
+    // under it is logged just after it is let go.
     class engine_lock {
     public:
-        explicit engine_lock(spool_engine& e) : e_(e), lk_(e.mu_, std::defer_lock) { lock(); }
+        explicit engine_lock(spool_engine& e, bool with_clock = true)
+            : e_(e), with_clock_(with_clock), lk_(e.mu_, std::defer_lock) {
+            lock();
+        }
         ~engine_lock() {
             if (lk_.owns_lock()) unlock();
         }
@@ -140,6 +144,7 @@ private:
 
     private:
         spool_engine& e_;
+        const bool with_clock_;
         std::unique_lock<checked_mutex> lk_;
     };
 
@@ -247,7 +252,7 @@ private:
     std::uint64_t next_capture_ = 1;
     bool out_of_room_ = false;         // said once until a capture is stored again
     std::vector<std::pair<int, std::string>> said_;  // log lines waiting for the lock's release
-    std::string now_;                  // the clock as the lock was taken
+    std::string now_;                  // the clock as the lock was taken; "" when not read
 };
 
 }  // namespace velna::spool

@@ -43,7 +43,7 @@ std::vector<job_view> spool_engine::queue(int lpt, std::uint16_t* error) {
 
 std::vector<printer_view> spool_engine::printers() {
     std::vector<printer_view> out;
-    engine_lock lk(*this);
+    engine_lock lk(*this, false);
     auto now = std::chrono::steady_clock::now();
     for (const auto& [lpt, p] : printers_) {
         printer_view v;

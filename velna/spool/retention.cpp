@@ -36,6 +36,7 @@ bool expired(const spool_file& f, long today) {
 
 std::string spool_engine::now_text() const {
     VN_HOLDS(mu_);
+    VN_LOCK_RULE(!now_.empty(), "the clock was read as the engine's lock was taken");
     return now_;
 }
 

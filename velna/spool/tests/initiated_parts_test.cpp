@@ -71,10 +71,20 @@ TEST_F(spool_test, AnEndInProgressLeavesTheEngineAnsweringAndOtherCapturesGoingI
         done.wait();
         return in_time;
     };
-    EXPECT_TRUE(answered([&] { EXPECT_EQ(eng->queue(1).size(), 1u); })) << "the queue";
+    std::size_t queued = 0, listed = 0;
+    std::uint64_t second = 0;
+    std::uint16_t second_end = 0xFFFF;
+    EXPECT_TRUE(answered([&] { queued = eng->queue(1).size(); })) << "the queue";
     EXPECT_TRUE(answered([&] { eng->notices("WS2"); })) << "the notices";
-    EXPECT_TRUE(answered([&] { EXPECT_EQ(files(boss).size(), 1u); })) << "a list request";
-    EXPECT_TRUE(answered([&] { print(ws1, "second "); })) << "another capture into the same file";
+    EXPECT_TRUE(answered([&] { listed = files(boss).size(); })) << "a list request";
+    EXPECT_TRUE(answered([&] {
+        eng->capture_open(ws1, second);
+        eng->capture_write(second, to_bytes("second "));
+        second_end = eng->capture_end(second);
+    })) << "another capture into the same file";
+    EXPECT_EQ(queued, 1u);
+    EXPECT_EQ(listed, 1u);
+    EXPECT_EQ(second_end, 0);
     hold.release();
     EXPECT_EQ(ending.get(), 0);
     ASSERT_EQ(send({.code = 2}), 0);
