@@ -21,7 +21,8 @@ constexpr std::size_t gib = std::size_t{1} << 30;
 constexpr std::size_t piece = 64 * 1024;  // what one capture write of a link brings
 
 // A spool request block as a program sends it: code, the name, flags, and no text.
-std::vector<std::uint8_t> request(std::uint8_t code, const char* fcb_name = "           ", std::uint8_t flags = 0) {
+std::vector<std::uint8_t> request(std::uint8_t code, const char* fcb_name = "           ",
+                                  std::uint8_t flags = 0) {
     std::vector<std::uint8_t> b(18, 0);
     b[0] = code;
     for (int i = 0; i < 11; ++i) b[2 + i] = static_cast<std::uint8_t>(fcb_name[i]);
@@ -91,7 +92,10 @@ void capture_end_into_initiated_file(benchmark::State& state) {
     state.counters["queue_worst_ms"] = worst_ms;
     state.counters["queue_answers"] = static_cast<double>(answers);
 }
-BENCHMARK(capture_end_into_initiated_file)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(capture_end_into_initiated_file)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 }  // namespace
 

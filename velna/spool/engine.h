@@ -2,7 +2,9 @@
 // each printer, the workers that print it, templates and notices. Its state is an SQLite
 // database in the spool directory, the spool data files beside it, so a restart or a kill
 // loses nothing it confirmed, and nothing cut off is ever printed as if whole. Every call is
-// safe from any thread; none holds the engine's lock across a printer write or a disk sync.
+// safe from any thread; none holds the engine's lock across a printer write, a disk sync, a
+// copy of data, a log line or a read of the clock file, so each call is answered while the
+// others work.
 #pragma once
 #include <chrono>
 #include <cstdint>

@@ -12,7 +12,8 @@
 //                      the database and bookkeeping: never across a printer write, a disk sync,
 //                      a copy of data, a look at a share's file, a log line (said_ keeps those
 //                      until it is let go) or a read of the clock file (now_ is read before it
-//                      is taken). Its one wait is a commit's sync of the database journal.
+//                      is taken). What it still waits on: a database commit's sync, and the
+//                      making or removal of a data file's name.
 //   SQLite's own mutex (the connection is opened serialized), inside mu_ only.
 // Without a lock: what is set before the workers start and never changes (cfg_, folder_, whose
 // calls are single system calls on descriptors of its own, clock_, printers_ itself and each
@@ -24,6 +25,7 @@
 #include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -192,12 +194,13 @@ private:
     // A new open spool file for o; f.id set. Named: f.name, replacing a stored file of that
     // name; else the lowest free default name.
     std::uint16_t open_spool_file(const origin& o, spool_file& f, bool named);
-    // Terminates f into the queue (size from its data file, already on disk).
+    // Terminates f into the queue (size from its data and its parts, already on disk).
     std::uint16_t close_spool_file(spool_file f, bool keep_open_when_full);
     void remove_spool_file(const spool_file& f);
-    // The data of f: its own data file, or -errno; and the host names of its parts in order.
+    // Its own data file: opened (a descriptor or -errno), and its host name.
     int open_data(const spool_file& f, int flags);
     std::string data_name(const spool_file& f) const;
+    // The host names of all its data: its own file's, then its parts' in order.
     std::vector<std::string> data_names(const spool_file& f);
     // Bytes of its data and its parts.
     std::uint64_t stored_size(const spool_file& f);
@@ -241,11 +244,11 @@ private:
     engine_config cfg_;
     std::unique_ptr<spool_folder> folder_;
     platform::dos_clock clock_;
-    std::unique_ptr<store> store_;
     std::map<int, std::unique_ptr<printer_state>> printers_;
     std::atomic<bool> stopping_{false};
 
     mutable checked_mutex mu_;  // the engine's lock: what follows
+    std::unique_ptr<store> store_;     // the pointer is set once; every call on it is under mu_
     std::condition_variable_any changed_;  // signalled by wake(), under mu_
     std::uint64_t wakes_ = 0;          // wake()s so far, for a wait that must miss none
     std::map<std::uint64_t, std::shared_ptr<capture_state>> captures_;

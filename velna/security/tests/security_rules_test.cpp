@@ -1,13 +1,14 @@
 // The rules in force are answered at once while a re-read of the security file is stuck on
 // its log line (a journal that takes nothing): the read, the clock and the log are never under
 // the lock that current() takes.
+#include "velna/security/security_rules.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <future>
 
-#include "velna/security/security_rules.h"
 #include "velna/testing/security_lan.h"
 
 namespace velna::testing {
@@ -28,7 +29,9 @@ public:
         ::fcntl(pipe_[1], F_SETFL, 0);
         ::dup2(pipe_[1], STDERR_FILENO);
     }
-    ~stuck_stderr() { drain_until([] { return true; }); }
+    ~stuck_stderr() {
+        drain_until([] { return true; });
+    }
     bool ok() const { return saved_ >= 0; }
     // Standard error back as it was, and the pipe read until done holds.
     template <typename Done>
@@ -70,11 +73,13 @@ TEST(security_rules_lock, TheRulesInForceAreAnsweredWhileARereadIsStuckOnItsLogL
     auto rereading = std::async(std::launch::async, [&] { rules->reload(); });
     // The new rules are in force before their log line is written; asking for them must not
     // wait for it.
-    auto asking = std::async(std::launch::async, [&] { return eventually([&] { return rules->current() != before; }); });
-    bool answered =
-        eventually([&] { return asking.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    auto asking = std::async(
+        std::launch::async, [&] { return eventually([&] { return rules->current() != before; }); });
+    bool answered = eventually(
+        [&] { return asking.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     bool log_was_stuck = rereading.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-    log.drain_until([&] { return rereading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    log.drain_until(
+        [&] { return rereading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     EXPECT_TRUE(answered) << "current() waited for a log line";
     EXPECT_TRUE(asking.get());
     EXPECT_TRUE(log_was_stuck) << "the reread's log line never blocked: nothing was shown";

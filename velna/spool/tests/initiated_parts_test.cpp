@@ -43,7 +43,8 @@ private:
     bool held_ = false, released_ = false;
 };
 
-std::vector<std::string> user_folder(const platform::testing::temp_tree& tree, const std::string& user) {
+std::vector<std::string> user_folder(const platform::testing::temp_tree& tree,
+                                     const std::string& user) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(tree.path("spool/" + user)))
         names.push_back(e.path().filename().string());
@@ -66,7 +67,8 @@ TEST_F(spool_test, AnEndInProgressLeavesTheEngineAnsweringAndOtherCapturesGoingI
     // Each answered on a thread of its own; a call that waited for the held end would never be.
     auto answered = [&](auto call) {
         auto done = std::async(std::launch::async, call);
-        bool in_time = eventually([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        bool in_time = eventually(
+            [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         if (!in_time) hold.release();
         done.wait();
         return in_time;
@@ -89,7 +91,11 @@ TEST_F(spool_test, AnEndInProgressLeavesTheEngineAnsweringAndOtherCapturesGoingI
     EXPECT_EQ(ending.get(), 0);
     ASSERT_EQ(send({.code = 2}), 0);
     open_gate();
-    EXPECT_TRUE(printed_is("boss\x0C" "second first \x0C")) << "whole, in the order they ended:\n" << printed();
+    EXPECT_TRUE(
+        printed_is("boss\x0C"
+                   "second first \x0C"))
+        << "whole, in the order they ended:\n"
+        << printed();
 }
 
 TEST_F(spool_test, AFileOfPartsPrintedFromABlockReadsOnAcrossThem) {
@@ -102,7 +108,9 @@ TEST_F(spool_test, AFileOfPartsPrintedFromABlockReadsOnAcrossThem) {
     print(ws1, c);
     ASSERT_EQ(send({.code = 2}), 0);
     // Block 1 starts inside the first part; the print runs on through the other two.
-    ASSERT_EQ(send({.code = 4, .name = "PARTS.PRN", .flags = 1, .days = 0, .text = to_bytes("CLERK   ")}), 0);
+    ASSERT_EQ(
+        send({.code = 4, .name = "PARTS.PRN", .flags = 1, .days = 0, .text = to_bytes("CLERK   ")}),
+        0);
     auto q = eng->queue(1);
     ASSERT_EQ(q.size(), 1u);
     EXPECT_EQ(q[0].size, 1600u);
@@ -129,7 +137,10 @@ TEST_F(spool_test, ACaptureForAnInitiatedFileThatIsCutOffIsKeptAsAFileOfItsOwn) 
     ASSERT_EQ(send({.code = 4, .name = "BOTH.PRN", .flags = 0, .text = to_bytes("CLERK   ")}), 0);
     ASSERT_TRUE(printed_is("whole \x0C"));
     ASSERT_EQ(send({.code = 4, .name = "PRNT--01", .flags = 0, .text = to_bytes("CLERK   ")}), 0);
-    EXPECT_TRUE(printed_is("whole \x0C" "cut off\x0C")) << printed();
+    EXPECT_TRUE(
+        printed_is("whole \x0C"
+                   "cut off\x0C"))
+        << printed();
     ASSERT_TRUE(eventually([&] { return eng->queue(1).empty(); }));
     // A file's parts go with it.
     ASSERT_EQ(send({.code = 3, .name = "BOTH.PRN", .text = to_bytes("CLERK   ")}), 0);
@@ -181,7 +192,8 @@ TEST_F(spool_test, AnInitiatedFileFromBeforePartsTakesMoreCaptures) {
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(tree.path("spool/spool.db").c_str(), &db), SQLITE_OK);
-        for (const char* s : version_2) ASSERT_EQ(sqlite3_exec(db, s, nullptr, nullptr, nullptr), SQLITE_OK) << s;
+        for (const char* s : version_2)
+            ASSERT_EQ(sqlite3_exec(db, s, nullptr, nullptr, nullptr), SQLITE_OK) << s;
         sqlite3_close_v2(db);
     }
     ::chmod(tree.path("spool/spool.db").c_str(), 0600);

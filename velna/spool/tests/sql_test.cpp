@@ -1,5 +1,7 @@
 // The SQLite wrapper: no statement outlives its run however the run ends, and commits that
 // cannot be made to wait for the disk again are an error the caller meets, never a silence.
+#include "velna/spool/sql.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -7,7 +9,6 @@
 #include <stdexcept>
 
 #include "platform/dos/testing/temp_tree.h"
-#include "velna/spool/sql.h"
 
 namespace velna::spool {
 namespace {
@@ -27,17 +28,20 @@ struct sql_test : ::testing::Test {
 
 // Refuses the one statement that makes commits durable again, as a full or broken database
 // would refuse any statement.
-int refuse_full_sync(void*, int action, const char* name, const char* value, const char*, const char*) {
-    bool full_sync = action == SQLITE_PRAGMA && name && std::strcmp(name, "synchronous") == 0 && value &&
-                     strcasecmp(value, "FULL") == 0;
+int refuse_full_sync(void*, int action, const char* name, const char* value, const char*,
+                     const char*) {
+    bool full_sync = action == SQLITE_PRAGMA && name && std::strcmp(name, "synchronous") == 0 &&
+                     value && strcasecmp(value, "FULL") == 0;
     return full_sync ? SQLITE_DENY : SQLITE_OK;
 }
 
 TEST_F(sql_test, ARunThatEndsInAnyWayLeavesNoStatement) {
-    EXPECT_THROW(db.query("SELECT n FROM t", {}, [](const sql_row&) { throw std::runtime_error("row refused"); }),
+    EXPECT_THROW(db.query("SELECT n FROM t", {},
+                          [](const sql_row&) { throw std::runtime_error("row refused"); }),
                  std::runtime_error);
     EXPECT_TRUE(no_statement_left()) << "a throwing row callback";
-    EXPECT_THROW(db.exec("INSERT INTO t VALUES(?, ?)", {std::int64_t{1}, std::int64_t{2}}), sql_error);
+    EXPECT_THROW(db.exec("INSERT INTO t VALUES(?, ?)", {std::int64_t{1}, std::int64_t{2}}),
+                 sql_error);
     EXPECT_TRUE(no_statement_left()) << "a parameter it has no place for";
     EXPECT_THROW(db.exec("INSERT INTO none VALUES(1)"), sql_error);
     EXPECT_TRUE(no_statement_left()) << "a statement that does not prepare";
@@ -54,7 +58,8 @@ TEST_F(sql_test, RelaxedCommitsThatCannotBeMadeDurableAgainAreAnError) {
             soon.end();
             ADD_FAILURE() << "the end of a relaxed stretch that could not end said nothing";
         } catch (const sql_error& e) {
-            EXPECT_NE(std::string(e.what()).find("cannot be made to wait for the disk again"), std::string::npos)
+            EXPECT_NE(std::string(e.what()).find("cannot be made to wait for the disk again"),
+                      std::string::npos)
                 << e.what();
         }
     }
