@@ -71,20 +71,35 @@ security_rules::file_mark security_rules::mark_now() const {
 security_rules::outcome security_rules::read_now(const file_mark& mark, std::string& why, bool at_start) {
     std::lock_guard one(reading_);
     security::loaded_rules loaded = security::load_rule_set(mark.real.empty() ? path_ : mark.real);
-    std::lock_guard g(mu_);
-    const bool was_waiting = waiting_;
-    last_ = mark;
-    waiting_ = loaded.failure == security::load_failure::in_use;
+    // The clock file is read, and the outcome logged, without mu_: current() never waits on them.
+    const bool in_use = loaded.failure == security::load_failure::in_use;
+    std::string said;
     if (loaded.ok()) {
-        rules_ = std::make_shared<const security::rule_set>(std::move(loaded.rules));
-        read_at_ = clock_stamp(clock_);
-        log_line(node_id_, "security file " + path_ + " read: " + record_counts(*rules_) + ", " +
-                               logoff_text(rules_->header.defaults.logoff_timeout));
+        auto rules = std::make_shared<const security::rule_set>(std::move(loaded.rules));
+        said = "security file " + path_ + " read: " + record_counts(*rules) + ", " +
+               logoff_text(rules->header.defaults.logoff_timeout);
+        std::string stamp = clock_stamp(clock_);
+        {
+            std::lock_guard g(mu_);
+            last_ = mark;
+            waiting_ = false;
+            rules_ = std::move(rules);
+            read_at_ = std::move(stamp);
+        }
+        log_line(node_id_, said);
         return outcome::read;
     }
     why = loaded.message;
-    const char* kept = rules_ ? "; the rules read before stay" : "; no login passes until it is read";
-    if (waiting_) {
+    bool was_waiting = false, had_rules = false;
+    {
+        std::lock_guard g(mu_);
+        was_waiting = waiting_;
+        had_rules = rules_ != nullptr;
+        last_ = mark;
+        waiting_ = in_use;
+    }
+    const char* kept = had_rules ? "; the rules read before stay" : "; no login passes until it is read";
+    if (in_use) {
         // VNSECU keeps its file open while it works on it: said once, tried at every check.
         if (!was_waiting) log_warning(node_id_, loaded.message + kept);
         return outcome::in_use;

@@ -72,13 +72,20 @@ private:
     const std::string node_id_;
     const platform::dos_clock& clock_;
 
-    mutable std::mutex mu_;  // the fields below
+    // Its locks, the outer first:
+    //   reading_   one read of the file at a time: held across the read, the clock file's read
+    //              and the log line that says what came of it.
+    //   mu_        the rules in force and what the last read found (the four fields below it).
+    //              Held only to copy or swap them, never across a read, a log line or the
+    //              clock, so current() is answered at once however slow the disk or the log.
+    //   watch_mu_  the watcher's stop (stopping_), which its wait sleeps on; taken alone.
+    std::mutex reading_;
+    mutable std::mutex mu_;
     std::shared_ptr<const security::rule_set> rules_;
     std::string read_at_;
     bool waiting_ = false;  // in use at the last try: try again at the next check
     file_mark last_;        // the file as it was when last tried
 
-    std::mutex reading_;  // one read at a time
     std::mutex watch_mu_;
     std::condition_variable watch_cv_;
     bool stopping_ = false;

@@ -1,9 +1,11 @@
 // What one open of a printer port prints, from its open to its end: a spool file of its own,
 // written through a descriptor kept for the capture's life, queued only on the explicit end.
-// A capture that cannot be stored is discarded whole; one whose end never comes is kept
-// unprinted, and its user is told.
+// While its user has an initiated file open on the port, its data file is named as a part
+// from the start, and its end adds it to that file whole, in one short transaction: nothing is
+// copied, and a kill at any moment leaves it either a part or a capture cut off. A capture that
+// cannot be stored is discarded whole; one whose end never comes is kept unprinted, and its
+// user is told.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,19 +45,6 @@ std::string free_name(const std::vector<std::string>& taken, std::string (*name_
 
 std::string who(const origin& o) { return o.user + " at " + o.node + " on LPT" + std::to_string(o.lpt); }
 
-// Appends all of in to out from in's start; 0 or an errno value.
-int copy_all(int in, int out) {
-    std::vector<std::uint8_t> buf(256 * 1024);
-    for (off_t at = 0;;) {
-        ssize_t n = ::pread(in, buf.data(), buf.size(), at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return 0;
-        if (int e = write_all(out, {buf.data(), static_cast<std::size_t>(n)})) return e;
-        at += n;
-    }
-}
-
 }  // namespace
 
 spool_engine::capture_state::~capture_state() {
@@ -63,7 +52,7 @@ spool_engine::capture_state::~capture_state() {
 }
 
 std::shared_ptr<spool_engine::capture_state> spool_engine::take_capture(std::uint64_t id, bool remove) {
-    lock lk(mu_);
+    engine_lock lk(*this, false);
     auto it = captures_.find(id);
     if (it == captures_.end()) return nullptr;
     auto c = it->second;
@@ -74,16 +63,19 @@ std::shared_ptr<spool_engine::capture_state> spool_engine::take_capture(std::uin
 std::uint16_t spool_engine::capture_open(const origin& o, std::uint64_t& capture) {
     if (!store_) return err_spool_control;
     if (!valid_origin(o)) return err_invalid_parameter;
-    lock lk(mu_);
+    engine_lock lk(*this);
     try {
         if (!printer(o.lpt)) return err_not_mounted;
         auto c = std::make_shared<capture_state>();
         c->from = o;
         spool_file fresh;
         bool named = false;
+        // Nothing is promised yet: the row reaches the disk with the capture's end.
+        sql_relaxed soon(store_->db());
         if (auto t = store_->initiated_file(o.node, o.user, o.lpt)) {
             c->target = t->id;
             fresh.name = free_name(store_->names_of(o.user), part_name, 9999999);
+            fresh.data_name = part_data_name(store_->next_part());
             named = true;
         } else if (auto tpl = store_->find_template(o.node, o.user, o.lpt)) {
             fresh.flags = tpl->flags;
@@ -98,17 +90,17 @@ std::uint16_t spool_engine::capture_open(const origin& o, std::uint64_t& capture
             }
         }
         fresh.automatic = true;
-        // Nothing is promised yet: the row reaches the disk with the capture's end.
-        sql_relaxed soon(store_->db());
         if (std::uint16_t e = open_spool_file(o, fresh, named)) return e;
         int fd = open_data(fresh, O_WRONLY | O_APPEND);
         if (fd < 0) {
             remove_spool_file(fresh);
+            soon.end();
             say(4, "capture of " + who(o) + ": cannot open its spool file: " + platform::error_text(-fd));
             return err_spool_control;
         }
         c->file = fresh;
         c->fd = fd;
+        soon.end();
         capture = next_capture_++;
         captures_[capture] = c;
         return 0;
@@ -118,17 +110,19 @@ std::uint16_t spool_engine::capture_open(const origin& o, std::uint64_t& capture
 }
 
 void spool_engine::discard_capture(capture_state& c, int err) {
+    VN_FREE_OF(mu_);
     c.failed = err == ENOSPC || err == EDQUOT ? err_no_space : err_spool_control;
     if (c.fd >= 0) ::close(c.fd);
     c.fd = -1;
-    lock lk(mu_);
+    // The data first, and without the engine's lock: it is what frees the disk the row's removal
+    // may need, and its name is the capture's until the row goes.
+    folder_->remove_data(user_directory(c.file.owner), data_name(c.file));
+    engine_lock lk(*this, false);
     bool full = c.failed == err_no_space;
     if (!full || !out_of_room_)
         say(4, "capture of " + who(c.from) + " cannot be stored in " + cfg_.spool_dir + ": " + platform::error_text(err) +
                    "; discarded whole" + (full ? " (said once until a capture is stored again)" : ""));
     out_of_room_ = out_of_room_ || full;
-    // The data first: it is what frees the disk the row's removal may need.
-    folder_->remove_data(user_directory(c.file.owner), fcb_to_host(c.file.name));
     try {
         store_->delete_file(c.file.id);
     } catch (const std::exception& e) {
@@ -140,6 +134,7 @@ std::uint16_t spool_engine::capture_write(std::uint64_t capture, std::span<const
     auto c = take_capture(capture, false);
     if (!c) return err_spool_control;
     std::lock_guard cl(c->mu);
+    VN_FREE_OF(mu_);
     if (c->failed) return c->failed;
     if (bytes.empty()) return 0;
     if (int e = write_all(c->fd, bytes)) {
@@ -157,31 +152,23 @@ std::uint16_t spool_engine::capture_write(std::uint64_t capture, std::span<const
     return 0;
 }
 
-std::uint16_t spool_engine::end_into_target(capture_state& c, lock&) {
+std::uint16_t spool_engine::end_into_target(capture_state& c) {
+    VN_HOLDS(mu_);
     auto target = store_->file(c.target);
-    spool_file own = c.file;
     if (!target || !target->open || target->automatic) {
         // Terminated meanwhile: the capture is a print of its own.
-        return close_spool_file(own, false);
+        return close_spool_file(c.file, false);
     }
-    int in = open_data(own, O_RDONLY);
-    int out = open_data(*target, O_WRONLY | O_APPEND);
-    int e = in < 0 ? -in : out < 0 ? -out : 0;
-    struct stat st {};
-    bool measured = e == 0 && ::fstat(out, &st) == 0;
-    if (e == 0 && !measured) e = errno;
-    if (e == 0) e = copy_all(in, out);
-    if (e == 0) e = sync_fd(out);
-    // Nothing of a capture that could not go in whole stays in the initiated file.
-    if (e != 0 && measured && ::ftruncate(out, st.st_size) == 0) ::fsync(out);
-    if (in >= 0) ::close(in);
-    if (out >= 0) ::close(out);
-    remove_spool_file(own);
-    if (e != 0) {
-        say(4, "capture of " + who(c.from) + " cannot be added to " + fcb_to_host(target->name) + ": " +
-                   platform::error_text(e) + "; discarded whole");
-        return e == ENOSPC || e == EDQUOT ? err_no_space : err_spool_control;
+    if (c.size == 0) {
+        remove_spool_file(c.file);
+        return 0;
     }
+    // Its data file stays where it is, already on disk: the row that made it a capture becomes
+    // the target's next part, at once.
+    sql_transaction t(store_->db());
+    store_->delete_file(c.file.id);
+    store_->add_part(target->id, c.file.data_name);
+    t.commit();
     return 0;
 }
 
@@ -190,7 +177,9 @@ std::uint16_t spool_engine::capture_end(std::uint64_t capture) {
     if (!c) return err_spool_control;
     std::lock_guard cl(c->mu);
     if (c->failed) return c->failed;
+    reached("capture end");
     // On disk before the program is told its print is safe, and without the engine's lock.
+    VN_FREE_OF(mu_);
     int e = sync_fd(c->fd);
     if (e == 0) e = folder_->sync_user_dir(user_directory(c->file.owner));
     if (e != 0) {
@@ -199,9 +188,9 @@ std::uint16_t spool_engine::capture_end(std::uint64_t capture) {
     }
     ::close(c->fd);
     c->fd = -1;
-    lock lk(mu_);
+    engine_lock lk(*this);
     try {
-        std::uint16_t w = c->target ? end_into_target(*c, lk) : close_spool_file(c->file, false);
+        std::uint16_t w = c->target ? end_into_target(*c) : close_spool_file(c->file, false);
         if (w == 0) out_of_room_ = false;
         return w;
     } catch (const std::exception& ex) {
@@ -215,21 +204,17 @@ std::uint16_t spool_engine::capture_end(std::uint64_t capture) {
 }
 
 void spool_engine::keep_cut(spool_file f, const std::string& why) {
-    f.size = folder_->data_size(user_directory(f.owner), fcb_to_host(f.name));
+    VN_HOLDS(mu_);
+    f.size = stored_size(f);
     if (f.size == 0) {
         remove_spool_file(f);
         return;
     }
-    // A part of an initiated file is shown under a name of the usual kind when one is free:
-    // linked there first, so that either name the row holds has its data.
-    std::string was;
-    if (!f.name.empty() && f.name[0] == part_mark) {
+    // One meant for an initiated file is shown under a name of the usual kind when one is free;
+    // its data stays where it is, under its part's name.
+    if (!f.data_name.empty()) {
         std::string to = free_name(store_->names_of(f.owner), default_name, default_name_count);
-        if (!to.empty() &&
-            folder_->link_data(user_directory(f.owner), fcb_to_host(f.name), fcb_to_host(to)) == 0) {
-            was = f.name;
-            f.name = to;
-        }
+        if (!to.empty()) f.name = to;
     }
     sql_transaction t(store_->db());
     f.open = false;
@@ -241,7 +226,6 @@ void spool_engine::keep_cut(spool_file f, const std::string& why) {
     none.lpt = f.lpt;
     add_notice(f, none, notice_cut, false);
     t.commit();
-    if (!was.empty()) folder_->remove_data(user_directory(f.owner), fcb_to_host(was));
     say(5, "capture of " + f.owner + " at " + f.origin_node + " on LPT" + std::to_string(f.lpt) + " cut off after " +
                std::to_string(f.size) + " bytes (" + why + "); kept unprinted as " + fcb_to_host(f.name));
 }
@@ -251,10 +235,11 @@ void spool_engine::capture_cut(std::uint64_t capture) {
     if (!c) return;
     std::lock_guard cl(c->mu);
     if (c->failed) return;
+    VN_FREE_OF(mu_);
     sync_fd(c->fd);
     ::close(c->fd);
     c->fd = -1;
-    lock lk(mu_);
+    engine_lock lk(*this);
     try {
         keep_cut(c->file, "its link broke before its end came");
     } catch (const std::exception& e) {

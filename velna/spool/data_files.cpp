@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -122,16 +123,6 @@ int spool_folder::remove_data(const std::string& user_dir, const std::string& na
     return r;
 }
 
-int spool_folder::link_data(const std::string& user_dir, const std::string& from, const std::string& to) {
-    int dfd = user_dir_fd(user_dir, false);
-    if (dfd < 0) return -dfd;
-    ::unlinkat(dfd, to.c_str(), 0);
-    int r = ::linkat(dfd, from.c_str(), dfd, to.c_str(), 0) == 0 ? 0 : errno;
-    if (r == 0) ::fsync(dfd);
-    ::close(dfd);
-    return r;
-}
-
 int spool_folder::sync_user_dir(const std::string& user_dir) {
     int dfd = user_dir_fd(user_dir, false);
     if (dfd < 0) return -dfd;
@@ -141,12 +132,19 @@ int spool_folder::sync_user_dir(const std::string& user_dir) {
 }
 
 std::uint64_t spool_folder::data_size(const std::string& user_dir, const std::string& name) {
+    std::uint64_t size = 0;
+    return measure_data(user_dir, name, size) == 0 ? size : 0;
+}
+
+int spool_folder::measure_data(const std::string& user_dir, const std::string& name, std::uint64_t& size) {
+    size = 0;
     int fd = open_data(user_dir, name, O_RDONLY);
-    if (fd < 0) return 0;
+    if (fd < 0) return -fd;
     struct stat st {};
-    std::uint64_t size = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    int r = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (r == 0) size = static_cast<std::uint64_t>(st.st_size);
     ::close(fd);
-    return size;
+    return r;
 }
 
 int write_all(int fd, std::span<const std::uint8_t> bytes) {
@@ -167,11 +165,27 @@ data_reader::~data_reader() {
 }
 
 long data_reader::read_at(std::uint64_t offset, void* buf, std::size_t count) {
-    for (;;) {
-        ssize_t n = ::pread(fd_, buf, count, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        return static_cast<long>(n);
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        const piece& p = pieces_[i];
+        if (offset >= p.size) {
+            offset -= p.size;
+            continue;
+        }
+        if (fd_ < 0 || open_ != i) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = folder_.open_data(user_dir_, p.name, O_RDONLY);
+            open_ = i;
+            if (fd_ < 0) return -1;
+        }
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, p.size - offset));
+        for (;;) {
+            ssize_t got = ::pread(fd_, buf, n, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR) continue;
+            // Shorter than it was: what follows it would be printed in the wrong place.
+            return got == 0 ? -1 : static_cast<long>(got);
+        }
     }
+    return 0;
 }
 
 }  // namespace velna::spool

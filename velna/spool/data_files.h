@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace velna::spool {
 
@@ -34,12 +35,12 @@ public:
     int open_data(const std::string& user_dir, const std::string& name, int flags);
     // 0 or an errno value; a file that is not there counts as removed.
     int remove_data(const std::string& user_dir, const std::string& name);
-    // A second name for a file, replacing what was under it; 0 or an errno value.
-    int link_data(const std::string& user_dir, const std::string& from, const std::string& to);
     // The user folder's entries to disk: a new file's name survives a crash.
     int sync_user_dir(const std::string& user_dir);
     // Bytes in the file; 0 when it is not there.
     std::uint64_t data_size(const std::string& user_dir, const std::string& name);
+    // The same, 0 or the errno value of why it cannot be known (ENOENT: not there).
+    int measure_data(const std::string& user_dir, const std::string& name, std::uint64_t& size);
 
 private:
     spool_folder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -54,17 +55,27 @@ private:
 int write_all(int fd, std::span<const std::uint8_t> bytes);
 int sync_fd(int fd);
 
+// A spool file's data as one: its data files in order, each as long as it was when measured,
+// opened one at a time as the reading reaches it.
 class data_reader {
 public:
-    explicit data_reader(int fd) : fd_(fd) {}
+    struct piece {
+        std::string name;
+        std::uint64_t size = 0;
+    };
+    data_reader(spool_folder& folder, std::string user_dir, std::vector<piece> pieces)
+        : folder_(folder), user_dir_(std::move(user_dir)), pieces_(std::move(pieces)) {}
     ~data_reader();
     data_reader(const data_reader&) = delete;
     data_reader& operator=(const data_reader&) = delete;
-    bool ok() const { return fd_ >= 0; }
-    // Bytes read at offset (0 at the end), or -1.
+    // Bytes read at offset, never across the end of a file (0 at the end of the last), or -1.
     long read_at(std::uint64_t offset, void* buf, std::size_t count);
 
 private:
+    spool_folder& folder_;
+    std::string user_dir_;
+    std::vector<piece> pieces_;
+    std::size_t open_ = 0;  // the piece fd_ reads
     int fd_ = -1;
 };
 

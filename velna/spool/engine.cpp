@@ -50,7 +50,7 @@ void spool_engine::start() {
         printers_[lpt] = std::move(p);
     }
     {
-        lock lk(mu_);
+        engine_lock lk(*this);
         // A job cut off at the printer prints again whole.
         for (auto& j : store_->all_jobs()) {
             if (j.state != job_state::printing) continue;
@@ -70,11 +70,11 @@ void spool_engine::start() {
 
 void spool_engine::stop() {
     {
-        lock lk(mu_);
+        engine_lock lk(*this, false);
         stopping_ = true;
         for (auto& [lpt, p] : printers_) p->interrupt = true;
+        wake();
     }
-    changed_.notify_all();
     for (auto& [lpt, p] : printers_)
         if (p->thread.joinable()) p->thread.join();
 }
@@ -84,8 +84,36 @@ spool_engine::printer_state* spool_engine::printer(int lpt) {
     return it == printers_.end() ? nullptr : it->second.get();
 }
 
+void spool_engine::engine_lock::lock() {
+    VN_FREE_OF(e_.mu_);
+    std::string now = with_clock_ ? e_.read_clock() : std::string();
+    lk_.lock();
+    e_.now_ = std::move(now);
+}
+
+void spool_engine::engine_lock::unlock() {
+    VN_HOLDS(e_.mu_);
+    auto said = std::move(e_.said_);
+    e_.said_.clear();
+    lk_.unlock();
+    if (e_.cfg_.log)
+        for (const auto& [level, line] : said) e_.cfg_.log(level, line);
+}
+
 void spool_engine::say(int level, const std::string& line) {
-    if (cfg_.log) cfg_.log(level, line);
+    VN_HOLDS(mu_);
+    said_.emplace_back(level, line);
+}
+
+void spool_engine::wake() {
+    VN_HOLDS(mu_);
+    ++wakes_;
+    changed_.notify_all();
+}
+
+void spool_engine::reached(const std::string& point) {
+    VN_FREE_OF(mu_);
+    if (cfg_.test_point) cfg_.test_point(point);
 }
 
 std::uint16_t spool_engine::state_failed(const std::exception& e) {
@@ -97,7 +125,7 @@ std::uint16_t spool_engine::state_failed(const std::exception& e) {
 
 std::string spool_engine::health() {
     if (!store_) return "no spool directory";
-    lock lk(mu_);
+    engine_lock lk(*this, false);
     try {
         return store_->health();
     } catch (const std::exception& e) {

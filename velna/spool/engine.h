@@ -2,7 +2,9 @@
 // each printer, the workers that print it, templates and notices. Its state is an SQLite
 // database in the spool directory, the spool data files beside it, so a restart or a kill
 // loses nothing it confirmed, and nothing cut off is ever printed as if whole. Every call is
-// safe from any thread; none holds the engine's lock across a printer write or a disk sync.
+// safe from any thread; none holds the engine's lock across a printer write, a disk sync, a
+// copy of data, a log line or a read of the clock file, so each call is answered while the
+// others work.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -46,8 +48,13 @@ struct engine_config {
     // A printer that takes nothing of a print for this long has failed.
     std::chrono::milliseconds printer_timeout{60000};
     // Where the engine says what happens to it: a level as syslog numbers it (3 error,
-    // 4 warning, 5 notice, 6 info) and one line of text. Nothing when empty.
+    // 4 warning, 5 notice, 6 info) and one line of text. Nothing when empty. Never called while
+    // the engine holds its lock, so it may take its time.
     std::function<void(int level, const std::string& line)> log;
+    // For tests: called at named points of the engine's work, never under its lock, so that a
+    // test can hold the work there and look at the engine meanwhile. Points: "capture end" (its
+    // data about to be synced).
+    std::function<void(const std::string& point)> test_point;
 };
 
 // A printer as the operator sees it.

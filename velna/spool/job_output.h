@@ -3,9 +3,12 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "velna/spool/data_files.h"
 
 namespace velna::spool {
 
@@ -13,8 +16,8 @@ inline constexpr std::uint64_t block_size = 512;
 
 struct job_output {
     std::string head;              // ID page and text
-    int data_fd = -1;              // a spool data file, open for reading; the print closes it
-    int data_error = 0;            // errno when the data file is there but could not be opened
+    std::unique_ptr<data_reader> data;  // a spool file's data and its parts; none when all gone
+    int data_error = 0;            // errno when a data file is there but could not be opened
     std::string dos_path;          // or a non-spooled file, opened through the shares
     std::map<char, std::string> shares;
     std::string clock;

@@ -33,6 +33,7 @@ std::uint16_t reply(std::vector<std::uint8_t>& block, const request_fields& r, s
 
 std::uint16_t spool_engine::list_files(const origin& o, const request_fields& r,
                                        std::vector<std::uint8_t>& block) {
+    VN_HOLDS(mu_);
     bool all_users = (r.port & 0x08) != 0;
     auto files = store_->stored_files(all_users ? std::string() : o.user);
     std::uint8_t cont = r.flags;
@@ -46,6 +47,7 @@ std::uint16_t spool_engine::list_files(const origin& o, const request_fields& r,
 
 std::uint16_t spool_engine::list_queue(const origin& o, const request_fields& r,
                                        std::vector<std::uint8_t>& block) {
+    VN_HOLDS(mu_);
     if (!printer(o.lpt)) return err_not_mounted;
     auto jobs = waiting_jobs(o.lpt);
     // Queue fetches count from 1.

@@ -49,6 +49,12 @@ std::string default_name(int nn) {
     return std::string(buf, 11);
 }
 
+std::string part_data_name(long long n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "part-%07lld", n);
+    return buf;
+}
+
 std::string user_directory(const std::string& user) {
     std::string out;
     for (unsigned char c : user) {

@@ -15,6 +15,9 @@ std::string fcb_to_host(const std::string& fcb);
 // "PRNT--nn" in directory-entry form, nn from 1 to 99.
 std::string default_name(int nn);
 inline constexpr int default_name_count = 99;
+// The data file of a part of an initiated file, number n: in lower case, which no directory-entry
+// name has, so no spool file's own data file ever has its name.
+std::string part_data_name(long long n);
 // A user ID as a directory name: safe characters kept, anything else as %XX.
 std::string user_directory(const std::string& user);
 

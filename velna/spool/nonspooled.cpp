@@ -1,6 +1,6 @@
 // Queueing a file that lies on one of the superstation's shares. The path goes through the
 // DOS layer with the shares as its drives, so `..`, links and host paths stay inside them;
-// the file is only ever opened for reading.
+// the file is only ever opened for reading, and looked at before the engine's lock is taken.
 #include <algorithm>
 #include <cctype>
 
@@ -65,7 +65,8 @@ platform::dos_config share_drives(const std::map<char, std::string>& shares,
     return cfg;
 }
 
-std::uint16_t spool_engine::queue_plain_file(const origin& o, const request_fields& r) {
+std::uint16_t spool_engine::plain_file_job(const origin& o, const request_fields& r, std::optional<job>& out) {
+    VN_FREE_OF(mu_);
     if (!printer(o.lpt)) return err_not_mounted;
     std::string path(r.text.begin(), r.text.end());
     path = path.substr(0, path.find('\0'));
@@ -79,15 +80,21 @@ std::uint16_t spool_engine::queue_plain_file(const origin& o, const request_fiel
     long size = dos.seek(h, 0, 2);
     dos.close(h);
     if (size < 0) return err_file_not_found;
-    if (queue_full(o.lpt)) return err_queue_full;
     job j;
     j.lpt = o.lpt;
     j.path = path;
     j.size = static_cast<std::uint64_t>(size);
+    out = j;
+    return 0;
+}
+
+std::uint16_t spool_engine::queue_plain_file(const origin& o, job j) {
+    VN_HOLDS(mu_);
+    if (queue_full(o.lpt)) return err_queue_full;
     sql_transaction t(store_->db());
     enqueue(j, false);
     t.commit();
-    changed_.notify_all();
+    wake();
     return 0;
 }
 

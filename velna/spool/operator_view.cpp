@@ -43,7 +43,7 @@ std::vector<job_view> spool_engine::queue(int lpt, std::uint16_t* error) {
 
 std::vector<printer_view> spool_engine::printers() {
     std::vector<printer_view> out;
-    lock lk(mu_);
+    engine_lock lk(*this, false);
     auto now = std::chrono::steady_clock::now();
     for (const auto& [lpt, p] : printers_) {
         printer_view v;
@@ -66,7 +66,7 @@ std::vector<printer_view> spool_engine::printers() {
 
 std::uint16_t spool_engine::answer(std::uint16_t id) {
     if (!store_) return err_spool_control;
-    lock lk(mu_);
+    engine_lock lk(*this);
     try {
         auto j = store_->find_job(id);
         if (!j) return err_item_not_found;
@@ -77,7 +77,7 @@ std::uint16_t spool_engine::answer(std::uint16_t id) {
         store_->save_job(*j);
         store_->mark_answered(id);
         t.commit();
-        changed_.notify_all();
+        wake();
         return 0;
     } catch (const std::exception& e) {
         return state_failed(e);
@@ -86,14 +86,14 @@ std::uint16_t spool_engine::answer(std::uint16_t id) {
 
 std::uint16_t spool_engine::release(std::uint16_t id) {
     if (!store_) return err_spool_control;
-    lock lk(mu_);
+    engine_lock lk(*this);
     try {
         auto j = store_->find_job(id);
         if (!j) return err_item_not_found;
         if (j->state != job_state::held) return err_invalid_parameter;
         j->state = job_state::waiting;
         store_->save_job(*j);
-        changed_.notify_all();
+        wake();
         return 0;
     } catch (const std::exception& e) {
         return state_failed(e);

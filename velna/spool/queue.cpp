@@ -7,9 +7,13 @@ namespace velna::spool {
 
 using namespace platform::velna_errors;
 
-bool spool_engine::queue_full(int lpt) { return store_->jobs_on(lpt).size() >= queue_limit; }
+bool spool_engine::queue_full(int lpt) {
+    VN_HOLDS(mu_);
+    return store_->jobs_on(lpt).size() >= queue_limit;
+}
 
 void spool_engine::enqueue(job& j, bool top) {
+    VN_HOLDS(mu_);
     auto jobs = store_->jobs_on(j.lpt);
     if (jobs.empty()) {
         j.rank = 1;
@@ -21,6 +25,7 @@ void spool_engine::enqueue(job& j, bool top) {
 }
 
 std::vector<job> spool_engine::waiting_jobs(int lpt) {
+    VN_HOLDS(mu_);
     std::vector<job> out;
     printer_state* p = printer(lpt);
     for (auto& j : store_->jobs_on(lpt)) {
@@ -31,6 +36,7 @@ std::vector<job> spool_engine::waiting_jobs(int lpt) {
 }
 
 std::uint16_t spool_engine::change_job(const origin& o, const request_fields& r) {
+    VN_HOLDS(mu_);
     if (r.text.size() < 3) return err_invalid_parameter;
     std::uint16_t id = read_u16(r.text, 1);
     auto found = store_->find_job(id);
@@ -50,7 +56,7 @@ std::uint16_t spool_engine::change_job(const origin& o, const request_fields& r)
         j.lpt = lpt;
         j.rank = jobs.empty() ? 1 : jobs.back().rank + 1;
         store_->save_job(j);
-        changed_.notify_all();
+        wake();
         return 0;
     }
     if (what == 2) {
@@ -58,7 +64,7 @@ std::uint16_t spool_engine::change_job(const origin& o, const request_fields& r)
         j.test_count = read_u16(r.text, 4);
         j.state = job_state::test;
         store_->save_job(j);
-        changed_.notify_all();
+        wake();
         return 0;
     }
     // Dequeue: a spooled file stays stored; a non-spooled one is simply forgotten.
@@ -78,7 +84,7 @@ std::uint16_t spool_engine::change_job(const origin& o, const request_fields& r)
         store_->save_job(x);
     }
     t.commit();
-    changed_.notify_all();
+    wake();
     return 0;
 }
 

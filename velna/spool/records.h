@@ -35,6 +35,9 @@ struct spool_file {
     std::string printed;      // likewise; "" never printed
     std::uint64_t size = 0;
     bool superseded = false;  // days 00 and a later file of the owner was terminated
+    // The host name of its data file when that is not its own name's: a capture that goes into
+    // an initiated file writes its data where no name a user gives can lead, as a part.
+    std::string data_name;
 };
 
 namespace job_state {

@@ -10,18 +10,23 @@ using namespace platform::velna_errors;
 std::uint16_t spool_engine::request(const origin& o, std::vector<std::uint8_t>& block) {
     if (!store_) return err_spool_control;
     if (!valid_origin(o)) return err_invalid_parameter;
-    lock lk(mu_);
+    request_fields r;
+    if (!parse_request(block, r)) return err_invalid_parameter;
+    std::optional<job> plain;
+    if (r.code == 9)
+        if (std::uint16_t e = plain_file_job(o, r, plain)) return e;
+    engine_lock lk(*this);
     try {
         purge();
-        return dispatch(o, block);
+        return dispatch(o, r, block, plain);
     } catch (const std::exception& e) {
         return state_failed(e);
     }
 }
 
-std::uint16_t spool_engine::dispatch(const origin& o, std::vector<std::uint8_t>& block) {
-    request_fields r;
-    if (!parse_request(block, r)) return err_invalid_parameter;
+std::uint16_t spool_engine::dispatch(const origin& o, const request_fields& r, std::vector<std::uint8_t>& block,
+                                     const std::optional<job>& plain) {
+    VN_HOLDS(mu_);
     switch (r.code) {
         case 0: return initiate(o, r);
         case 1: return abort_printing(o, block);
@@ -32,7 +37,7 @@ std::uint16_t spool_engine::dispatch(const origin& o, std::vector<std::uint8_t>&
         case 6: return set_template(o, r);
         case 7: return change_job(o, r);
         case 8: return list_queue(o, r, block);
-        case 9: return queue_plain_file(o, r);
+        case 9: return queue_plain_file(o, *plain);
         default: return err_invalid_parameter;
     }
 }
@@ -40,6 +45,7 @@ std::uint16_t spool_engine::dispatch(const origin& o, std::vector<std::uint8_t>&
 // Answered as soon as the job is off the queue and its printer told: the printer winds down
 // by itself, within one block.
 std::uint16_t spool_engine::abort_printing(const origin& o, std::vector<std::uint8_t>& block) {
+    VN_HOLDS(mu_);
     printer_state* p = printer(o.lpt);
     if (!p) return err_not_mounted;
     std::uint16_t id = p->current;
@@ -53,6 +59,7 @@ std::uint16_t spool_engine::abort_printing(const origin& o, std::vector<std::uin
 }
 
 std::uint16_t spool_engine::set_template(const origin& o, const request_fields& r) {
+    VN_HOLDS(mu_);
     if (!printer(o.lpt)) return err_not_mounted;
     if (!r.name.empty() && !valid_fcb_name(r.name)) return err_invalid_parameter;
     if (r.length > text_size || r.text.size() < r.length) return err_invalid_parameter;

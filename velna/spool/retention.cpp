@@ -35,6 +35,13 @@ bool expired(const spool_file& f, long today) {
 }  // namespace
 
 std::string spool_engine::now_text() const {
+    VN_HOLDS(mu_);
+    VN_LOCK_RULE(!now_.empty(), "the clock was read as the engine's lock was taken");
+    return now_;
+}
+
+std::string spool_engine::read_clock() const {
+    VN_FREE_OF(mu_);
     platform::dos_date d;
     platform::dos_time t;
     clock_.now(d, t);
@@ -45,6 +52,7 @@ std::string spool_engine::now_text() const {
 }
 
 void spool_engine::purge() {
+    VN_HOLDS(mu_);
     long today = day_number(now_text());
     for (const auto& f : store_->purge_candidates())
         if (expired(f, today)) remove_spool_file(f);

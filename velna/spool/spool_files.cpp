@@ -1,5 +1,6 @@
 // Spool files: opened by an initiate or by a capture, terminated into the queue, printed again
-// from a block, deleted.
+// from a block, deleted. A file's data is its own data file followed by its parts: the
+// captures that went into it while it was initiated, each linked in whole at its end.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,16 +26,36 @@ std::uint16_t word_of_errno(int e) { return e == ENOSPC || e == EDQUOT ? err_no_
 
 }  // namespace
 
+std::string spool_engine::data_name(const spool_file& f) const {
+    return f.data_name.empty() ? fcb_to_host(f.name) : f.data_name;
+}
+
 int spool_engine::open_data(const spool_file& f, int flags) {
-    return folder_->open_data(user_directory(f.owner), fcb_to_host(f.name), flags);
+    return folder_->open_data(user_directory(f.owner), data_name(f), flags);
+}
+
+std::vector<std::string> spool_engine::data_names(const spool_file& f) {
+    VN_HOLDS(mu_);
+    std::vector<std::string> names{data_name(f)};
+    for (auto& part : store_->parts_of(f.id)) names.push_back(std::move(part));
+    return names;
+}
+
+std::uint64_t spool_engine::stored_size(const spool_file& f) {
+    std::uint64_t size = 0;
+    for (const auto& name : data_names(f)) size += folder_->data_size(user_directory(f.owner), name);
+    return size;
 }
 
 void spool_engine::remove_spool_file(const spool_file& f) {
+    VN_HOLDS(mu_);
+    auto names = data_names(f);
     store_->delete_file(f.id);
-    folder_->remove_data(user_directory(f.owner), fcb_to_host(f.name));
+    for (const auto& name : names) folder_->remove_data(user_directory(f.owner), name);
 }
 
 std::uint16_t spool_engine::open_spool_file(const origin& o, spool_file& f, bool named) {
+    VN_HOLDS(mu_);
     if (named) {
         if (auto old = store_->file_named(o.user, f.name)) {
             // The same name again replaces a stored file, never one still in use.
@@ -69,7 +90,8 @@ std::uint16_t spool_engine::open_spool_file(const origin& o, spool_file& f, bool
 }
 
 std::uint16_t spool_engine::close_spool_file(spool_file f, bool keep_open_when_full) {
-    f.size = folder_->data_size(user_directory(f.owner), fcb_to_host(f.name));
+    VN_HOLDS(mu_);
+    f.size = stored_size(f);
     if (f.size == 0) {
         remove_spool_file(f);
         return 0;
@@ -96,13 +118,14 @@ std::uint16_t spool_engine::close_spool_file(spool_file f, bool keep_open_when_f
         enqueue(j, (f.flags & spool_flags::top_of_queue) != 0);
     }
     t.commit();
-    changed_.notify_all();
+    wake();
     purge();
     if (full) return printer(f.lpt) ? err_queue_full : err_not_mounted;
     return 0;
 }
 
 std::uint16_t spool_engine::initiate(const origin& o, const request_fields& r) {
+    VN_HOLDS(mu_);
     if (!printer(o.lpt)) return err_not_mounted;
     if (store_->initiated_file(o.node, o.user, o.lpt)) return err_currently_spooling;
     bool named = !r.name.empty();
@@ -118,22 +141,16 @@ std::uint16_t spool_engine::initiate(const origin& o, const request_fields& r) {
 }
 
 std::uint16_t spool_engine::terminate(const origin& o) {
+    VN_HOLDS(mu_);
     auto f = store_->initiated_file(o.node, o.user, o.lpt);
     if (!f) return 0;
-    // What was printed into it is on disk before it is queued.
-    int fd = open_data(*f, O_RDONLY);
-    int e = fd < 0 ? -fd : sync_fd(fd);
-    if (fd >= 0) ::close(fd);
-    if (e == 0) e = folder_->sync_user_dir(user_directory(f->owner));
-    if (e != 0) {
-        say(3, "spool file " + fcb_to_host(f->name) + " of " + f->owner + " cannot be written to disk: " + platform::error_text(e));
-        return word_of_errno(e);
-    }
+    // Nothing to sync: what was printed into it is its parts, each on disk before it was added.
     return close_spool_file(*f, true);
 }
 
 std::uint16_t spool_engine::idle_file(const origin& o, const request_fields& r,
                                       std::optional<spool_file>& f) {
+    VN_HOLDS(mu_);
     if (r.name.empty()) return err_file_not_found;
     f = store_->file_named(owner_of(r, o.user), r.name);
     if (!f) return err_file_not_found;
@@ -143,6 +160,7 @@ std::uint16_t spool_engine::idle_file(const origin& o, const request_fields& r,
 }
 
 std::uint16_t spool_engine::delete_file(const origin& o, const request_fields& r) {
+    VN_HOLDS(mu_);
     std::optional<spool_file> f;
     if (std::uint16_t e = idle_file(o, r, f)) return e;
     remove_spool_file(*f);
@@ -150,6 +168,7 @@ std::uint16_t spool_engine::delete_file(const origin& o, const request_fields& r
 }
 
 std::uint16_t spool_engine::print_file(const origin& o, const request_fields& r) {
+    VN_HOLDS(mu_);
     std::optional<spool_file> f;
     if (std::uint16_t e = idle_file(o, r, f)) return e;
     // Bytes 13 and 14 are the start block here.
@@ -165,7 +184,7 @@ std::uint16_t spool_engine::print_file(const origin& o, const request_fields& r)
     sql_transaction t(store_->db());
     enqueue(j, false);
     t.commit();
-    changed_.notify_all();
+    wake();
     return 0;
 }
 

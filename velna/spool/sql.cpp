@@ -30,13 +30,13 @@ sql_db::sql_db(const std::string& path) : path_(path) {
                              nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        sqlite3_close(db_);
+        sqlite3_close_v2(db_);
         db_ = nullptr;
         throw sql_error(path + ": " + msg);
     }
     // SQLite falls back to reading only; every later change would then fail.
     if (sqlite3_db_readonly(db_, "main") == 1) {
-        sqlite3_close(db_);
+        sqlite3_close_v2(db_);
         db_ = nullptr;
         throw sql_error(path + ": cannot be written");
     }
@@ -44,51 +44,53 @@ sql_db::sql_db(const std::string& path) : path_(path) {
     sqlite3_extended_result_codes(db_, 1);
 }
 
-sql_db::~sql_db() { sqlite3_close(db_); }
+sql_db::~sql_db() { sqlite3_close_v2(db_); }
+
+void sql_finalize::operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
 
 void sql_db::fail(const std::string& what) const {
     throw sql_error(path_ + ": " + what + ": " + sqlite3_errmsg(db_), sqlite3_extended_errcode(db_));
 }
 
-sqlite3_stmt* sql_db::prepare(const std::string& sql, const std::vector<sql_value>& args) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK)
-        fail("prepare");
+sql_statement sql_db::prepare(const std::string& sql, const std::vector<sql_value>& args) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
+    sql_statement st(raw);
+    if (rc != SQLITE_OK) fail("prepare");
     int i = 1;
     for (const auto& a : args) {
-        int rc = SQLITE_OK;
         if (std::holds_alternative<std::nullptr_t>(a)) {
-            rc = sqlite3_bind_null(st, i);
+            rc = sqlite3_bind_null(raw, i);
         } else if (auto* n = std::get_if<std::int64_t>(&a)) {
-            rc = sqlite3_bind_int64(st, i, *n);
+            rc = sqlite3_bind_int64(raw, i, *n);
         } else if (auto* s = std::get_if<std::string>(&a)) {
-            rc = sqlite3_bind_text(st, i, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(raw, i, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
         } else {
             const auto& b = std::get<std::vector<std::uint8_t>>(a);
-            rc = sqlite3_bind_blob(st, i, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob(raw, i, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
         }
-        if (rc != SQLITE_OK) {
-            sqlite3_finalize(st);
-            fail("bind");
-        }
+        if (rc != SQLITE_OK) fail("bind");
         ++i;
     }
     return st;
 }
 
-void sql_db::query(const std::string& sql, const std::vector<sql_value>& args,
-                   const std::function<void(const sql_row&)>& each) {
-    sqlite3_stmt* st = prepare(sql, args);
+void sql_db::run(sql_statement st, const std::function<void(const sql_row&)>& each) {
     for (;;) {
-        int rc = sqlite3_step(st);
+        int rc = sqlite3_step(st.get());
         if (rc == SQLITE_ROW) {
-            if (each) each(sql_row(st));
+            if (each) each(sql_row(st.get()));
             continue;
         }
-        sqlite3_finalize(st);
         if (rc != SQLITE_DONE) fail("step");
         return;
     }
+}
+
+void sql_db::query(const std::string& sql, const std::vector<sql_value>& args,
+                   const std::function<void(const sql_row&)>& each) {
+    if (durability_lost_) durable();
+    run(prepare(sql, args), each);
 }
 
 void sql_db::exec(const std::string& sql, const std::vector<sql_value>& args) { query(sql, args, {}); }
@@ -106,23 +108,48 @@ std::int64_t sql_db::scalar(const std::string& sql, const std::vector<sql_value>
 
 std::int64_t sql_db::last_id() const { return sqlite3_last_insert_rowid(db_); }
 
-sql_relaxed::sql_relaxed(sql_db& db) : db_(db) { db_.exec("PRAGMA synchronous=NORMAL"); }
+void sql_db::rollback() {
+    // A rollback confirms nothing, so it runs even while commits are refused. One that fails
+    // finds no transaction left: SQLite has ended it itself.
+    try {
+        run(prepare("ROLLBACK", {}), {});
+    } catch (const sql_error&) {
+    }
+}
+
+void sql_db::relax() { exec("PRAGMA synchronous=NORMAL"); }
+
+void sql_db::durable() {
+    // Lost until it is set: a failure leaves every later statement trying again first.
+    durability_lost_ = true;
+    try {
+        run(prepare("PRAGMA synchronous=FULL", {}), {});
+    } catch (const sql_error& e) {
+        throw sql_error(std::string("commits cannot be made to wait for the disk again: ") + e.what(), e.code());
+    }
+    durability_lost_ = false;
+}
+
+sql_relaxed::sql_relaxed(sql_db& db) : db_(db) { db_.relax(); }
 
 sql_relaxed::~sql_relaxed() {
+    if (ended_) return;
+    // Already unwinding: the connection itself keeps the failure and refuses what comes next.
     try {
-        db_.exec("PRAGMA synchronous=FULL");
-    } catch (...) {
+        db_.durable();
+    } catch (const sql_error&) {
     }
+}
+
+void sql_relaxed::end() {
+    ended_ = true;
+    db_.durable();
 }
 
 sql_transaction::sql_transaction(sql_db& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
 
 sql_transaction::~sql_transaction() {
-    if (done_) return;
-    try {
-        db_.exec("ROLLBACK");
-    } catch (...) {
-    }
+    if (!done_) db_.rollback();
 }
 
 void sql_transaction::commit() {

@@ -1,7 +1,9 @@
 // A small SQLite connection: statements with bound parameters only, rows read by column.
+// Every statement is finalized however its run ends, a row callback that throws included.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -48,6 +50,12 @@ auto sql_doing(const char* purpose, F&& f) {
     }
 }
 
+// Finalizes a statement.
+struct sql_finalize {
+    void operator()(sqlite3_stmt* st) const;
+};
+using sql_statement = std::unique_ptr<sqlite3_stmt, sql_finalize>;
+
 class sql_db {
 public:
     // Opens an existing database or makes a new one; throws sql_error naming the path.
@@ -64,26 +72,44 @@ public:
                         std::int64_t fallback);
     std::int64_t last_id() const;
 
+    // Undoes the open transaction; never refused, never throws.
+    void rollback();
+    // Commits from now on wait for no disk sync, until durable() is called.
+    void relax();
+    // Every commit waits for the disk again. When that cannot be set, it throws, and every later
+    // statement refuses to run (throwing why) until it can: nothing is confirmed as safe that a
+    // power failure could take.
+    void durable();
+
+    // The connection itself, for tests that look at SQLite's own state.
+    sqlite3* handle() const { return db_; }
+
 private:
-    sqlite3_stmt* prepare(const std::string& sql, const std::vector<sql_value>& args);
+    sql_statement prepare(const std::string& sql, const std::vector<sql_value>& args);
+    void run(sql_statement st, const std::function<void(const sql_row&)>& each);
     [[noreturn]] void fail(const std::string& what) const;
 
     sqlite3* db_ = nullptr;
     std::string path_;
+    bool durability_lost_ = false;  // a durable() failed: statements wait until one succeeds
 };
 
 // Writes that need not reach the disk before the call returns: while one lives, commits wait
 // for no disk sync (the next durable commit takes them along). What they write survives a kill
-// of the process, not a power failure.
+// of the process, not a power failure. end() makes commits durable again and throws when that
+// fails; left without end() (an exception on its way), the destructor tries, and a failure
+// there leaves the connection refusing every statement until durability is back.
 class sql_relaxed {
 public:
     explicit sql_relaxed(sql_db& db);
     ~sql_relaxed();
     sql_relaxed(const sql_relaxed&) = delete;
     sql_relaxed& operator=(const sql_relaxed&) = delete;
+    void end();
 
 private:
     sql_db& db_;
+    bool ended_ = false;
 };
 
 // One transaction: committed by commit(), rolled back when left without it.

@@ -4,14 +4,15 @@ namespace velna::spool {
 
 namespace {
 
-constexpr int schema_version = 2;
+constexpr int schema_version = 3;
 
 const char* const schema[] = {
     "CREATE TABLE spool_file(id INTEGER PRIMARY KEY, owner TEXT NOT NULL, name TEXT NOT NULL,"
     " origin_node TEXT NOT NULL, lpt INTEGER NOT NULL, open INTEGER NOT NULL,"
     " automatic INTEGER NOT NULL, flags INTEGER NOT NULL, days INTEGER NOT NULL, text BLOB,"
     " test_count INTEGER NOT NULL, created TEXT NOT NULL, printed TEXT NOT NULL,"
-    " size INTEGER NOT NULL, superseded INTEGER NOT NULL, UNIQUE(owner, name))",
+    " size INTEGER NOT NULL, superseded INTEGER NOT NULL, data TEXT NOT NULL DEFAULT '',"
+    " UNIQUE(owner, name))",
     "CREATE TABLE job(id INTEGER PRIMARY KEY, lpt INTEGER NOT NULL, rank INTEGER NOT NULL,"
     " file_id INTEGER NOT NULL, path TEXT NOT NULL, size INTEGER NOT NULL,"
     " start_block INTEGER NOT NULL, state TEXT NOT NULL, test_count INTEGER NOT NULL,"
@@ -24,11 +25,21 @@ const char* const schema[] = {
     " at TEXT NOT NULL, answered INTEGER NOT NULL)",
     "CREATE TABLE meta(key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
     "INSERT INTO meta VALUES('next_job', 1)",
+    "INSERT INTO meta VALUES('next_part', 1)",
+};
+
+// What version 3 added: the data file's own name, the parts of initiated files.
+const char* const parts_schema[] = {
+    "CREATE TABLE spool_part(file_id INTEGER NOT NULL, seq INTEGER NOT NULL, data TEXT NOT NULL,"
+    " PRIMARY KEY(file_id, seq))",
+    // A file's parts go with it, in the same statement.
+    "CREATE TRIGGER spool_part_of_deleted_file AFTER DELETE ON spool_file"
+    " BEGIN DELETE FROM spool_part WHERE file_id=old.id; END",
 };
 
 const char* const file_columns =
     "id, owner, name, origin_node, lpt, open, automatic, flags, days, text, test_count, created,"
-    " printed, size, superseded";
+    " printed, size, superseded, data";
 
 spool_file file_of(const sql_row& r) {
     spool_file f;
@@ -47,6 +58,7 @@ spool_file file_of(const sql_row& r) {
     f.printed = r.text(12);
     f.size = static_cast<std::uint64_t>(r.integer(13));
     f.superseded = r.integer(14) != 0;
+    f.data_name = r.text(15);
     return f;
 }
 
@@ -54,7 +66,7 @@ std::vector<sql_value> file_values(const spool_file& f) {
     return {f.owner, f.name, f.origin_node, std::int64_t{f.lpt}, std::int64_t{f.open},
             std::int64_t{f.automatic}, std::int64_t{f.flags}, std::int64_t{f.days}, f.text,
             std::int64_t{f.test_count}, f.created, f.printed, static_cast<std::int64_t>(f.size),
-            std::int64_t{f.superseded},
+            std::int64_t{f.superseded}, f.data_name,
             f.id ? sql_value{f.id} : sql_value{nullptr}};
 }
 
@@ -111,18 +123,24 @@ void store::create_or_check() {
     std::int64_t version = db_.scalar("PRAGMA user_version", {}, 0);
     std::int64_t tables = db_.scalar("SELECT count(*) FROM sqlite_master", {}, 0);
     if (version == schema_version) return;
-    if (version == 1) {
-        // Jobs queued before jobs kept their creation time show none.
+    if (version == 0 && tables == 0) {
         sql_transaction t(db_);
-        db_.exec("ALTER TABLE job ADD COLUMN created TEXT NOT NULL DEFAULT ''");
+        for (const char* s : schema) db_.exec(s);
+        for (const char* s : parts_schema) db_.exec(s);
         db_.exec("PRAGMA user_version=" + std::to_string(schema_version));
         t.commit();
         return;
     }
-    if (version != 0 || tables != 0)
+    if (version != 1 && version != 2)
         throw sql_error("not a spool database of this version (" + std::to_string(version) + ")");
+    // Each step of an older database, in one transaction.
     sql_transaction t(db_);
-    for (const char* s : schema) db_.exec(s);
+    // Jobs queued before jobs kept their creation time show none.
+    if (version == 1) db_.exec("ALTER TABLE job ADD COLUMN created TEXT NOT NULL DEFAULT ''");
+    // Every data file so far is under its spool file's name; no file has parts yet.
+    db_.exec("ALTER TABLE spool_file ADD COLUMN data TEXT NOT NULL DEFAULT ''");
+    for (const char* s : parts_schema) db_.exec(s);
+    db_.exec("INSERT INTO meta VALUES('next_part', 1)");
     db_.exec("PRAGMA user_version=" + std::to_string(schema_version));
     t.commit();
 }
@@ -130,8 +148,8 @@ void store::create_or_check() {
 std::int64_t store::insert_file(const spool_file& f) {
     return sql_doing("record a new spool file", [&] {
         db_.exec("INSERT INTO spool_file(owner, name, origin_node, lpt, open, automatic, flags, days,"
-                 " text, test_count, created, printed, size, superseded, id)"
-                 " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                 " text, test_count, created, printed, size, superseded, data, id)"
+                 " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
                  file_values(f));
         return db_.last_id();
     });
@@ -140,8 +158,8 @@ std::int64_t store::insert_file(const spool_file& f) {
 void store::save_file(const spool_file& f) {
     return sql_doing("update a spool file", [&] {
         db_.exec("UPDATE spool_file SET owner=?, name=?, origin_node=?, lpt=?, open=?, automatic=?,"
-                 " flags=?, days=?, text=?, test_count=?, created=?, printed=?, size=?, superseded=?"
-                 " WHERE id=?",
+                 " flags=?, days=?, text=?, test_count=?, created=?, printed=?, size=?, superseded=?,"
+                 " data=? WHERE id=?",
                  file_values(f));
     });
 }
@@ -231,6 +249,31 @@ std::vector<std::string> store::names_of(const std::string& owner) {
     return sql_doing("list a user's spool file names", [&] {
         std::vector<std::string> out;
         db_.query("SELECT name FROM spool_file WHERE owner=?", {owner},
+                  [&](const sql_row& r) { out.push_back(r.text(0)); });
+        return out;
+    });
+}
+
+std::int64_t store::next_part() {
+    return sql_doing("number a part", [&] {
+        std::int64_t n = db_.scalar("SELECT value FROM meta WHERE key='next_part'", {}, 1);
+        db_.exec("UPDATE meta SET value=? WHERE key='next_part'", {n + 1});
+        return n;
+    });
+}
+
+void store::add_part(std::int64_t file_id, const std::string& data) {
+    return sql_doing("add a part to a spool file", [&] {
+        db_.exec("INSERT INTO spool_part(file_id, seq, data)"
+                 " SELECT ?, coalesce(max(seq), 0) + 1, ? FROM spool_part WHERE file_id=?",
+                 {file_id, data, file_id});
+    });
+}
+
+std::vector<std::string> store::parts_of(std::int64_t file_id) {
+    return sql_doing("list the parts of a spool file", [&] {
+        std::vector<std::string> out;
+        db_.query("SELECT data FROM spool_part WHERE file_id=? ORDER BY seq", {file_id},
                   [&](const sql_row& r) { out.push_back(r.text(0)); });
         return out;
     });

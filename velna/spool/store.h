@@ -1,6 +1,6 @@
 // The engine's state in SQLite: spool files, jobs, templates and notices. Every call is one
 // statement (and so one transaction) unless the caller holds a sql_transaction around several.
-// Every error names what the statement was for.
+// Every error names what the statement was for. The engine's lock guards every call.
 #pragma once
 #include <memory>
 #include <optional>
@@ -35,6 +35,13 @@ public:
     // Terminated files out of every queue that some rule of retention may let go.
     std::vector<spool_file> purge_candidates();
     std::vector<std::string> names_of(const std::string& owner);
+
+    // A number no part has had, for the name of its data file.
+    std::int64_t next_part();
+    // The data file data as the last part of the file; deleting the file deletes its parts.
+    void add_part(std::int64_t file_id, const std::string& data);
+    // The data files of its parts, in order.
+    std::vector<std::string> parts_of(std::int64_t file_id);
 
     // Gives j an id unused by any job.
     void insert_job(job& j);

@@ -2,8 +2,6 @@
 // it to the printer sink block by block with the engine unlocked, and records the outcome.
 // A printer that fails keeps its job at the head, says so once, and is tried again after a
 // delay that grows; an abort or a stop makes the sink give up at once.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -30,21 +28,18 @@ bool wants_answer(std::uint8_t flags) { return (flags & 0x02) != 0; }
 bool wants_start(std::uint8_t flags) { return (flags & 0x01) != 0; }
 bool wants_done(std::uint8_t flags) { return (flags & 0x04) != 0; }
 
-// The job's bytes from a spool data file or a non-spooled file, read in blocks.
+// The job's bytes from a spool file's data or a non-spooled file, read in blocks.
 class data_source {
 public:
-    explicit data_source(const job_output& out) {
-        if (out.data_fd >= 0 || out.dos_path.empty()) {
-            file_ = std::make_unique<data_reader>(out.data_fd);
-            return;
-        }
+    explicit data_source(const job_output& out) : file_(out.data.get()) {
+        if (file_ || out.dos_path.empty()) return;
         dos_ = std::make_unique<platform::dos_services>(share_drives(out.shares, out.clock));
         handle_ = dos_->open(out.dos_path, 0);
     }
     ~data_source() {
         if (dos_ && handle_ >= 0) dos_->close(handle_);
     }
-    bool ok() const { return file_ ? file_->ok() : handle_ >= 0; }
+    bool ok() const { return file_ || handle_ >= 0; }
     long read(std::uint64_t offset, void* buf, std::size_t n) {
         if (file_) return file_->read_at(offset, buf, n);
         if (dos_->seek(handle_, static_cast<long>(offset), 0) < 0) return -1;
@@ -52,7 +47,7 @@ public:
     }
 
 private:
-    std::unique_ptr<data_reader> file_;
+    data_reader* file_;
     std::unique_ptr<platform::dos_services> dos_;
     int handle_ = -1;
 };
@@ -85,12 +80,14 @@ std::string seconds_text(std::chrono::milliseconds d) {
 }  // namespace
 
 std::optional<job> spool_engine::next_job(int lpt) {
+    VN_HOLDS(mu_);
     for (auto& j : store_->jobs_on(lpt))
         if (j.state == job_state::waiting || j.state == job_state::test) return j;
     return std::nullopt;
 }
 
 bool spool_engine::plan_output(const job& j, job_output& out) {
+    VN_HOLDS(mu_);
     out = job_output{};
     if (j.file_id == 0) {
         out.dos_path = j.path;
@@ -102,9 +99,16 @@ bool spool_engine::plan_output(const job& j, job_output& out) {
     if (!f) return false;
     if (f->flags & spool_flags::id_page) out.head = id_page(f->owner, f->name, f->origin_node, f->text);
     out.head += printed_text(f->text);
-    int fd = open_data(*f, O_RDONLY);
-    out.data_fd = fd < 0 ? -1 : fd;
-    if (fd < 0 && fd != -ENOENT) out.data_error = -fd;
+    // Its data files as they are now; one that has gone since it was queued has nothing left.
+    std::vector<data_reader::piece> pieces;
+    for (auto& name : data_names(*f)) {
+        data_reader::piece p{std::move(name)};
+        int e = folder_->measure_data(user_directory(f->owner), p.name, p.size);
+        if (e == 0) pieces.push_back(std::move(p));
+        else if (e != ENOENT && !out.data_error) out.data_error = e;
+    }
+    if (!pieces.empty())
+        out.data = std::make_unique<data_reader>(*folder_, user_directory(f->owner), std::move(pieces));
     out.data_from = static_cast<std::uint64_t>(j.start_block) * block_size;
     out.form_feed = !(f->flags & spool_flags::no_form_feed);
     if (j.state == job_state::test) out.test_bytes = static_cast<std::uint64_t>(j.test_count);
@@ -112,6 +116,7 @@ bool spool_engine::plan_output(const job& j, job_output& out) {
 }
 
 void spool_engine::add_notice(const spool_file& f, const job& j, int kind, bool answered) {
+    VN_HOLDS(mu_);
     stored_notice n;
     n.node = f.origin_node;
     n.job = j.id;
@@ -125,6 +130,7 @@ void spool_engine::add_notice(const spool_file& f, const job& j, int kind, bool 
 }
 
 spool_engine::print_result spool_engine::print(printer_state& p, const job_output& out, std::string& why) {
+    VN_FREE_OF(mu_);
     // Out of descriptors, or a refusal of the disk: the job stays queued and is tried again.
     if (out.data_error) {
         why = std::string("the spool file cannot be opened: ") + platform::error_text(out.data_error);
@@ -176,6 +182,7 @@ spool_engine::print_result spool_engine::print(printer_state& p, const job_outpu
 }
 
 void spool_engine::finish_job(const job& j, bool test) {
+    VN_HOLDS(mu_);
     auto now = store_->find_job(j.id);
     if (!now) return;
     if (test) {
@@ -195,9 +202,11 @@ void spool_engine::finish_job(const job& j, bool test) {
         }
     }
     t.commit();
+    soon.end();
 }
 
 void spool_engine::printer_failed(printer_state& p, const job& j, const std::string& why) {
+    VN_HOLDS(mu_);
     bool news = p.state != condition::failing || p.error != why || p.failed_job != j.id;
     p.retry = p.state == condition::failing ? std::min(p.retry * 2, cfg_.last_retry) : cfg_.first_retry;
     if (news) p.since = now_text();
@@ -212,6 +221,7 @@ void spool_engine::printer_failed(printer_state& p, const job& j, const std::str
 }
 
 void spool_engine::printer_works(printer_state& p) {
+    VN_HOLDS(mu_);
     if (p.state == condition::failing)
         say(5, "printer LPT" + std::to_string(p.lpt) + " (" + p.sink + ") prints again");
     p.state = condition::idle;
@@ -222,24 +232,25 @@ void spool_engine::printer_works(printer_state& p) {
 }
 
 void spool_engine::run_worker(printer_state& p) {
-    lock lk(mu_);
+    engine_lock lk(*this);
+    auto stopped = [&] { return stopping_.load(); };
     while (!stopping_) {
         // A failing printer rests until its next try; only a stop cuts the rest short.
-        if (p.state == condition::failing &&
-            changed_.wait_until(lk, p.next_try, [&] { return stopping_.load(); }))
-            break;
+        if (p.state == condition::failing && lk.wait_until(p.next_try, stopped)) break;
         std::optional<job> next;
         try {
             next = next_job(p.lpt);
         } catch (const std::exception& e) {
             state_failed(e);
-            changed_.wait_for(lk, state_retry, [&] { return stopping_.load(); });
+            lk.wait_for(state_retry, stopped);
             continue;
         }
         if (!next) {
             // Nothing left that could fail.
             if (p.state == condition::failing) printer_works(p);
-            changed_.wait_for(lk, idle_check);
+            // Every wake from now on counts, the ones while the lock is let go before the wait too.
+            std::uint64_t seen = wakes_;
+            lk.wait_for(idle_check, [&] { return stopping_ || wakes_ != seen; });
             if (!stopping_) {
                 try {
                     purge();
@@ -269,7 +280,7 @@ void spool_engine::run_worker(printer_state& p) {
                     store_->save_job(j);
                     add_notice(*f, j, notice_answer, false);
                     t.commit();
-                    if (out.data_fd >= 0) ::close(out.data_fd);
+                    soon.end();
                     continue;
                 }
                 if (f && !j.started && wants_start(f->flags)) add_notice(*f, j, notice_start, false);
@@ -277,11 +288,11 @@ void spool_engine::run_worker(printer_state& p) {
                 j.state = job_state::printing;
                 store_->save_job(j);
                 t.commit();
+                soon.end();
             }
         } catch (const std::exception& e) {
-            if (out.data_fd >= 0) ::close(out.data_fd);
             state_failed(e);
-            changed_.wait_for(lk, state_retry, [&] { return stopping_.load(); });
+            lk.wait_for(state_retry, stopped);
             continue;
         }
         p.current = j.id;
@@ -295,7 +306,7 @@ void spool_engine::run_worker(printer_state& p) {
         bool aborted = p.abort.exchange(false) || result == print_result::aborted;
         p.interrupt = false;
         p.current = 0;
-        changed_.notify_all();
+        wake();
         if (result == print_result::stopped) break;
         // The abort took the job off the queue already.
         if (aborted) continue;
