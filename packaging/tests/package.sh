@@ -30,7 +30,10 @@ esac
 # Starts velnad BIN on PROFILE, logging into LOG, and waits (5 s at most) for it to say it is
 # up; its pid is in $pid.
 start_node() { # bin profile log
-    "$1" --profile "$2" >"$3" 2>&1 &
+    # Emptied here, not only by the child's redirection: until the child runs, a log of an
+    # earlier start would read as this one's.
+    : >"$3"
+    "$1" --profile "$2" >>"$3" 2>&1 &
     pid=$!
     i=0
     while [ $i -lt 500 ] && ! grep -q "up: programs at" "$3" && kill -0 $pid 2>/dev/null; do
