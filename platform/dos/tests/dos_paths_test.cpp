@@ -70,11 +70,14 @@ TEST_F(dos_paths, names_differing_only_in_case_always_give_the_same_file) {
     dos_services dos(tree.config());
     EXPECT_EQ(contents(dos, "NOTES.TXT"), "mixed") << "the host name that sorts first";
     EXPECT_EQ(contents(dos, "nOtEs.TxT"), "mixed");
-    EXPECT_EQ(contents(dos, "notes.txt"), "lower") << "an exact match wins";
+    EXPECT_EQ(contents(dos, "notes.txt"), "mixed") << "DOS has no case: every spelling is one name";
     platform::find_state st;
     ASSERT_EQ(dos.find_first("*.*", 0, st), 0);
     EXPECT_EQ(st.matches.size(), 1u) << "one DOS name";
     EXPECT_EQ(st.current().size, 5u);
+    tree.write_file("drive_C/NOTES.TXT", "upper");
+    for (const char* spelling : {"NOTES.TXT", "notes.txt", "Notes.txt"})
+        EXPECT_EQ(contents(dos, spelling), "upper") << spelling << ": the host name spelt as DOS reads it wins";
 }
 
 TEST_F(dos_paths, new_names_are_upper_case) {

@@ -69,7 +69,7 @@ TEST_F(access, the_governing_record_refuses_by_owner_then_group_then_level) {
         user_rights rights;
         rights.security = c.level;
         rights.groups = c.groups;
-        access_decision d = decide_access(rules_, c.path, 'C', c.user, rights, c.mode);
+        access_decision d = decide_access(rules_, c.path, c.user, rights, c.mode);
         const char* mode = c.mode == access_mode::read ? " read" : " write";
         EXPECT_EQ(d.error, c.error) << c.user << " " << c.path << mode;
         EXPECT_EQ(d.record.kind, c.kind) << c.path;
@@ -86,26 +86,35 @@ TEST_F(access, paths_are_read_as_the_dos_layer_opens_them) {
         {"PAY\\X.DAT", "C:\\PAY\\"},
         {"c:/pay/x.dat", "C:\\PAY\\"},
         {"C:\\PAY.\\X.DAT", "C:\\PAY\\"},  // "PAY." is "PAY"
-        {"C:\\PAY\\\\X.DAT", "C:\\PAY\\"},
+        {"C:\\PAY \\X.DAT", "C:\\PAY\\"},  // so is "PAY "
+        {"C:\\PAY\\\\X.DAT", ""},  // DOS finds no such path
         {"C:\\PAY\\OPEN\\..\\X.DAT", "C:\\PAY\\"},
         {"C:\\PAY\\OPEN\\.\\X.DAT", "C:\\PAY\\OPEN\\"},
         {"C:\\..\\..\\PAY\\X.DAT", "C:\\PAY\\"},  // ".." at the root stays there
         {"C:\\PAY\\OPEN\\..\\BOSS.DAT.", "C:\\PAY\\BOSS.DAT"},
+        {"C:\\PAY\\BOSS .DAT ", "C:\\PAY\\BOSS.DAT"},
+        {"C:\\PAY\\BOSSFILE1.DATA", "C:\\PAY\\BOSSFILE.DAT"},  // cut to 8.3, as DOS cuts it
+        {"C:\\PAY\\OPENNESS\\X", "C:\\PAY\\"},
+        {"C:\\PAY\\OPEN\\", "C:\\PAY\\OPEN\\"},  // a directory is ruled by its own record
+        {"C:\\PAY\\OPEN", "C:\\PAY\\"},
         {"D:\\PUB\\..\\PAY\\X.DAT", ""},  // another drive: no record
     };
+    add(path_entry("C:\\PAY\\BOSSFILE.DAT", {0, 0, 0}));
+    rules_ = load().rules;
     for (const auto& c : cases)
-        EXPECT_EQ(governing_record_of(rules_, c.path, 'C').spec, c.spec) << c.path;
-    EXPECT_EQ(governing_record_of(rules_, "\\PUB\\X", 'D').spec, "D:\\PUB\\");
+        EXPECT_EQ(governing_record_of(rules_, c.path).spec, c.spec) << c.path;
+    index_paths(rules_, 'D');
+    EXPECT_EQ(governing_record_of(rules_, "\\PUB\\X").spec, "D:\\PUB\\") << "no drive: the first share";
 }
 
 TEST_F(access, the_record_carries_what_the_explanation_shows) {
-    governing_record boss = governing_record_of(rules_, "C:\\PAY\\BOSS.DAT", 'C');
+    governing_record boss = governing_record_of(rules_, "C:\\PAY\\BOSS.DAT");
     EXPECT_EQ(boss.kind, source::file);
     EXPECT_EQ(boss.owner, "BOSS");
     EXPECT_EQ(boss.attribute, 0);
     EXPECT_EQ(boss.groups, groups_of({2}));
     EXPECT_EQ(boss.offset, 34 + 2 * 80);
-    governing_record fallback = governing_record_of(rules_, "E:\\X", 'C');
+    governing_record fallback = governing_record_of(rules_, "E:\\X");
     EXPECT_EQ(fallback.kind, source::default_record);
     EXPECT_EQ(fallback.read_security, 5);
     EXPECT_EQ(fallback.write_security, 10);
@@ -123,8 +132,8 @@ TEST_F(access, of_two_records_for_one_spec_the_first_in_the_file_applies_sorted_
         if (sorted) sort();
         loaded_rules loaded = load();
         ASSERT_TRUE(loaded.ok()) << loaded.message;
-        EXPECT_EQ(governing_record_of(loaded.rules, "C:\\DUP.DAT", 'C').owner, "FIRST") << sorted;
-        EXPECT_EQ(governing_record_of(loaded.rules, "C:\\DUPS\\A", 'C').read_security, 7) << sorted;
+        EXPECT_EQ(governing_record_of(loaded.rules, "C:\\DUP.DAT").owner, "FIRST") << sorted;
+        EXPECT_EQ(governing_record_of(loaded.rules, "C:\\DUPS\\A").read_security, 7) << sorted;
     }
 }
 

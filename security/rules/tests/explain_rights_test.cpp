@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(explain, says_both_decisions_the_record_and_where_the_users_rights_come_from) {
-    EXPECT_EQ(explain_rights(rules_, "clerk", "\\PAY\\SALARY.DAT", 'C'),
+    EXPECT_EQ(explain_rights(rules_, "clerk", "\\PAY\\SALARY.DAT"),
               "read: yes\n"
               "write: no (1EH WRITE SEC NOT PASSED)\n"
               "record: directory C:\\PAY\\\n"
@@ -35,7 +35,7 @@ TEST_F(explain, says_both_decisions_the_record_and_where_the_users_rights_come_f
               "owner: none\n"
               "attribute: 6 DOS file sharing\n"
               "user: CLERK, level 10, groups 1,3, from its password record\n");
-    EXPECT_EQ(explain_rights(rules_, "CLERK", "C:\\PAY\\BOSS.DAT", 'C'),
+    EXPECT_EQ(explain_rights(rules_, "CLERK", "C:\\PAY\\BOSS.DAT"),
               "read: no (1CH NOT FILE OWNER ON OPEN)\n"
               "write: no (1CH NOT FILE OWNER ON OPEN)\n"
               "record: file C:\\PAY\\BOSS.DAT\n"
@@ -44,7 +44,7 @@ TEST_F(explain, says_both_decisions_the_record_and_where_the_users_rights_come_f
               "owner: BOSS\n"
               "attribute: 0 Private\n"
               "user: CLERK, level 10, groups 1,3, from its password record\n");
-    EXPECT_EQ(explain_rights(rules_, "GUEST", "D:\\X.TXT", 'C'),
+    EXPECT_EQ(explain_rights(rules_, "GUEST", "D:\\X.TXT"),
               "read: yes\n"
               "write: no (1EH WRITE SEC NOT PASSED)\n"
               "record: default record\n"
@@ -53,10 +53,10 @@ TEST_F(explain, says_both_decisions_the_record_and_where_the_users_rights_come_f
               "owner: none\n"
               "attribute: 6 DOS file sharing\n"
               "user: GUEST, level 3, groups 8, from the default record\n");
-    std::string guest_pay = explain_rights(rules_, "GUEST", "C:\\PAY\\X", 'C');
+    std::string guest_pay = explain_rights(rules_, "GUEST", "C:\\PAY\\X");
     EXPECT_EQ(guest_pay.substr(0, guest_pay.find("record:")),
               "read: no (1FH GROUP SECURITY NOT PASSED)\nwrite: no (1FH GROUP SECURITY NOT PASSED)\n");
-    EXPECT_NE(explain_rights(rules_, "GUEST", "C:\\ODD\\X", 'C').find("attribute: 12 unknown\n"),
+    EXPECT_NE(explain_rights(rules_, "GUEST", "C:\\ODD\\X").find("attribute: 12 unknown\n"),
               std::string::npos);
 }
 
