@@ -48,7 +48,7 @@ std::string dos_component(std::string_view name) {
 
 bool is_dos_name(std::string_view host_name) {
     const std::string read = dos_component(host_name);
-    if (read.size() != host_name.size()) return false;
+    if (read.empty() || read.size() != host_name.size()) return false;
     for (std::size_t i = 0; i < read.size(); ++i)
         if (read[i] != ascii_upper(host_name[i])) return false;
     return true;

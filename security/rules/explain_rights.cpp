@@ -59,7 +59,7 @@ std::string explain_rights(const rule_set& rules, std::string_view user, const p
     const access_decision read = decide_access(rules, name, user, rights, access_mode::read);
     const access_decision write = decide_access(rules, name, user, rights, access_mode::write);
     std::string out = decision_line("read", read.error) + decision_line("write", write.error);
-    if (name.through_link && !name.dos_path.empty()) out += "link: " + name.asked + " leads to " + name.dos_path + "\n";
+    if (name.error == 0 && name.through_link && !name.dos_path.empty()) out += "link: " + name.asked + " leads to " + name.dos_path + "\n";
     if (!read.ruled) return out + "record: none (" + why_unruled(name) + ")\n" + user_line(user, rights);
     const governing_record& record = read.record;
     return out + record_line(record) + "levels: read " + std::to_string(record.read_security) + ", write " +

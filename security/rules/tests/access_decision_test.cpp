@@ -107,6 +107,54 @@ TEST_F(access, paths_are_read_as_the_dos_layer_opens_them) {
     EXPECT_EQ(governing_record_of(rules_, "\\PUB\\X").spec, "D:\\PUB\\") << "no drive: the first share";
 }
 
+// What the shares resolved a name to is what is decided on; a name no record can be known to
+// rule is refused before any record is asked.
+TEST_F(access, what_a_name_really_names_is_decided_on) {
+    platform::real_name plain;
+    plain.asked = plain.dos_path = "C:\\PUB\\A.TXT";
+    plain.exists = true;
+    plain.names = 1;
+    platform::real_name link = plain;
+    link.dos_path = "C:\\PAY\\SALARY.DAT";
+    link.through_link = true;
+    platform::real_name out = link, missing = plain, hard = plain, nameless = link, folder = plain;
+    out.error = -platform::dos_error::access_denied;
+    missing.error = -platform::dos_error::path_not_found;
+    hard.names = 2;
+    nameless.dos_path.clear();
+    folder.dos_path = "C:\\PAY\\OPEN";
+    folder.directory = true;
+    folder.names = 0;
+    const struct {
+        const platform::real_name& name;
+        access_mode mode;
+        std::uint16_t error;
+        const char* spec;  // nullptr: no record was asked
+    } cases[] = {
+        {plain, W, 0, "C:\\"},
+        {link, R, 0, "C:\\PAY\\"},
+        {link, W, err_write_security, "C:\\PAY\\"},
+        {folder, W, 0, "C:\\PAY\\OPEN\\"},
+        {out, R, err_file_not_found, nullptr},
+        {missing, R, err_path_not_found, nullptr},
+        {hard, R, err_file_not_found, nullptr},
+        {nameless, R, err_file_not_found, nullptr},
+    };
+    user_rights rights;
+    rights.security = 30;
+    rights.groups = groups_of({1});
+    for (const auto& c : cases) {
+        access_decision d = decide_access(rules_, c.name, "CLERK", rights, c.mode);
+        EXPECT_EQ(d.error, c.error) << c.name.asked << " as " << c.name.dos_path;
+        EXPECT_EQ(d.ruled, c.spec != nullptr) << c.name.asked;
+        if (c.spec) {
+            EXPECT_EQ(d.record.spec, c.spec) << c.name.asked;
+        }
+    }
+    EXPECT_EQ(why_unruled(hard), "the file has 2 names: one name's record cannot rule the others");
+    EXPECT_EQ(why_unruled(out), "a link on the way leads out of the share");
+}
+
 TEST_F(access, the_record_carries_what_the_explanation_shows) {
     governing_record boss = governing_record_of(rules_, "C:\\PAY\\BOSS.DAT");
     EXPECT_EQ(boss.kind, source::file);
