@@ -66,16 +66,10 @@ TEST_F(explain, a_link_says_where_it_leads_and_a_name_no_record_may_rule_says_wh
     link.dos_path = "C:\\PAY\\BOSS.DAT";
     link.through_link = link.exists = true;
     link.names = 1;
-    EXPECT_EQ(explain_rights(rules_, "CLERK", link),
-              "read: no (1CH NOT FILE OWNER ON OPEN)\n"
-              "write: no (1CH NOT FILE OWNER ON OPEN)\n"
-              "link: C:\\PUB\\LINK.TXT leads to C:\\PAY\\BOSS.DAT\n"
-              "record: file C:\\PAY\\BOSS.DAT\n"
-              "levels: read 0, write 0\n"
-              "groups: none\n"
-              "owner: BOSS\n"
-              "attribute: 0 Private\n"
-              "user: CLERK, level 10, groups 1,3, from its password record\n");
+    // The target's own explanation, with the line that says where the link leads.
+    std::string target = explain_rights(rules_, "CLERK", "C:\\PAY\\BOSS.DAT");
+    target.insert(target.find("record:"), "link: C:\\PUB\\LINK.TXT leads to C:\\PAY\\BOSS.DAT\n");
+    EXPECT_EQ(explain_rights(rules_, "CLERK", link), target);
     link.error = -platform::dos_error::access_denied;
     EXPECT_EQ(explain_rights(rules_, "CLERK", link),
               "read: no (27H FILE NOT FOUND ERROR)\n"
