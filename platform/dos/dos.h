@@ -73,7 +73,7 @@ struct real_name {
     // 0, or the negated DOS error an open would meet first: 15 no such drive, 3 a directory
     // on the way that is not there (or a path DOS refuses), 5 a link the drive refuses.
     int error = 0;
-    std::string asked;     // the path as DOS reads it: "C:\PUB\LINK.TXT"
+    std::string asked;  // the path as DOS reads it: "C:\PUB\LINK.TXT"
     // The DOS path of what it names, links followed: "C:\PAY\MAY.TXT". "" when a name on the
     // way is none that DOS can name (a link to a long host name).
     std::string dos_path;
@@ -133,7 +133,8 @@ public:
     // what it really names, and the file is then opened through that same resolution (the
     // directory it found and the name in it, no link followed any more), never by its name
     // again. allow's false is access denied (5).
-    int open_if(std::string_view path, int mode, const std::function<bool(const real_name&)>& allow);
+    int open_if(std::string_view path, int mode,
+                const std::function<bool(const real_name&)>& allow);
     int create(std::string_view path, std::uint8_t attributes);
     // 5Bh: create only a file that does not exist yet (80 when it does), so that two creators
     // never empty each other's file.

@@ -37,7 +37,8 @@ int dos_services::remove(std::string_view path) {
     if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0) return -dos_error::access_denied;
     // A file another process holds open cannot be deleted under it; this process's own
     // handles do not stand in the way.
-    if (!impl_->shares.holds({st.st_dev, st.st_ino}) && held_elsewhere(fd)) return -dos_error::sharing_violation;
+    if (!impl_->shares.holds({st.st_dev, st.st_ino}) && held_elsewhere(fd))
+        return -dos_error::sharing_violation;
     if (unlinkat(r.parent.get(), r.leaf.c_str(), 0) != 0) return -dos_error_of(errno);
     return 0;
 }

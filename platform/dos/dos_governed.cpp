@@ -25,7 +25,8 @@ int drive_guard::decide(const resolved& r, std::uint8_t want, int& attribute) {
     // What the path really names in this node's folder of the share, its links followed there:
     // the superstation resolves it again in the share itself before it decides.
     const std::string dos_path = r.dos_path();
-    if (dos_path.empty() || dos_path.size() > velna_wire::dos_path_max) return -dos_error::access_denied;
+    if (dos_path.empty() || dos_path.size() > velna_wire::dos_path_max)
+        return -dos_error::access_denied;
     const auto now = std::chrono::steady_clock::now();
     auto it = decisions_.find({dos_path, want});
     if (it == decisions_.end() || now - it->second.at >= keep_) {
@@ -57,7 +58,8 @@ int dos_services::impl::take_share(open_file& f, int attribute) {
 
 dos_config shares_as_drives(const std::map<char, std::string>& shares) {
     dos_config cfg;
-    for (const auto& [letter, dir] : shares) cfg.drives[static_cast<char>(upper(std::string(1, letter))[0])] = dir;
+    for (const auto& [letter, dir] : shares)
+        cfg.drives[static_cast<char>(upper(std::string(1, letter))[0])] = dir;
     // A path without a drive means the first share.
     cfg.cwd = cfg.drives.empty() ? std::string("/nonexistent") : cfg.drives.begin()->second;
     cfg.links = link_rule::beneath;

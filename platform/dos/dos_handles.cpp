@@ -30,16 +30,19 @@ int open_regular(const resolved& r, int flags, bool writing) {
 }
 
 std::uint8_t wanted_for(int mode) {
-    return mode == 0 ? velna_wire::want_read
+    return mode == 0   ? velna_wire::want_read
            : mode == 1 ? velna_wire::want_write
                        : velna_wire::want_read | velna_wire::want_write;
 }
 
 }  // namespace
 
-int dos_services::open(std::string_view path, int mode) { return open_if(path, mode, nullptr); }
+int dos_services::open(std::string_view path, int mode) {
+    return open_if(path, mode, nullptr);
+}
 
-int dos_services::open_if(std::string_view path, int mode, const std::function<bool(const real_name&)>& allow) {
+int dos_services::open_if(std::string_view path, int mode,
+                          const std::function<bool(const real_name&)>& allow) {
     if (mode < 0 || mode > 2) return -dos_error::invalid_access;
     resolved r;
     if (int e = impl_->drives.resolve(path, r); e < 0) return e;

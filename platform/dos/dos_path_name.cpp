@@ -6,9 +6,13 @@ namespace platform {
 
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
 
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char ascii_upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string_view without_trailing(std::string_view s, std::string_view chars) {
     while (!s.empty() && chars.find(s.back()) != std::string_view::npos) s.remove_suffix(1);
@@ -35,7 +39,8 @@ std::string dos_component(std::string_view name) {
     name = without_trailing(name, " .");
     const std::size_t dot = name.find('.');
     std::string_view base = without_trailing(name.substr(0, dot), " ");
-    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    std::string_view ext =
+        dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
     if (base.empty() || ext.find('.') != std::string_view::npos) return {};
     std::string out;
     append_upper(out, base, 8);

@@ -59,7 +59,8 @@ real_name dos_services::name_of(std::string_view path) const {
     if (int e = impl_->drives.resolve(path, r); e < 0) {
         n.error = e;
         dos_path_name asked;
-        if (read_dos_path(path, impl_->drives.current_drive(), {}, asked) == 0) n.asked = asked.text();
+        if (read_dos_path(path, impl_->drives.current_drive(), {}, asked) == 0)
+            n.asked = asked.text();
         return n;
     }
     return r.name();

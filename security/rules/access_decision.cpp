@@ -58,7 +58,8 @@ governing_record record_for(const rule_set& rules, const platform::dos_path_name
 
 governing_record governing_record_of(const rule_set& rules, std::string_view dos_path) {
     platform::dos_path_name path;
-    if (platform::read_dos_path(dos_path, rules.first_share, {}, path) < 0) return levels_of(rules.header.defaults);
+    if (platform::read_dos_path(dos_path, rules.first_share, {}, path) < 0)
+        return levels_of(rules.header.defaults);
     return record_for(rules, path);
 }
 
@@ -76,14 +77,19 @@ platform::real_name named_as_given(std::string_view dos_path, char first_share) 
 std::string why_unruled(const platform::real_name& name) {
     using namespace platform::dos_error;
     switch (-name.error) {
-    case 0: break;
-    case invalid_drive: return "no such share";
-    case access_denied: return "a link on the way leads out of the share";
-    default: return "no such path in the shares";
+        case 0:
+            break;
+        case invalid_drive:
+            return "no such share";
+        case access_denied:
+            return "a link on the way leads out of the share";
+        default:
+            return "no such path in the shares";
     }
     if (name.dos_path.empty()) return "a link on the way leads to a name DOS cannot name";
     if (name.exists && !name.directory && name.names > 1)
-        return "the file has " + std::to_string(name.names) + " names: one name's record cannot rule the others";
+        return "the file has " + std::to_string(name.names) +
+               " names: one name's record cannot rule the others";
     return {};
 }
 
@@ -107,12 +113,13 @@ std::uint16_t access_error(const governing_record& record, std::string_view user
     return 0;
 }
 
-access_decision decide_access(const rule_set& rules, const platform::real_name& name, std::string_view user,
-                              const user_rights& rights, access_mode mode) {
+access_decision decide_access(const rule_set& rules, const platform::real_name& name,
+                              std::string_view user, const user_rights& rights, access_mode mode) {
     access_decision out;
     if ((out.error = unruled_error(name))) return out;
     platform::dos_path_name path;
-    if (platform::read_dos_path(name.dos_path, rules.first_share, {}, path) < 0) return out.error = err_path_not_found, out;
+    if (platform::read_dos_path(name.dos_path, rules.first_share, {}, path) < 0)
+        return out.error = err_path_not_found, out;
     path.directory = name.directory && !path.components.empty();
     out.ruled = true;
     out.record = record_for(rules, path);
@@ -120,8 +127,8 @@ access_decision decide_access(const rule_set& rules, const platform::real_name& 
     return out;
 }
 
-access_decision decide_access(const rule_set& rules, std::string_view dos_path, std::string_view user,
-                              const user_rights& rights, access_mode mode) {
+access_decision decide_access(const rule_set& rules, std::string_view dos_path,
+                              std::string_view user, const user_rights& rights, access_mode mode) {
     return decide_access(rules, named_as_given(dos_path, rules.first_share), user, rights, mode);
 }
 

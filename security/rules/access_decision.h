@@ -55,10 +55,10 @@ struct access_decision {
     bool allowed() const { return error == 0; }
 };
 
-access_decision decide_access(const rule_set& rules, const platform::real_name& name, std::string_view user,
-                              const user_rights& rights, access_mode mode);
+access_decision decide_access(const rule_set& rules, const platform::real_name& name,
+                              std::string_view user, const user_rights& rights, access_mode mode);
 // The same for a path taken as given.
-access_decision decide_access(const rule_set& rules, std::string_view dos_path, std::string_view user,
-                              const user_rights& rights, access_mode mode);
+access_decision decide_access(const rule_set& rules, std::string_view dos_path,
+                              std::string_view user, const user_rights& rights, access_mode mode);
 
 }  // namespace security

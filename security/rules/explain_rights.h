@@ -22,7 +22,8 @@ namespace security {
 //   user: CLERK, level 10, groups 1, from its password record   (or "from the default record")
 // When no record may rule what the path names, "record: none (why)" stands for the record's
 // lines. No password or node is checked: these are the rights of the user once logged in.
-std::string explain_rights(const rule_set& rules, std::string_view user, const platform::real_name& name);
+std::string explain_rights(const rule_set& rules, std::string_view user,
+                           const platform::real_name& name);
 // The same for a path taken as given.
 std::string explain_rights(const rule_set& rules, std::string_view user, std::string_view dos_path);
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/dos/dos_file.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_file.h"
 #include "platform/dos/dos_path_name.h"
 #include "security/file/torn_tail.h"
 

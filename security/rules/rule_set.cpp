@@ -7,11 +7,13 @@
 namespace security {
 namespace {
 
-void index_kind(const std::vector<path_rule>& rules, bool directories, char first_share, path_index& index) {
+void index_kind(const std::vector<path_rule>& rules, bool directories, char first_share,
+                path_index& index) {
     index.clear();
     for (std::size_t i = 0; i < rules.size(); ++i) {
         platform::dos_path_name name;
-        if (platform::read_dos_path(shown_text(rules[i].record.spec), first_share, {}, name) < 0) continue;
+        if (platform::read_dos_path(shown_text(rules[i].record.spec), first_share, {}, name) < 0)
+            continue;
         // A directory's spec ends in '\'; one whose record lacks it is read as if it had it.
         if (directories) name.directory = true;
         index.emplace(name.text(), i);  // the first in the file stays

@@ -70,7 +70,8 @@ security_rules::file_mark security_rules::mark_now() const {
 
 security_rules::outcome security_rules::read_now(const file_mark& mark, std::string& why, bool at_start) {
     std::lock_guard one(reading_);
-    security::loaded_rules loaded = security::load_rule_set(mark.real.empty() ? path_ : mark.real, first_share_);
+    security::loaded_rules loaded =
+        security::load_rule_set(mark.real.empty() ? path_ : mark.real, first_share_);
     std::lock_guard g(mu_);
     const bool was_waiting = waiting_;
     last_ = mark;

@@ -28,9 +28,11 @@ vw::access_answer access_here(const security_node& node, const std::string& user
     for (auto [bit, mode] : {std::pair{vw::want_read, security::access_mode::read},
                              std::pair{vw::want_write, security::access_mode::write}}) {
         if (!(want & bit) || a.error) continue;
-        const security::access_decision d = security::decide_access(*rules, name, user, rights, mode);
+        const security::access_decision d =
+            security::decide_access(*rules, name, user, rights, mode);
         a.error = d.error;
-        a.attribute = d.record.attribute <= vw::sharing::highest ? d.record.attribute : vw::sharing::dos_sharing;
+        a.attribute = d.record.attribute <= vw::sharing::highest ? d.record.attribute
+                                                                 : vw::sharing::dos_sharing;
     }
     return a;
 }
@@ -47,7 +49,8 @@ vw::operator_answer rights_here(const security_node& node, const std::string& us
     return a;
 }
 
-std::uint16_t plain_file_access(const security_node& node, const std::string& user, const platform::real_name& name) {
+std::uint16_t plain_file_access(const security_node& node, const std::string& user,
+                                const platform::real_name& name) {
     if (!node.security) return 0;
     auto rules = node.security->current();
     if (!rules) return err_security_file;

@@ -31,7 +31,8 @@ platform::real_name name_in_shares(const security_node& node, const std::string&
 
 // Whether the N request's file, as the shares resolved it, may be opened for reading by its
 // user: 0 or the error word.
-std::uint16_t plain_file_access(const security_node& node, const std::string& user, const platform::real_name& name);
+std::uint16_t plain_file_access(const security_node& node, const std::string& user,
+                                const platform::real_name& name);
 
 // A peer's login, access or rights request on a connection; false when it is none of them or
 // malformed.

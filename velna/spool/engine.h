@@ -42,7 +42,8 @@ struct engine_config {
     // word. It is asked with what the request's path (one without a drive is on the first
     // share) really names in the shares, and the file is then opened through that same
     // resolution. The superstation's security decides it; with none set, anyone may.
-    std::function<std::uint16_t(const origin& o, const platform::real_name& name)> plain_file_access;
+    std::function<std::uint16_t(const origin& o, const platform::real_name& name)>
+        plain_file_access;
     std::string clock;                     // the node's clock, as VN_CLOCK (dates, retention)
     // A printer that fails is tried again after first_retry, twice as long after each further
     // failure, never more than last_retry.

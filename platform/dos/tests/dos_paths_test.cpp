@@ -77,7 +77,8 @@ TEST_F(dos_paths, names_differing_only_in_case_always_give_the_same_file) {
     EXPECT_EQ(st.current().size, 5u);
     tree.write_file("drive_C/NOTES.TXT", "upper");
     for (const char* spelling : {"NOTES.TXT", "notes.txt", "Notes.txt"})
-        EXPECT_EQ(contents(dos, spelling), "upper") << spelling << ": the host name spelt as DOS reads it wins";
+        EXPECT_EQ(contents(dos, spelling), "upper")
+            << spelling << ": the host name spelt as DOS reads it wins";
 }
 
 TEST_F(dos_paths, new_names_are_upper_case) {
@@ -219,9 +220,11 @@ TEST_F(share_links, a_name_is_known_by_what_it_really_names) {
         EXPECT_EQ(n.through_link, c.link) << c.path;
         EXPECT_EQ(n.names, c.hard_links) << c.path;
     }
-    EXPECT_EQ(shares(platform::link_rule::inside_root).name_of("C:\\PUB\\ABS.TXT").dos_path, "C:\\PAY\\MAY.TXT")
+    EXPECT_EQ(shares(platform::link_rule::inside_root).name_of("C:\\PUB\\ABS.TXT").dos_path,
+              "C:\\PAY\\MAY.TXT")
         << "on other drives \"/\" is the drive's root";
-    EXPECT_EQ(shares(platform::link_rule::refused).name_of("C:\\PUB\\LINK.TXT").error, -err::access_denied);
+    EXPECT_EQ(shares(platform::link_rule::refused).name_of("C:\\PUB\\LINK.TXT").error,
+              -err::access_denied);
     EXPECT_EQ(shares(platform::link_rule::refused).name_of("C:\\PUB\\A.TXT").error, 0);
 }
 
@@ -268,7 +271,8 @@ TEST_F(share_links, a_swap_between_the_decision_and_the_open_cannot_change_the_f
     EXPECT_EQ(dos.read(h, buf, sizeof buf), 6);
     EXPECT_STREQ(buf, "public") << "opened in the folder the decision saw";
     dos.close(h);
-    EXPECT_EQ(dos.open_if("C:\\PAY\\MAY.TXT", 0, [](const platform::real_name&) { return false; }), -err::access_denied);
+    EXPECT_EQ(dos.open_if("C:\\PAY\\MAY.TXT", 0, [](const platform::real_name&) { return false; }),
+              -err::access_denied);
 }
 
 }  // namespace

@@ -41,10 +41,12 @@ security::rule_set rules_of(int records) {
             std::snprintf(spec, sizeof spec, "C:\\DEPT%03d\\TEAM%03d\\", dept, team);
         else
             std::snprintf(spec, sizeof spec, "C:\\DEPT%03d\\TEAM%03d\\REPORT.DAT", dept, team);
-        security::append_record(files, h, security::encode(record_of(spec, static_cast<std::uint8_t>(i % 100))));
+        security::append_record(
+            files, h, security::encode(record_of(spec, static_cast<std::uint8_t>(i % 100))));
     }
     files.dos_close(h);
-    security::loaded_rules loaded = security::load_rule_set((tree.drive('C') / "SECU.DAT").string(), 'C');
+    security::loaded_rules loaded =
+        security::load_rule_set((tree.drive('C') / "SECU.DAT").string(), 'C');
     if (!loaded.ok()) std::fprintf(stderr, "%s\n", loaded.message.c_str());
     return loaded.rules;
 }
@@ -64,16 +66,23 @@ void decide(benchmark::State& state, const std::string& dos_path) {
     security::user_rights rights;
     rights.security = 50;
     for (auto _ : state)
-        benchmark::DoNotOptimize(security::decide_access(rules, name, "CLERK", rights, security::access_mode::read));
+        benchmark::DoNotOptimize(
+            security::decide_access(rules, name, "CLERK", rights, security::access_mode::read));
     state.counters["records"] = static_cast<double>(rules.files.size() + rules.directories.size());
 }
 
 // Ruled by a directory record three folders up.
-void deep_file(benchmark::State& state) { decide(state, "C:\\DEPT000\\TEAM002\\SUB\\DEEPER\\DEEPEST\\MEMO.TXT"); }
+void deep_file(benchmark::State& state) {
+    decide(state, "C:\\DEPT000\\TEAM002\\SUB\\DEEPER\\DEEPEST\\MEMO.TXT");
+}
 // Ruled by its own file record.
-void file_record(benchmark::State& state) { decide(state, "C:\\DEPT000\\TEAM003\\REPORT.DAT"); }
+void file_record(benchmark::State& state) {
+    decide(state, "C:\\DEPT000\\TEAM003\\REPORT.DAT");
+}
 // Ruled by no record: every folder up to the root looked up.
-void default_record(benchmark::State& state) { decide(state, "C:\\OTHER\\A\\B\\C\\D\\E\\F\\NOTE.TXT"); }
+void default_record(benchmark::State& state) {
+    decide(state, "C:\\OTHER\\A\\B\\C\\D\\E\\F\\NOTE.TXT");
+}
 
 BENCHMARK(deep_file)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(file_record)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", loaded.message.c_str());
         return 1;
     }
-    std::fputs(security::explain_rights(loaded.rules, argv[2], std::string_view(argv[3])).c_str(), stdout);
+    std::fputs(security::explain_rights(loaded.rules, argv[2], std::string_view(argv[3])).c_str(),
+               stdout);
     return 0;
 }

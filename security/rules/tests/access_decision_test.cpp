@@ -87,7 +87,7 @@ TEST_F(access, paths_are_read_as_the_dos_layer_opens_them) {
         {"c:/pay/x.dat", "C:\\PAY\\"},
         {"C:\\PAY.\\X.DAT", "C:\\PAY\\"},  // "PAY." is "PAY"
         {"C:\\PAY \\X.DAT", "C:\\PAY\\"},  // so is "PAY "
-        {"C:\\PAY\\\\X.DAT", ""},  // DOS finds no such path
+        {"C:\\PAY\\\\X.DAT", ""},          // DOS finds no such path
         {"C:\\PAY\\OPEN\\..\\X.DAT", "C:\\PAY\\"},
         {"C:\\PAY\\OPEN\\.\\X.DAT", "C:\\PAY\\OPEN\\"},
         {"C:\\..\\..\\PAY\\X.DAT", "C:\\PAY\\"},  // ".." at the root stays there
@@ -104,7 +104,8 @@ TEST_F(access, paths_are_read_as_the_dos_layer_opens_them) {
     for (const auto& c : cases)
         EXPECT_EQ(governing_record_of(rules_, c.path).spec, c.spec) << c.path;
     index_paths(rules_, 'D');
-    EXPECT_EQ(governing_record_of(rules_, "\\PUB\\X").spec, "D:\\PUB\\") << "no drive: the first share";
+    EXPECT_EQ(governing_record_of(rules_, "\\PUB\\X").spec, "D:\\PUB\\")
+        << "no drive: the first share";
 }
 
 // What the shares resolved a name to is what is decided on; a name no record can be known to

@@ -76,15 +76,16 @@ TEST_F(explain, a_link_says_where_it_leads_and_a_name_no_record_may_rule_says_wh
               "write: no (27H FILE NOT FOUND ERROR)\n"
               "record: none (a link on the way leads out of the share)\n"
               "user: CLERK, level 10, groups 1,3, from its password record\n");
-    const std::string refused = "read: no (2EH PATH NOT FOUND)\nwrite: no (2EH PATH NOT FOUND)\nrecord: none (";
+    const std::string refused =
+        "read: no (2EH PATH NOT FOUND)\nwrite: no (2EH PATH NOT FOUND)\nrecord: none (";
     EXPECT_EQ(explain_rights(rules_, "CLERK", "C:\\PAY\\\\X").substr(0, refused.size()), refused)
         << "a path DOS refuses";
 }
 
 TEST(refusal_text, every_code_a_decision_gives_reads_as_the_catalogue_has_it) {
-    for (std::uint16_t word : {err_invalid_password, err_login_security, err_not_owner, err_read_security,
-                               err_write_security, err_group_security, err_file_not_found, err_path_not_found,
-                               err_internal})
+    for (std::uint16_t word : {err_invalid_password, err_login_security, err_not_owner,
+                               err_read_security, err_write_security, err_group_security,
+                               err_file_not_found, err_path_not_found, err_internal})
         EXPECT_EQ(refusal_text(word), network::net_error_text(word >> 8)) << std::hex << word;
 }
 

@@ -132,13 +132,16 @@ TEST_F(load_rules, files_that_cannot_be_applied_are_refused_by_name) {
 }
 
 TEST_F(load_rules, a_missing_file_a_directory_and_a_file_open_for_writing_are_refused) {
-    EXPECT_EQ(load_rule_set(tree_.path("nowhere/SECU.DAT").string(), 'C').failure, load_failure::missing);
+    EXPECT_EQ(load_rule_set(tree_.path("nowhere/SECU.DAT").string(), 'C').failure,
+              load_failure::missing);
     loaded_rules missing = load_rule_set((tree_.drive('C') / "OTHER.DAT").string(), 'C');
     EXPECT_EQ(missing.failure, load_failure::missing);
     EXPECT_NE(missing.message.find("OTHER.DAT\": not found"), std::string::npos) << missing.message;
     std::filesystem::create_directory(tree_.drive('C') / "SUB");
-    EXPECT_EQ(load_rule_set((tree_.drive('C') / "SUB").string(), 'C').failure, load_failure::unreadable);
-    EXPECT_EQ(load_rule_set((tree_.drive('C') / "SECU.DAT.").string(), 'C').failure, load_failure::unreadable);
+    EXPECT_EQ(load_rule_set((tree_.drive('C') / "SUB").string(), 'C').failure,
+              load_failure::unreadable);
+    EXPECT_EQ(load_rule_set((tree_.drive('C') / "SECU.DAT.").string(), 'C').failure,
+              load_failure::unreadable);
 
     // VNSECU holds the file open for reading and writing while it works on it.
     int held = files_.dos_open(dos_path, 2);

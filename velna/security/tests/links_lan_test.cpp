@@ -18,7 +18,7 @@ using vn_test::eventually;
 constexpr const char* queued_text = "Your request has been queued_text";
 
 class links_lan : public security_lan {
-protected:
+  protected:
     void SetUp() override {
         security_lan::SetUp();
         if (HasFatalFailure()) return;
@@ -35,7 +35,8 @@ protected:
         d.write("c/SECRET/MEMO.TXT", "memo\r\n");
         fs::create_hard_link(d.root() / "c/SECRET/MEMO.TXT", pub / "HARD.TXT");
         secu->add(security::testing::path_entry("C:\\ACCOUNTS\\", {90, 90, 0}));
-        ASSERT_TRUE(eventually([&] { return read_said(rights("CLERK", "C:\\ACCOUNTS\\LEDGER.DAT")) != queued_text; }));
+        ASSERT_TRUE(eventually(
+            [&] { return read_said(rights("CLERK", "C:\\ACCOUNTS\\LEDGER.DAT")) != queued_text; }));
     }
 
     // The N request as a program sends it, byte for byte, blanks and all: what VNSPOOL would
@@ -52,7 +53,8 @@ protected:
         block[16] = static_cast<std::uint8_t>(path.size());
         std::copy(path.begin(), path.end(), block.begin() + 18);
         const int e = network::net_request(n, block);
-        return e == 0 ? queued_text : std::string(network::net_error_text(static_cast<std::int8_t>(e >> 8)));
+        return e == 0 ? queued_text
+                      : std::string(network::net_error_text(static_cast<std::int8_t>(e >> 8)));
     }
     std::string rights(const std::string& user, const std::string& path) {
         return run("WS1", "velna", {"rights", "SERVER1", user, path}).out;
@@ -80,13 +82,13 @@ TEST_F(links_lan, TheNRequestAndVelnaRightsReadEveryPathAlike) {
         {"SECRET\\PLAN.TXT", "READ SEC NOT PASSED"},  // no drive: the first share
         {"C:\\PUBLIC\\..\\SECRET\\PLAN.TXT", "READ SEC NOT PASSED"},
         {"C:\\..\\SECRET\\.\\PLAN.TXT", "READ SEC NOT PASSED"},
-        {"C:\\SECRET\\\\PLAN.TXT", "PATH NOT FOUND"},  // DOS finds no such path
+        {"C:\\SECRET\\\\PLAN.TXT", "PATH NOT FOUND"},          // DOS finds no such path
         {"C:\\ACCOUNTSX\\LEDGER.DAT", "READ SEC NOT PASSED"},  // cut to 8.3: ACCOUNTS
-        {"C:\\PUBLIC\\P.TXTX", queued_text},                       // P.TXT
-        {"C:\\PUBLIC\\LINK.TXT", "READ SEC NOT PASSED"},        // a link: its target's record
+        {"C:\\PUBLIC\\P.TXTX", queued_text},                   // P.TXT
+        {"C:\\PUBLIC\\LINK.TXT", "READ SEC NOT PASSED"},       // a link: its target's record
         {"C:\\PUBLIC\\SUB\\PLAN.TXT", "READ SEC NOT PASSED"},
         {"C:\\PUBLIC\\JUNE.LNK", queued_text},
-        {"C:\\PUBLIC\\OUT.TXT", "FILE NOT FOUND ERROR"},  // out of the share
+        {"C:\\PUBLIC\\OUT.TXT", "FILE NOT FOUND ERROR"},   // out of the share
         {"C:\\PUBLIC\\HARD.TXT", "FILE NOT FOUND ERROR"},  // more than one name
         {"C:\\SECRET\\MEMO.TXT", "FILE NOT FOUND ERROR"},  // by either of them
         {"C:\\PUBLIC\\P.TXT", queued_text},
@@ -99,9 +101,8 @@ TEST_F(links_lan, TheNRequestAndVelnaRightsReadEveryPathAlike) {
     EXPECT_EQ(queue_raw("WS4", "C:\\PUBLIC\\JUNE.LNK"), "GROUP SECURITY NOT PASSED");
     EXPECT_EQ(read_said(rights("TEMP", "C:\\PUBLIC\\JUNE.LNK")), "GROUP SECURITY NOT PASSED");
     // What the link named is what printed; nothing refused did.
-    EXPECT_TRUE(eventually([&] {
-        return test_util::count_of(net.dir().read("lpt1.out"), "c/PUBLIC/P.TXT") == 2;
-    }));
+    EXPECT_TRUE(eventually(
+        [&] { return test_util::count_of(net.dir().read("lpt1.out"), "c/PUBLIC/P.TXT") == 2; }));
     const std::string printed = net.dir().read("lpt1.out");
     EXPECT_EQ(test_util::count_of(printed, "c/PAYROLL/JUNE.DAT"), 1u) << printed;
     EXPECT_EQ(printed.find("c/SECRET"), std::string::npos) << printed;
@@ -126,7 +127,8 @@ TEST_F(links_lan, VelnaRightsSaysALinkAndTheRecordThatRuledItsTarget) {
               "record: none (a link on the way leads out of the share)\n"
               "user: CLERK, level 10, groups 1, from its password record\n");
     const std::string hard = rights("CLERK", "C:\\PUBLIC\\HARD.TXT");
-    EXPECT_TRUE(test_util::has_line(hard, {"record: none (the file has 2 names: one name's record cannot rule the others)"}))
+    EXPECT_TRUE(test_util::has_line(
+        hard, {"record: none (the file has 2 names: one name's record cannot rule the others)"}))
         << hard;
 }
 

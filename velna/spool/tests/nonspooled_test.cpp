@@ -85,7 +85,9 @@ TEST_F(nonspooled_test, ALinkIsQueuedAsTheFileItNamesInsideTheShare) {
     ASSERT_TRUE(eventually([&] { return eng->queue(1).size() == 2; }));
     for (const auto& j : eng->queue(1)) EXPECT_EQ(j.name, "S:\\PAY\\MAY.TXT");
     open_gate();
-    EXPECT_TRUE(printed_is("may\x0C" "may\x0C"));
+    EXPECT_TRUE(
+        printed_is("may\x0C"
+                   "may\x0C"));
 }
 
 // What was decided on is what is printed: a link put in the queued file's place before it
@@ -112,7 +114,8 @@ TEST_F(nonspooled_test, AFileSwappedForALinkAfterItsDecisionIsNeverPrinted) {
     std::filesystem::create_symlink("PAY.TXT", s / "A.TXT");
     tree.write_file("drive_S/B.TXT", "public");
     swap_now = true;
-    EXPECT_EQ(code_of(queue_path("S:\\B.TXT")), 0x27) << "opened through what was decided on, or not at all";
+    EXPECT_EQ(code_of(queue_path("S:\\B.TXT")), 0x27)
+        << "opened through what was decided on, or not at all";
     open_gate();
     ASSERT_TRUE(eventually([&] { return eng->queue(1).empty(); }));
     EXPECT_EQ(printed(), "first\x0C");
