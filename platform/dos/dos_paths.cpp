@@ -178,6 +178,7 @@ int drive_table::walk(char drive, std::vector<part> parts, bool want_leaf, resol
     out.exists = true;
     out.directory = true;
     out.names = 0;
+    out.through_link = false;
     unique_fd root(openat(out.root_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root) return -dos_error::path_not_found;
     // The directories walked into below the root; ".." of a link goes back along them, never

@@ -58,9 +58,6 @@ real_name dos_services::name_of(std::string_view path) const {
     real_name n;
     if (int e = impl_->drives.resolve(path, r); e < 0) {
         n.error = e;
-        dos_path_name asked;
-        if (read_dos_path(path, impl_->drives.current_drive(), {}, asked) == 0)
-            n.asked = asked.text();
         return n;
     }
     return r.name();
