@@ -26,6 +26,7 @@ class links_lan : public security_lan {
         fs::create_directories(d.root() / "c/ACCOUNTS");
         fs::create_directories(d.root() / "c/OPEN");
         d.write("c/ACCOUNTS/LEDGER.DAT", "ledger\r\n");
+        d.write("c/OPEN/NOTE.TXT", "c/OPEN/NOTE.TXT\r\n");
         auto pub = d.root() / "c/PUBLIC";
         fs::create_symlink("../SECRET/PLAN.TXT", pub / "LINK.TXT");
         fs::create_symlink("../SECRET", pub / "SUB");
@@ -88,6 +89,7 @@ TEST_F(links_lan, TheNRequestAndVelnaRightsReadEveryPathAlike) {
         {"C:\\PUBLIC\\LINK.TXT", "READ SEC NOT PASSED"},       // a link: its target's record
         {"C:\\PUBLIC\\SUB\\PLAN.TXT", "READ SEC NOT PASSED"},
         {"C:\\PUBLIC\\JUNE.LNK", queued_text},
+        {"C:\\PUBLIC\\OPENDIR\\NOTE.TXT", queued_text},
         {"C:\\PUBLIC\\OUT.TXT", "FILE NOT FOUND ERROR"},   // out of the share
         {"C:\\PUBLIC\\HARD.TXT", "FILE NOT FOUND ERROR"},  // more than one name
         {"C:\\SECRET\\MEMO.TXT", "FILE NOT FOUND ERROR"},  // by either of them
@@ -105,6 +107,7 @@ TEST_F(links_lan, TheNRequestAndVelnaRightsReadEveryPathAlike) {
         [&] { return test_util::count_of(net.dir().read("lpt1.out"), "c/PUBLIC/P.TXT") == 2; }));
     const std::string printed = net.dir().read("lpt1.out");
     EXPECT_EQ(test_util::count_of(printed, "c/PAYROLL/JUNE.DAT"), 1u) << printed;
+    EXPECT_EQ(test_util::count_of(printed, "c/OPEN/NOTE.TXT"), 1u) << printed;
     EXPECT_EQ(printed.find("c/SECRET"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("ledger"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("pay day"), std::string::npos) << printed;
