@@ -104,8 +104,9 @@ refusal start_services(daemon_state& d, const std::string& path) {
     ec.printers = p.printers;
     ec.shares = p.shares;
     ec.clock = p.clock;
-    ec.plain_file_access = [&node = d.node](const spool::origin& o, const std::string& dos_path) {
-        return plain_file_access(node, o.user, dos_path);
+    ec.plain_file_access = [&node = d.node](const spool::origin& o,
+                                            const platform::real_name& name) {
+        return plain_file_access(node, o.user, name);
     };
     ec.log = [id = p.node_id](int level, const std::string& line) {
         log_at(static_cast<log_level>(level), id, line);

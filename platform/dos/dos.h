@@ -3,6 +3,7 @@
 // or the negated DOS error code.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -54,6 +55,34 @@ struct find_state {
     const find_entry& current() const { return matches[next - 1]; }
 };
 
+// How a drive takes a symbolic link on the way to a name.
+enum class link_rule {
+    // Followed, never out of the drive: "/" in a link is the drive's root, ".." at the root
+    // stays there.
+    inside_root,
+    // Followed while it stays beneath the drive's folder; one that leads out (an absolute
+    // link, or ".." above the folder) is refused with access denied. A share's rule.
+    beneath,
+    // Never followed: a name that is a link is refused with access denied.
+    refused,
+};
+
+// What a path of a drive really names, found the way an open finds it: links followed as the
+// drive's link rule says, each component matched as DOS matches it.
+struct real_name {
+    // 0, or the negated DOS error an open would meet first: 15 no such drive, 3 a directory
+    // on the way that is not there (or a path DOS refuses), 5 a link the drive refuses.
+    int error = 0;
+    std::string asked;  // the path as DOS reads it: "C:\PUB\LINK.TXT"; "" with an error
+    // The DOS path of what it names, links followed: "C:\PAY\MAY.TXT". "" when a name on the
+    // way is none that DOS can name (a link to a long host name).
+    std::string dos_path;
+    bool through_link = false;  // a symbolic link on the way
+    bool exists = false;        // its last component is there
+    bool directory = false;     // and is a directory (or the path is the root)
+    unsigned names = 0;         // an existing file's hard links: more than 1, more than one name
+};
+
 struct dos_config {
     std::map<char, std::string> drives;  // 'A'..'Z' to a host directory; none: C: is cwd
     std::string cwd;                     // the host working directory
@@ -68,7 +97,13 @@ struct dos_config {
     // attribute of its answer arbitrates the open. A decision is kept this long per file.
     std::set<char> governed_drives;
     int access_cache_ms = 3000;
+    // Links on the other drives; a governed drive always takes link_rule::beneath.
+    link_rule links = link_rule::inside_root;
 };
+
+// A superstation's shares ([shares]: letter to folder) as the drives of its own DOS layer:
+// links stay beneath each share's folder, and a path without a drive is on the first share.
+dos_config shares_as_drives(const std::map<char, std::string>& shares);
 
 // The node's [drives], from its velnad at cfg.velna_socket: each is governed, and takes the
 // share's folder unless cfg already names one (VN_DRIVE_x). Nothing without a velnad.
@@ -88,8 +123,18 @@ public:
     std::string current_directory(char drive) const;  // without drive or leading '\'
     bool drive_exists(char drive) const;
 
+    // What path really names on its drive, as open, create, remove and the replacements find
+    // it. A governed drive is not asked anything for it.
+    real_name name_of(std::string_view path) const;
+
     // 3Dh / 3Ch / 3Eh / 3Fh / 40h / 42h / 41h / 43h
     int open(std::string_view path, int mode);
+    // open with a decision of the caller's in the middle: path is resolved once, allow sees
+    // what it really names, and the file is then opened through that same resolution (the
+    // directory it found and the name in it, no link followed any more), never by its name
+    // again. allow's false is access denied (5).
+    int open_if(std::string_view path, int mode,
+                const std::function<bool(const real_name&)>& allow);
     int create(std::string_view path, std::uint8_t attributes);
     // 5Bh: create only a file that does not exist yet (80 when it does), so that two creators
     // never empty each other's file.

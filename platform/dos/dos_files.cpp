@@ -16,7 +16,7 @@ namespace {
 // An O_PATH descriptor of an existing name, or -DOS error.
 int open_existing(const resolved& r) {
     if (!r.exists) return -dos_error::file_not_found;
-    int fd = open_in_root(r.root_fd, r.rel(), O_PATH);
+    int fd = open_leaf(r, O_PATH);
     return fd < 0 ? -dos_error::file_not_found : fd;
 }
 
@@ -26,25 +26,19 @@ int dos_services::remove(std::string_view path) {
     resolved r;
     if (int e = impl_->drives.resolve(path, r); e < 0) return e;
     if (r.device || r.leaf.empty()) return -dos_error::access_denied;
-    if (int e = impl_->governed(path, velna_wire::want_write); e < 0) return e;
+    if (int e = impl_->governed(r, velna_wire::want_write); e < 0) return e;
     if (!r.exists) return -dos_error::file_not_found;
+    // What the name led to is what goes, links followed: a link in its place since is not it.
+    int fd = open_leaf(r, O_PATH);
+    if (fd < 0) return fd == -ENOENT ? -dos_error::file_not_found : -dos_error_of(-fd);
+    unique_fd f(fd);
     struct stat st {};
-    if (fstatat(r.parent.get(), r.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return -dos_error::file_not_found;
-    if (S_ISDIR(st.st_mode)) return -dos_error::access_denied;
-    if (!S_ISLNK(st.st_mode)) {
-        if ((st.st_mode & 0222) == 0) return -dos_error::access_denied;
-        // A file another process holds open cannot be deleted under it; this process's own
-        // handles do not stand in the way.
-        int fd = open_in_root(r.root_fd, r.rel(), O_PATH);
-        if (fd >= 0) {
-            unique_fd f(fd);
-            struct stat fs {};
-            fstat(fd, &fs);
-            if (!impl_->shares.holds({fs.st_dev, fs.st_ino}) && held_elsewhere(fd))
-                return -dos_error::sharing_violation;
-        }
-    }
+    if (fstat(fd, &st) != 0) return -dos_error::file_not_found;
+    if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0) return -dos_error::access_denied;
+    // A file another process holds open cannot be deleted under it; this process's own
+    // handles do not stand in the way.
+    if (!impl_->shares.holds({st.st_dev, st.st_ino}) && held_elsewhere(fd))
+        return -dos_error::sharing_violation;
     if (unlinkat(r.parent.get(), r.leaf.c_str(), 0) != 0) return -dos_error_of(errno);
     return 0;
 }

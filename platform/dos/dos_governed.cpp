@@ -1,21 +1,12 @@
 // Drives that are a superstation's share: the node's velnad names them, asks their
-// superstation for every file opened, created, deleted or renamed there, and the answer's
-// sharing attribute says how the open is arbitrated.
+// superstation for every file opened, created, deleted or renamed there (by the DOS path of
+// what the name really names), and the answer's sharing attribute says how the open is
+// arbitrated. The superstation's own shares, as its DOS layer sees them.
 #include "platform/dos/dos_impl.h"
 
 namespace platform {
 
 namespace dos_detail {
-
-namespace {
-
-std::string dos_path_of(char drive, const std::vector<std::string>& components) {
-    std::string out{drive, ':', '\\'};
-    for (std::size_t i = 0; i < components.size(); ++i) out += (i ? "\\" : "") + upper(components[i]);
-    return out;
-}
-
-}  // namespace
 
 int lock_mode_for(int attribute, int mode) {
     if (attribute == velna_wire::sharing::private_file) return 2;
@@ -28,15 +19,14 @@ drive_guard::drive_guard(const dos_config& config)
       keep_(config.access_cache_ms),
       socket_(config.velna_socket) {}
 
-int drive_guard::decide(const drive_table& drives, std::string_view path, std::uint8_t want, int& attribute) {
+int drive_guard::decide(const resolved& r, std::uint8_t want, int& attribute) {
     attribute = velna_wire::sharing::dos_sharing;
-    if (governed_.empty()) return 0;
-    char drive = 0;
-    std::vector<std::string> components;
-    // A path that does not split is refused by the caller's own resolve.
-    if (drives.split(path, drive, components) < 0 || !governed_.count(drive)) return 0;
-    const std::string dos_path = dos_path_of(drive, components);
-    if (dos_path.size() > velna_wire::dos_path_max) return -dos_error::access_denied;
+    if (!governed_.count(r.drive)) return 0;
+    // What the path really names in this node's folder of the share, its links followed there:
+    // the superstation resolves it again in the share itself before it decides.
+    const std::string dos_path = r.dos_path();
+    if (dos_path.empty() || dos_path.size() > velna_wire::dos_path_max)
+        return -dos_error::access_denied;
     const auto now = std::chrono::steady_clock::now();
     auto it = decisions_.find({dos_path, want});
     if (it == decisions_.end() || now - it->second.at >= keep_) {
@@ -64,6 +54,16 @@ int dos_services::impl::take_share(open_file& f, int attribute) {
     f.shared = true;
     f.lock_mode = lock_mode;
     return 0;
+}
+
+dos_config shares_as_drives(const std::map<char, std::string>& shares) {
+    dos_config cfg;
+    for (const auto& [letter, dir] : shares)
+        cfg.drives[static_cast<char>(upper(std::string(1, letter))[0])] = dir;
+    // A path without a drive means the first share.
+    cfg.cwd = cfg.drives.empty() ? std::string("/nonexistent") : cfg.drives.begin()->second;
+    cfg.links = link_rule::beneath;
+    return cfg;
 }
 
 void add_node_drives(dos_config& cfg) {

@@ -15,10 +15,10 @@ namespace {
 
 int access_flags(int mode) { return mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR; }
 
-// Opens an existing regular file below the root. The descriptor or -DOS error.
+// Opens the existing regular file r found. The descriptor or -DOS error.
 int open_regular(const resolved& r, int flags, bool writing) {
     // O_NONBLOCK so that a FIFO someone left in the tree cannot hang the open.
-    int fd = open_in_root(r.root_fd, r.rel(), flags | O_NOCTTY | O_NONBLOCK);
+    int fd = open_leaf(r, flags | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return fd == -ENOENT ? -dos_error::file_not_found : -dos_error_of(-fd);
     unique_fd f(fd);
     struct stat st {};
@@ -29,19 +29,28 @@ int open_regular(const resolved& r, int flags, bool writing) {
     return f.release();
 }
 
+std::uint8_t wanted_for(int mode) {
+    return mode == 0   ? velna_wire::want_read
+           : mode == 1 ? velna_wire::want_write
+                       : velna_wire::want_read | velna_wire::want_write;
+}
+
 }  // namespace
 
 int dos_services::open(std::string_view path, int mode) {
+    return open_if(path, mode, nullptr);
+}
+
+int dos_services::open_if(std::string_view path, int mode,
+                          const std::function<bool(const real_name&)>& allow) {
     if (mode < 0 || mode > 2) return -dos_error::invalid_access;
     resolved r;
     if (int e = impl_->drives.resolve(path, r); e < 0) return e;
     if (r.device) return impl_->open_device(r.device, mode);
     if (r.leaf.empty()) return -dos_error::access_denied;
     int attribute = velna_wire::sharing::dos_sharing;
-    const std::uint8_t want = mode == 0 ? velna_wire::want_read
-                              : mode == 1 ? velna_wire::want_write
-                                          : velna_wire::want_read | velna_wire::want_write;
-    if (int e = impl_->governed(path, want, attribute); e < 0) return e;
+    if (int e = impl_->governed(r, wanted_for(mode), attribute); e < 0) return e;
+    if (allow && !allow(r.name())) return -dos_error::access_denied;
     if (!r.exists) return -dos_error::file_not_found;
     int fd = open_regular(r, access_flags(mode), mode != 0);
     if (fd < 0) return fd;
@@ -59,12 +68,12 @@ int dos_services::create(std::string_view path, std::uint8_t attributes) {
     if (r.device) return impl_->open_device(r.device, 2);
     if (r.leaf.empty()) return -dos_error::access_denied;
     int attribute = velna_wire::sharing::dos_sharing;
-    if (int e = impl_->governed(path, velna_wire::want_write, attribute); e < 0) return e;
+    if (int e = impl_->governed(r, velna_wire::want_write, attribute); e < 0) return e;
     bool made = false;
     int fd = -1;
     if (!r.exists) {
         if (!valid_new_name(r.leaf)) return -dos_error::path_not_found;
-        fd = open_in_root(r.root_fd, r.rel(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666);
+        fd = open_leaf(r, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666);
         made = fd >= 0;
         if (fd < 0 && fd != -EEXIST) return -dos_error_of(-fd);
     }
@@ -99,10 +108,10 @@ int dos_services::create_new(std::string_view path, std::uint8_t attributes) {
     if (r.device) return impl_->open_device(r.device, 2);
     if (r.leaf.empty()) return -dos_error::access_denied;
     int attribute = velna_wire::sharing::dos_sharing;
-    if (int e = impl_->governed(path, velna_wire::want_write, attribute); e < 0) return e;
+    if (int e = impl_->governed(r, velna_wire::want_write, attribute); e < 0) return e;
     if (r.exists) return -dos_error::file_exists;
     if (!valid_new_name(r.leaf)) return -dos_error::path_not_found;
-    int fd = open_in_root(r.root_fd, r.rel(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666);
+    int fd = open_leaf(r, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666);
     if (fd == -EEXIST) return -dos_error::file_exists;
     if (fd < 0) return -dos_error_of(-fd);
     open_file f;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_path_name.h"
 #include "platform/dos/printer_sink.h"
 #include "platform/link/velna_link.h"
 
@@ -57,22 +58,27 @@ struct resolved {
     char drive = 0;
     int root_fd = -1;     // borrowed from the drive table
     unique_fd parent;     // the directory holding leaf (O_RDONLY), or the root for the root itself
-    std::string parent_rel;
+    std::vector<std::string> parent_host;  // host names from the root to parent, links followed
+    std::string parent_rel;                // the same, joined by '/'
     std::string leaf;     // host name: the existing match, else the new upper-case name; "" = root
     bool exists = false;
+    bool directory = false;  // leaf is a directory, or there is no leaf (the root)
+    nlink_t names = 0;       // an existing leaf's hard links
+    bool through_link = false;
     int device = 0;       // 1..3 LPTn, 4 NUL
+    std::string asked;    // the path as DOS read it
     std::string rel() const {
         if (leaf.empty()) return parent_rel;
         return parent_rel.empty() ? leaf : parent_rel + "/" + leaf;
     }
+    // The DOS path of what it names; "" when a name on the way is none DOS can name.
+    std::string dos_path() const;
+    real_name name() const;
 };
 
-// Whether a DOS path starts with its drive letter ("X:").
-bool names_drive(std::string_view path);
-// The normalised components of a path without its drive, taken from cwd when it is relative.
-// 0 or -3.
-int split_components(std::string_view path, const std::vector<std::string>& cwd,
-                     std::vector<std::string>& components);
+// Opens leaf in parent, never through a link: the descriptor, or -errno (EACCES where leaf
+// has become a link since it was resolved).
+int open_leaf(const resolved& r, int flags, mode_t mode = 0);
 
 class drive_table {
 public:
@@ -82,9 +88,11 @@ public:
     bool exists(char drive) const;
     // The root directory descriptor of drive; 0 or -15.
     int root_fd(char drive, int& fd) const;
-    // 0 or -DOS error. The directory part must exist (3); the last component need not.
+    // 0 or -DOS error. The directory part must exist (3); the last component need not. Links
+    // on the way are followed by hand as the drive's link rule says, so that out names the
+    // file itself: its directory and its own name there.
     int resolve(std::string_view path, resolved& out) const;
-    // The directory named by the whole path (find_first's directory part); 0 or -3/-15.
+    // The directory named by the whole path (find_first's directory part); 0 or -3/-5/-15.
     int resolve_directory(char drive, const std::vector<std::string>& components,
                           resolved& out) const;
     // Splits "X:\A\B" into the drive and the normalised components. 0 or -15/-3.
@@ -94,7 +102,15 @@ private:
     struct drive_root {
         unique_fd root;
         std::vector<std::string> cwd;  // host names below the root
+        link_rule links = link_rule::inside_root;
     };
+    struct part {
+        std::string name;
+        bool host = false;  // from a link's text: a host name, matched exactly
+    };
+    int read(std::string_view path, dos_path_name& out) const;
+    // Walks parts from the drive's root; with want_leaf the last one need not be a directory.
+    int walk(char drive, std::vector<part> parts, bool want_leaf, resolved& out) const;
     std::map<char, drive_root> drives_;
     char current_ = 'C';
 };
@@ -166,10 +182,10 @@ int lock_mode_for(int attribute, int mode);
 class drive_guard {
 public:
     drive_guard(const dos_config& config);
-    // 0 and the file's sharing attribute when its superstation lets it be had as wanted
-    // (velna_wire::want_read, want_write); -5 when it does not, or cannot be asked. Paths of
-    // other drives: 0 and attribute 6.
-    int decide(const drive_table& drives, std::string_view path, std::uint8_t want, int& attribute);
+    // 0 and the file's sharing attribute when its superstation lets what r really names be had
+    // as wanted (velna_wire::want_read, want_write); -5 when it does not, or cannot be asked,
+    // or r names it by no DOS path. Other drives: 0 and attribute 6.
+    int decide(const resolved& r, std::uint8_t want, int& attribute);
 
 private:
     struct decision {
@@ -222,7 +238,7 @@ struct open_file {
     // there; none while it is an unnamed file, which vanishes by itself.
     bool replacement = false;
     char replacement_drive = 0;
-    std::string replacement_dir_rel;
+    unique_fd replacement_dir;
     std::string replacement_leaf;
 };
 
@@ -245,14 +261,14 @@ struct dos_services::impl {
     bool unnamed_replacements;
     dos_detail::drive_guard guard;
 
-    // The superstation's decision on path, for a governed drive: 0 (and the sharing attribute)
-    // or -5.
-    int governed(std::string_view path, std::uint8_t want, int& attribute) {
-        return guard.decide(drives, path, want, attribute);
+    // The superstation's decision on what r names, for a governed drive: 0 (and the sharing
+    // attribute) or -5.
+    int governed(const dos_detail::resolved& r, std::uint8_t want, int& attribute) {
+        return guard.decide(r, want, attribute);
     }
-    int governed(std::string_view path, std::uint8_t want) {
+    int governed(const dos_detail::resolved& r, std::uint8_t want) {
         int attribute = 0;
-        return guard.decide(drives, path, want, attribute);
+        return guard.decide(r, want, attribute);
     }
     // The share lock of an open under the file's sharing attribute; 0 or -32.
     int take_share(dos_detail::open_file& f, int attribute);
@@ -263,7 +279,7 @@ struct dos_services::impl {
     // Releases everything f holds; 0 or -DOS error from a printer.
     int close_file(dos_detail::open_file& f);
     int open_device(int device, int mode);
-    // The directory holding f's replacement file: a descriptor, or -1.
+    // The directory holding f's replacement file: a descriptor of its own, or -1.
     int replacement_dir(const dos_detail::open_file& f) const;
     // Removes a replacement file that was not installed; the handle stays open on it.
     void discard_replacement(dos_detail::open_file& f);

@@ -1,5 +1,7 @@
-// DOS paths to host paths: drive, current directory, `.` and `..`, case-insensitive matching, and
-// every open confined to the drive root by the kernel (RESOLVE_IN_ROOT).
+// DOS paths to host paths: drive, current directory, `.` and `..` as DOS reads them, then each
+// component matched without regard to case and each link followed by hand from the drive's
+// root, as the drive's link rule allows, so that what a path names is known before it is
+// opened and is then opened in the directory found.
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -8,7 +10,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -17,8 +21,6 @@
 namespace platform::dos_detail {
 
 namespace {
-
-bool is_sep(char c) { return c == '\\' || c == '/'; }
 
 std::string canonical_or_same(const std::string& p) {
     std::error_code ec;
@@ -52,6 +54,17 @@ std::string join(const std::vector<std::string>& parts, std::size_t count, char 
 
 bool has_wildcard(std::string_view s) {
     return s.find_first_of("*?") != std::string_view::npos;
+}
+
+// As many as the kernel follows on one path.
+constexpr int max_links = 40;
+
+bool read_link(int dir_fd, const std::string& name, std::string& target) {
+    char buf[PATH_MAX];
+    ssize_t n = readlinkat(dir_fd, name.c_str(), buf, sizeof buf);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof buf) return false;
+    target.assign(buf, static_cast<std::size_t>(n));
+    return true;
 }
 
 }  // namespace
@@ -101,6 +114,7 @@ drive_table::drive_table(const dos_config& config) {
         drive_root d;
         d.root = unique_fd(::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!d.root) continue;
+        d.links = config.governed_drives.count(l) ? link_rule::beneath : config.links;
         std::string root = canonical_or_same(host);
         bool holds = cwd == root || root == "/" ||
                      (cwd.size() > root.size() && cwd.compare(0, root.size(), root) == 0 &&
@@ -140,102 +154,173 @@ std::string drive_table::current_directory(char drive) const {
     return upper(join(it->second.cwd, it->second.cwd.size(), '\\'));
 }
 
-bool names_drive(std::string_view path) {
-    return path.size() >= 2 && path[1] == ':';
+int drive_table::read(std::string_view path, dos_path_name& out) const {
+    char drive = current_;
+    if (path.size() >= 2 && path[1] == ':') drive = static_cast<char>(upper(path.substr(0, 1))[0]);
+    auto it = drives_.find(drive);
+    if (it == drives_.end()) return -dos_error::invalid_drive;
+    return read_dos_path(path, drive, it->second.cwd, out);
 }
 
 int drive_table::split(std::string_view path, char& drive,
                        std::vector<std::string>& components) const {
-    drive = current_;
-    if (names_drive(path)) {
-        drive = static_cast<char>(upper(path.substr(0, 1))[0]);
-        path.remove_prefix(2);
-    }
-    auto it = drives_.find(drive);
-    if (it == drives_.end()) return -dos_error::invalid_drive;
-    return split_components(path, it->second.cwd, components);
+    dos_path_name name;
+    int r = read(path, name);
+    drive = name.drive ? name.drive : current_;
+    components = std::move(name.components);
+    return r;
 }
 
-int split_components(std::string_view path, const std::vector<std::string>& cwd,
-                     std::vector<std::string>& components) {
-    components.clear();
-    if (path.empty() || !is_sep(path[0])) components = cwd;
-    std::size_t i = 0;
-    while (i <= path.size()) {
-        std::size_t j = i;
-        while (j < path.size() && !is_sep(path[j])) ++j;
-        std::string_view comp = path.substr(i, j - i);
-        // "NAME." is "NAME", as DOS reads it.
-        if (comp.find_first_not_of('.') != std::string_view::npos)
-            while (comp.back() == '.') comp.remove_suffix(1);
-        if (comp == "..") {
-            if (!components.empty()) components.pop_back();
-        } else if (!comp.empty() && comp != ".") {
-            components.emplace_back(comp);
-        } else if (comp.empty() && i > 0 && j < path.size()) {
-            return -dos_error::path_not_found;  // "A\\B"
+int drive_table::walk(char drive, std::vector<part> parts, bool want_leaf, resolved& out) const {
+    auto it = drives_.find(drive);
+    if (it == drives_.end()) return -dos_error::invalid_drive;
+    const link_rule links = it->second.links;
+    out.drive = drive;
+    out.root_fd = it->second.root.get();
+    out.parent_host.clear();
+    out.leaf.clear();
+    out.exists = true;
+    out.directory = true;
+    out.names = 0;
+    out.through_link = false;
+    unique_fd root(openat(out.root_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root) return -dos_error::path_not_found;
+    // The directories walked into below the root; ".." of a link goes back along them, never
+    // through the file system's own "..".
+    std::vector<unique_fd> dirs;
+    auto here = [&] { return dirs.empty() ? root.get() : dirs.back().get(); };
+    std::reverse(parts.begin(), parts.end());  // taken from the back
+    int links_followed = 0;
+    while (!parts.empty()) {
+        part p = std::move(parts.back());
+        parts.pop_back();
+        if (p.host && (p.name.empty() || p.name == ".")) continue;
+        if (p.host && p.name == "..") {
+            if (!dirs.empty()) {
+                dirs.pop_back();
+                out.parent_host.pop_back();
+            } else if (links == link_rule::beneath) {
+                return -dos_error::access_denied;
+            }
+            continue;
         }
-        i = j + 1;
+        const bool leaf = want_leaf && parts.empty();
+        struct stat st {};
+        std::string host = p.host ? p.name : match_name(here(), p.name);
+        if (host.empty() || fstatat(here(), host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (!leaf) return -dos_error::path_not_found;
+            out.leaf = p.name;
+            out.exists = false;
+            out.directory = false;
+            break;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (links == link_rule::refused) return -dos_error::access_denied;
+            if (++links_followed > max_links) return -dos_error::path_not_found;
+            std::string target;
+            if (!read_link(here(), host, target)) return -dos_error::path_not_found;
+            out.through_link = true;
+            if (!target.empty() && target[0] == '/') {
+                if (links == link_rule::beneath) return -dos_error::access_denied;
+                dirs.clear();
+                out.parent_host.clear();
+            }
+            std::vector<std::string> names = split_host(target);
+            for (auto n = names.rbegin(); n != names.rend(); ++n) parts.push_back({*n, true});
+            continue;
+        }
+        if (leaf) {
+            out.leaf = host;
+            out.directory = S_ISDIR(st.st_mode);
+            out.names = S_ISREG(st.st_mode) ? st.st_nlink : 0;
+            break;
+        }
+        if (!S_ISDIR(st.st_mode)) return -dos_error::path_not_found;
+        int fd = openat(here(), host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return -dos_error::path_not_found;
+        dirs.emplace_back(fd);
+        out.parent_host.push_back(host);
     }
+    out.parent = dirs.empty() ? std::move(root) : std::move(dirs.back());
+    out.parent_rel = join(out.parent_host, out.parent_host.size(), '/');
     return 0;
 }
 
 int drive_table::resolve_directory(char drive, const std::vector<std::string>& components,
                                    resolved& out) const {
-    auto it = drives_.find(drive);
-    if (it == drives_.end()) return -dos_error::invalid_drive;
-    out.drive = drive;
-    out.root_fd = it->second.root.get();
-    out.parent_rel.clear();
-    out.leaf.clear();
-    out.exists = true;
-    int fd = open_in_root(out.root_fd, "", O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return -dos_error::path_not_found;
-    out.parent = unique_fd(fd);
+    std::vector<part> parts;
     for (const auto& comp : components) {
         if (has_wildcard(comp)) return -dos_error::path_not_found;
-        std::string host = match_name(out.parent.get(), comp);
-        if (host.empty()) return -dos_error::path_not_found;
-        std::string rel = out.parent_rel.empty() ? host : out.parent_rel + "/" + host;
-        fd = open_in_root(out.root_fd, rel, O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return -dos_error::path_not_found;
-        out.parent = unique_fd(fd);
-        out.parent_rel = rel;
+        parts.push_back({comp, false});
     }
-    return 0;
+    return walk(drive, std::move(parts), false, out);
 }
 
 int drive_table::resolve(std::string_view path, resolved& out) const {
-    char drive = 0;
-    std::vector<std::string> comps;
-    if (int r = split(path, drive, comps); r < 0) {
+    dos_path_name name;
+    if (int r = read(path, name); r < 0) {
         // A device needs no drive: PRN without a drive letter is the printer even on a node
         // none of whose drives could be opened.
-        if (r != -dos_error::invalid_drive || names_drive(path)) return r;
-        if (split_components(path, {}, comps) < 0 || comps.empty() || !device_of(comps.back()))
+        dos_path_name bare;
+        if (r != -dos_error::invalid_drive || (path.size() >= 2 && path[1] == ':') ||
+            read_dos_path(path, current_, {}, bare) < 0 || bare.components.empty() ||
+            !device_of(bare.components.back()))
             return r;
-        out.drive = drive;
-        out.device = device_of(comps.back());
+        out.drive = current_;
+        out.device = device_of(bare.components.back());
         return 0;
     }
-    if (comps.empty()) return resolve_directory(drive, comps, out);
-    std::string last = comps.back();
-    comps.pop_back();
+    out.asked = name.text();
+    const std::vector<std::string>& comps = name.components;
+    if (comps.empty()) return resolve_directory(name.drive, comps, out);
+    const std::string& last = comps.back();
     out.device = device_of(last);
-    if (int r = resolve_directory(drive, comps, out); r < 0) {
+    if (out.device) {
         // A device is there in every directory, even one that does not exist.
-        if (out.device && r == -dos_error::path_not_found) {
-            out.drive = drive;
-            return 0;
-        }
-        return r;
+        int r = resolve_directory(name.drive, {comps.begin(), comps.end() - 1}, out);
+        out.drive = name.drive;
+        return r == -dos_error::path_not_found ? 0 : r;
     }
-    if (out.device) return 0;
+    std::vector<part> parts;
+    for (std::size_t i = 0; i + 1 < comps.size(); ++i) {
+        if (has_wildcard(comps[i])) return -dos_error::path_not_found;
+        parts.push_back({comps[i], false});
+    }
+    parts.push_back({last, false});
+    if (int r = walk(name.drive, std::move(parts), true, out); r < 0) return r;
     if (has_wildcard(last)) return -dos_error::file_not_found;
-    std::string host = match_name(out.parent.get(), last);
-    out.exists = !host.empty();
-    out.leaf = out.exists ? host : upper(last);
     return 0;
+}
+
+std::string resolved::dos_path() const {
+    std::string out{drive, ':', '\\'};
+    for (const auto& host : parent_host) {
+        if (!is_dos_name(host)) return {};
+        out += upper(host) + "\\";
+    }
+    if (leaf.empty()) return out;
+    if (!is_dos_name(leaf)) return {};
+    return out + upper(leaf);
+}
+
+real_name resolved::name() const {
+    real_name n;
+    n.asked = asked;
+    n.dos_path = device ? asked : dos_path();
+    n.through_link = through_link;
+    n.exists = device || exists;
+    n.directory = !device && directory;
+    n.names = static_cast<unsigned>(names);
+    return n;
+}
+
+int open_leaf(const resolved& r, int flags, mode_t mode) {
+    for (;;) {
+        int fd = openat(r.parent.get(), r.leaf.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) return fd;
+        if (errno == EINTR) continue;
+        return errno == ELOOP ? -EACCES : -errno;
+    }
 }
 
 }  // namespace platform::dos_detail

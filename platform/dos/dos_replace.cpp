@@ -75,7 +75,7 @@ int dos_services::create_replacement(std::string_view target) {
     resolved r;
     if (int e = impl_->drives.resolve(target, r); e < 0) return e;
     if (r.device || r.leaf.empty()) return -dos_error::access_denied;
-    if (int e = impl_->governed(target, velna_wire::want_write); e < 0) return e;
+    if (int e = impl_->governed(r, velna_wire::want_write); e < 0) return e;
     if (!r.exists && !valid_new_name(r.leaf)) return -dos_error::path_not_found;
     remove_dead_replacements(r.parent.get());
     open_file f;
@@ -86,7 +86,8 @@ int dos_services::create_replacement(std::string_view target) {
     f.mode = 2;
     f.replacement = true;
     f.replacement_drive = r.drive;
-    f.replacement_dir_rel = r.parent_rel;
+    // The directory the target was found in, held: the replacement is named and renamed there.
+    f.replacement_dir = std::move(r.parent);
     // Held alone until it is installed, whatever the target's attribute.
     if (int e = impl_->take_share(f, velna_wire::sharing::dos_sharing); e < 0) {
         impl_->close_file(f);
@@ -102,7 +103,7 @@ int dos_services::impl::install_target(int handle, std::string_view target, open
     int e = drives.resolve(target, r);
     if (e == 0 && (r.device || r.leaf.empty() || r.drive != f->replacement_drive)) e = -dos_error::access_denied;
     // The rename over target: asked again, as the file it replaces may be another's now.
-    if (e == 0) e = governed(target, velna_wire::want_write);
+    if (e == 0) e = governed(r, velna_wire::want_write);
     if (e < 0) discard_replacement(*f);
     return e;
 }
@@ -116,7 +117,7 @@ int dos_services::install_replacement(int handle, std::string_view target) {
         return e;
     };
     if (r.exists) {
-        int tfd = open_in_root(r.root_fd, r.rel(), O_PATH);
+        int tfd = open_leaf(r, O_PATH);
         if (tfd < 0) return fail(-dos_error::access_denied);
         unique_fd t(tfd);
         struct stat st {};

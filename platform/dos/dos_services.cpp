@@ -53,6 +53,16 @@ std::string dos_services::current_directory(char drive) const {
 
 bool dos_services::drive_exists(char drive) const { return impl_->drives.exists(drive); }
 
+real_name dos_services::name_of(std::string_view path) const {
+    resolved r;
+    real_name n;
+    if (int e = impl_->drives.resolve(path, r); e < 0) {
+        n.error = e;
+        return n;
+    }
+    return r.name();
+}
+
 void dos_services::print_string(std::string_view text) {
     text = text.substr(0, text.find('$'));
     std::fflush(stdout);  // keep order with anything the program printed through stdio
@@ -91,9 +101,8 @@ int dos_services::impl::close_file(open_file& f) {
 }
 
 int dos_services::impl::replacement_dir(const open_file& f) const {
-    int root = -1;
-    if (drives.root_fd(f.replacement_drive, root) < 0) return -1;
-    return open_in_root(root, f.replacement_dir_rel, O_RDONLY | O_DIRECTORY);
+    if (!f.replacement_dir) return -1;
+    return fcntl(f.replacement_dir.get(), F_DUPFD_CLOEXEC, 0);
 }
 
 void dos_services::impl::discard_replacement(open_file& f) {

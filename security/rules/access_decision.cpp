@@ -1,13 +1,16 @@
-// Finding the governing record and applying its checks.
+// Finding the governing record in the index and applying its checks.
 #include "security/rules/access_decision.h"
 
 #include <optional>
 
+#include "platform/dos/dos_path_name.h"
 #include "platform/link/velna_errors.h"
 #include "security/rules/rule_keys.h"
 
 namespace security {
 namespace {
+
+using namespace platform::velna_errors;
 
 constexpr std::size_t name_width = 8;
 
@@ -32,38 +35,73 @@ governing_record from_record(const path_rule& rule, governing_record::source kin
     return g;
 }
 
-// A directory's spec, with the '\' it ends in added where a record lacks it.
-std::string directory_key(const file_record& r, char first_share) {
-    std::string key = normal_dos_path(shown_text(r.spec), first_share);
-    if (key.back() != '\\') key += '\\';
-    return key;
+// One look-up for the file, then one per directory from the deepest up: a decision grows with
+// the path's depth, never with the number of records.
+governing_record record_for(const rule_set& rules, const platform::dos_path_name& path) {
+    const std::string text = path.text();
+    if (auto f = rules.file_paths.find(text); f != rules.file_paths.end())
+        return from_record(rules.files[f->second], governing_record::source::file);
+    // "D:\" and each "D:\A\", "D:\A\B\" before the name; the path itself when it is a directory.
+    std::size_t end = text.size();
+    if (!path.directory || path.components.empty()) end = text.rfind('\\') + 1;
+    for (;;) {
+        auto d = rules.directory_paths.find(std::string_view(text).substr(0, end));
+        if (d != rules.directory_paths.end())
+            return from_record(rules.directories[d->second], governing_record::source::directory);
+        if (end <= 3) break;
+        end = text.rfind('\\', end - 2) + 1;
+    }
+    return levels_of(rules.header.defaults);
 }
 
 }  // namespace
 
-governing_record governing_record_of(const rule_set& rules, std::string_view dos_path, char first_share) {
-    const std::string path = normal_dos_path(dos_path, first_share);
-    for (const path_rule& rule : rules.files)
-        if (normal_dos_path(shown_text(rule.record.spec), first_share) == path)
-            return from_record(rule, governing_record::source::file);
-    const path_rule* deepest = nullptr;
-    std::size_t deepest_length = 0;
-    for (const path_rule& rule : rules.directories) {
-        const std::string spec = directory_key(rule.record, first_share);
-        // Every spec ends in '\', so a prefix of the path always ends at one of its components.
-        if (spec.size() > path.size() || path.compare(0, spec.size(), spec) != 0) continue;
-        if (!deepest || spec.size() > deepest_length) {
-            deepest = &rule;
-            deepest_length = spec.size();
-        }
+governing_record governing_record_of(const rule_set& rules, std::string_view dos_path) {
+    platform::dos_path_name path;
+    if (platform::read_dos_path(dos_path, rules.first_share, {}, path) < 0)
+        return levels_of(rules.header.defaults);
+    return record_for(rules, path);
+}
+
+platform::real_name named_as_given(std::string_view dos_path, char first_share) {
+    platform::real_name name;
+    platform::dos_path_name path;
+    name.error = platform::read_dos_path(dos_path, first_share, {}, path);
+    if (name.error < 0) return name;
+    name.asked = name.dos_path = path.text();
+    name.exists = true;
+    name.directory = path.directory;
+    return name;
+}
+
+std::string why_unruled(const platform::real_name& name) {
+    using namespace platform::dos_error;
+    switch (-name.error) {
+        case 0:
+            break;
+        case invalid_drive:
+            return "no such share";
+        case access_denied:
+            return "a link on the way leads out of the share";
+        default:
+            return "no such path in the shares";
     }
-    if (deepest) return from_record(*deepest, governing_record::source::directory);
-    return levels_of(rules.header.defaults);
+    if (name.dos_path.empty()) return "a link on the way leads to a name DOS cannot name";
+    if (name.exists && !name.directory && name.names > 1)
+        return "the file has " + std::to_string(name.names) +
+               " names: one name's record cannot rule the others";
+    return {};
+}
+
+std::uint16_t unruled_error(const platform::real_name& name) {
+    using namespace platform::dos_error;
+    // As the N request answers the DOS error it meets; the rest is its access denied.
+    if (name.error == -path_not_found || name.error == -invalid_drive) return err_path_not_found;
+    return why_unruled(name).empty() ? 0 : err_file_not_found;
 }
 
 std::uint16_t access_error(const governing_record& record, std::string_view user,
                            const user_rights& rights, access_mode mode) {
-    using namespace platform::velna_errors;
     if (!record.owner.empty()) {
         const std::optional<std::string> name = fixed_key(user, name_width);
         const std::optional<std::string> owner = fixed_key(record.owner, name_width);
@@ -75,12 +113,23 @@ std::uint16_t access_error(const governing_record& record, std::string_view user
     return 0;
 }
 
-access_decision decide_access(const rule_set& rules, std::string_view dos_path, char first_share,
+access_decision decide_access(const rule_set& rules, const platform::real_name& name,
                               std::string_view user, const user_rights& rights, access_mode mode) {
     access_decision out;
-    out.record = governing_record_of(rules, dos_path, first_share);
+    if ((out.error = unruled_error(name))) return out;
+    platform::dos_path_name path;
+    if (platform::read_dos_path(name.dos_path, rules.first_share, {}, path) < 0)
+        return out.error = err_path_not_found, out;
+    path.directory = name.directory && !path.components.empty();
+    out.ruled = true;
+    out.record = record_for(rules, path);
     out.error = access_error(out.record, user, rights, mode);
     return out;
+}
+
+access_decision decide_access(const rule_set& rules, std::string_view dos_path,
+                              std::string_view user, const user_rights& rights, access_mode mode) {
+    return decide_access(rules, named_as_given(dos_path, rules.first_share), user, rights, mode);
 }
 
 }  // namespace security

@@ -1,11 +1,14 @@
 // Whether a user may open a file at this superstation for reading or writing, and by which
 // record: the file record whose spec is the path, else the deepest directory record whose spec
-// the path starts with (at a '\'), else the default record.
+// the path starts with (at a '\'), else the default record. The path decided on is what the
+// name really names in the shares (platform::real_name): a name the shares cannot resolve, a
+// link out of them, and a file of more than one name are refused before any record is asked.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/dos/dos.h"
 #include "security/rules/login_decision.h"
 #include "security/rules/rule_set.h"
 
@@ -26,9 +29,19 @@ struct governing_record {
     std::string owner;        // without its blanks; empty when the record names none
 };
 
-// dos_path as the superstation sees it (drive letter, '\'); one without a drive is on
-// first_share. Case does not matter.
-governing_record governing_record_of(const rule_set& rules, std::string_view dos_path, char first_share);
+// dos_path as DOS reads it (drive letter, '\'); one without a drive is on the rules' first
+// share. One that DOS reads as no path is ruled by the default record.
+governing_record governing_record_of(const rule_set& rules, std::string_view dos_path);
+
+// A DOS path taken for what it names, where there are no shares to resolve it in.
+platform::real_name named_as_given(std::string_view dos_path, char first_share);
+
+// Why no record may rule what name names, or "" when one may: the name could not be resolved
+// in the shares, a link on the way leads out of them or to a name DOS cannot name, or the file
+// has more than one name (one name's record cannot be known to rule the others). The error
+// word it is refused with in unruled_error: the N request's word for the DOS error it met.
+std::string why_unruled(const platform::real_name& name);
+std::uint16_t unruled_error(const platform::real_name& name);
 
 // The record's checks in their order: owner (err_not_owner), groups (err_group_security), then
 // the read or write level (err_read_security, err_write_security). 0 when access is granted.
@@ -37,11 +50,15 @@ std::uint16_t access_error(const governing_record& record, std::string_view user
 
 struct access_decision {
     std::uint16_t error = 0;
+    bool ruled = false;  // a record was asked; else error is unruled_error
     governing_record record;
     bool allowed() const { return error == 0; }
 };
 
-access_decision decide_access(const rule_set& rules, std::string_view dos_path, char first_share,
+access_decision decide_access(const rule_set& rules, const platform::real_name& name,
+                              std::string_view user, const user_rights& rights, access_mode mode);
+// The same for a path taken as given.
+access_decision decide_access(const rule_set& rules, std::string_view dos_path,
                               std::string_view user, const user_rights& rights, access_mode mode);
 
 }  // namespace security

@@ -54,16 +54,27 @@ std::string user_line(std::string_view user, const user_rights& rights) {
 
 }  // namespace
 
-std::string explain_rights(const rule_set& rules, std::string_view user, std::string_view dos_path,
-                           char first_share) {
+std::string explain_rights(const rule_set& rules, std::string_view user,
+                           const platform::real_name& name) {
     const user_rights rights = rights_of(rules, user);
-    const governing_record record = governing_record_of(rules, dos_path, first_share);
-    return decision_line("read", access_error(record, user, rights, access_mode::read)) +
-           decision_line("write", access_error(record, user, rights, access_mode::write)) +
-           record_line(record) + "levels: read " + std::to_string(record.read_security) + ", write " +
-           std::to_string(record.write_security) + "\n" + "groups: " + group_list(record.groups) +
-           "\n" + "owner: " + (record.owner.empty() ? std::string("none") : record.owner) + "\n" +
+    const access_decision read = decide_access(rules, name, user, rights, access_mode::read);
+    const access_decision write = decide_access(rules, name, user, rights, access_mode::write);
+    std::string out = decision_line("read", read.error) + decision_line("write", write.error);
+    if (name.error == 0 && name.through_link && !name.dos_path.empty())
+        out += "link: " + name.asked + " leads to " + name.dos_path + "\n";
+    if (!read.ruled)
+        return out + "record: none (" + why_unruled(name) + ")\n" + user_line(user, rights);
+    const governing_record& record = read.record;
+    return out + record_line(record) + "levels: read " + std::to_string(record.read_security) +
+           ", write " + std::to_string(record.write_security) + "\n" +
+           "groups: " + group_list(record.groups) + "\n" +
+           "owner: " + (record.owner.empty() ? std::string("none") : record.owner) + "\n" +
            attribute_line(record.attribute) + user_line(user, rights);
+}
+
+std::string explain_rights(const rule_set& rules, std::string_view user,
+                           std::string_view dos_path) {
+    return explain_rights(rules, user, named_as_given(dos_path, rules.first_share));
 }
 
 }  // namespace security

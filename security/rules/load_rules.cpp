@@ -4,8 +4,9 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/dos/dos_file.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_path_name.h"
 #include "security/file/torn_tail.h"
 
 namespace security {
@@ -32,9 +33,10 @@ loaded_rules refused_open(int error, const std::string& path) {
     }
 }
 
-// The name as the DOS layer reads it: a '\' would be a separator, and a trailing '.' dropped.
+// A name the DOS layer opens as it is: no separator in it, and read as itself (no trailing dot
+// or blank, no longer than 8.3).
 bool dos_reads_as_is(std::string_view name) {
-    return !name.empty() && name.find('\\') == std::string_view::npos && name.back() != '.';
+    return name.find_first_of("\\/") == std::string_view::npos && platform::is_dos_name(name);
 }
 
 void keep(rule_set& rules, const scanned_record& r) {
@@ -54,7 +56,7 @@ void keep(rule_set& rules, const scanned_record& r) {
 
 }  // namespace
 
-loaded_rules load_rule_set(const std::string& host_path) {
+loaded_rules load_rule_set(const std::string& host_path, char first_share) {
     const std::size_t slash = host_path.rfind('/');
     const bool bare = slash == std::string::npos;
     const std::string folder = bare ? "." : slash == 0 ? "/" : host_path.substr(0, slash);
@@ -100,6 +102,7 @@ loaded_rules load_rule_set(const std::string& host_path) {
                        "damaged: the bytes at offset " + std::to_string(lost_at) + " are no record");
     }
     files.dos_close(handle);
+    index_paths(out.rules, first_share);
     return out;
 }
 

@@ -26,7 +26,8 @@ struct loaded_rules {
 };
 
 // The folder of host_path is the root of a drive of its own for the read; the file is open for
-// reading only while it is read, so it is never read while VNSECU writes it.
-loaded_rules load_rule_set(const std::string& host_path);
+// reading only while it is read, so it is never read while VNSECU writes it. The path records
+// are indexed with first_share as the drive of a spec that names none.
+loaded_rules load_rule_set(const std::string& host_path, char first_share);
 
 }  // namespace security

@@ -13,6 +13,10 @@ std::string_view refusal_text(std::uint16_t error_word) {
     case err_read_security: return "READ SEC NOT PASSED";
     case err_write_security: return "WRITE SEC NOT PASSED";
     case err_group_security: return "GROUP SECURITY NOT PASSED";
+    case err_file_not_found:
+        return "FILE NOT FOUND ERROR";
+    case err_path_not_found:
+        return "PATH NOT FOUND";
     default: return "UNKNOWN INTERNAL SYSTEM ERROR";
     }
 }

@@ -2,7 +2,6 @@
 #include "security/rules/rule_keys.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "security/file/dos_path_parts.h"
 
@@ -30,24 +29,6 @@ std::string shown_text(std::span<const std::uint8_t> field) {
     }
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
-}
-
-std::string normal_dos_path(std::string_view path, char first_share) {
-    char drive = dos_upper(first_share);
-    if (path.size() >= 2 && path[1] == ':') {
-        drive = dos_upper(path[0]);
-        path.remove_prefix(2);
-    }
-    const bool directory = !path.empty() && is_dos_separator(path.back());
-    std::vector<std::string> components;
-    append_dos_components(components, path);
-    std::string out{drive, ':', '\\'};
-    for (std::size_t c = 0; c < components.size(); ++c) {
-        if (c) out += '\\';
-        out += components[c];
-    }
-    if (directory && !components.empty()) out += '\\';
-    return out;
 }
 
 }  // namespace security

@@ -1,6 +1,6 @@
-// The one form in which names, passwords, node IDs and DOS paths are compared with what the
-// records hold: upper case (ASCII letters, as VNSECU's editor upper-cases them), fixed texts
-// blank-filled to their width, paths resolved as the DOS layer resolves them.
+// The one form in which names, passwords and node IDs are compared with what the records hold:
+// upper case (ASCII letters, as VNSECU's editor upper-cases them), fixed texts blank-filled to
+// their width. Paths are read as DOS reads them (platform/dos/dos_path_name.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -21,10 +21,5 @@ std::string stored_key(std::span<const std::uint8_t> field);
 
 // A stored text up to its first NUL without its trailing blanks, as it is shown.
 std::string shown_text(std::span<const std::uint8_t> field);
-
-// A DOS path as "D:\DIR\NAME": upper case, '/' read as '\', the drive first_share when it names
-// none, "." and ".." resolved (".." at the root stays there), trailing dots of a name dropped
-// and empty components ignored, as the DOS layer opens it. A path that ends in '\' keeps it.
-std::string normal_dos_path(std::string_view path, char first_share);
 
 }  // namespace security

@@ -70,7 +70,7 @@ security_rules::file_mark security_rules::mark_now() const {
 
 security_rules::outcome security_rules::read_now(const file_mark& mark, std::string& why, bool at_start) {
     std::lock_guard one(reading_);
-    security::loaded_rules loaded = security::load_rule_set(mark.real.empty() ? path_ : mark.real);
+    security::loaded_rules loaded = security::load_rule_set(mark.real.empty() ? path_ : mark.real, first_share_);
     // The clock file is read, and the outcome logged, without mu_: current() never waits on them.
     const bool in_use = loaded.failure == security::load_failure::in_use;
     std::string said;
@@ -111,7 +111,7 @@ security_rules::outcome security_rules::read_now(const file_mark& mark, std::str
 
 security::loaded_rules security_rules::read_on_disk() const {
     file_mark mark = mark_now();
-    return security::load_rule_set(mark.real.empty() ? path_ : mark.real);
+    return security::load_rule_set(mark.real.empty() ? path_ : mark.real, first_share_);
 }
 
 void security_rules::reload() {

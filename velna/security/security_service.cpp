@@ -12,18 +12,28 @@ using namespace platform::velna_errors;
 
 namespace vw = platform::velna_wire;
 
+platform::real_name name_in_shares(const security_node& node, const std::string& dos_path) {
+    return platform::dos_services(platform::shares_as_drives(node.prof.shares)).name_of(dos_path);
+}
+
 vw::access_answer access_here(const security_node& node, const std::string& user, const security::user_rights& rights,
                               std::uint8_t want, const std::string& dos_path) {
     vw::access_answer a;
     if (!node.security) return a;
     auto rules = node.security->current();
     if (!rules) return a.error = err_security_file, a;
-    const char share = node.security->first_share();
-    auto record = security::governing_record_of(*rules, dos_path, share);
-    a.attribute = record.attribute <= vw::sharing::highest ? record.attribute : vw::sharing::dos_sharing;
-    if (want & vw::want_read) a.error = security::access_error(record, user, rights, security::access_mode::read);
-    if (!a.error && (want & vw::want_write))
-        a.error = security::access_error(record, user, rights, security::access_mode::write);
+    // The workstation sent what the name names in its folder of the share; it is resolved here
+    // again, in the share itself, and that is what is decided on.
+    const platform::real_name name = name_in_shares(node, dos_path);
+    for (auto [bit, mode] : {std::pair{vw::want_read, security::access_mode::read},
+                             std::pair{vw::want_write, security::access_mode::write}}) {
+        if (!(want & bit) || a.error) continue;
+        const security::access_decision d =
+            security::decide_access(*rules, name, user, rights, mode);
+        a.error = d.error;
+        a.attribute = d.record.attribute <= vw::sharing::highest ? d.record.attribute
+                                                                 : vw::sharing::dos_sharing;
+    }
     return a;
 }
 
@@ -35,19 +45,18 @@ vw::operator_answer rights_here(const security_node& node, const std::string& us
     auto rules = node.security->current();
     if (!rules)
         return a.error = err_security_file, a.text = me + "'s security file could not be read yet", a;
-    a.text = security::explain_rights(*rules, user, dos_path, node.security->first_share());
+    a.text = security::explain_rights(*rules, user, name_in_shares(node, dos_path));
     return a;
 }
 
-std::uint16_t plain_file_access(const security_node& node, const std::string& user, const std::string& dos_path) {
+std::uint16_t plain_file_access(const security_node& node, const std::string& user,
+                                const platform::real_name& name) {
     if (!node.security) return 0;
     auto rules = node.security->current();
     if (!rules) return err_security_file;
     // The login that let the request through gave the same level and groups.
     security::user_rights rights = security::rights_of(*rules, user);
-    return security::decide_access(*rules, dos_path, node.security->first_share(), user, rights,
-                                   security::access_mode::read)
-        .error;
+    return security::decide_access(*rules, name, user, rights, security::access_mode::read).error;
 }
 
 bool answer_security_request(const security_node& node, peer_logins& logins, const platform::velna_frame& f,

@@ -17,6 +17,10 @@
 
 #include "platform/dos/clock.h"
 
+namespace platform {
+struct real_name;
+}
+
 namespace velna::spool {
 
 // Who a request or printed data comes from, as the superstation sees it.
@@ -36,10 +40,12 @@ struct engine_config {
     std::string spool_dir;                 // host directory: the database and USER/ folders
     std::map<int, std::string> printers;   // LPT 1..3 to a printer sink setting
     std::map<char, std::string> shares;    // drive letter to host directory, for N requests
-    // Whether the N request's file, at a DOS path of the shares (one without a drive is on
-    // the first share), may be opened for reading by the user of o: 0 or the error word. The
-    // superstation's security decides it; with none set, anyone may.
-    std::function<std::uint16_t(const origin& o, const std::string& dos_path)> plain_file_access;
+    // Whether the N request's file may be opened for reading by the user of o: 0 or the error
+    // word. It is asked with what the request's path (one without a drive is on the first
+    // share) really names in the shares, and the file is then opened through that same
+    // resolution. The superstation's security decides it; with none set, anyone may.
+    std::function<std::uint16_t(const origin& o, const platform::real_name& name)>
+        plain_file_access;
     std::string clock;                     // the node's clock, as VN_CLOCK (dates, retention)
     // A printer that fails is tried again after first_retry, twice as long after each further
     // failure, never more than last_retry.

@@ -51,7 +51,8 @@ inline constexpr int notice_answer = 2;
 inline constexpr int notice_done = 4;
 inline constexpr int notice_cut = 8;
 
-// The DOS drives that non-spooled files are found on: the shares, the first one current.
+// The DOS drives that queued non-spooled files are printed from: the shares, the first one
+// current, and no link followed.
 platform::dos_config share_drives(const std::map<char, std::string>& shares, const std::string& clock);
 
 class spool_engine final : public engine {

@@ -1,6 +1,9 @@
 // Queueing a file that lies on one of the superstation's shares. The path goes through the
-// DOS layer with the shares as its drives, so `..`, links and host paths stay inside them;
-// the file is only ever opened for reading, and looked at before the engine's lock is taken.
+// DOS layer with the shares as its drives, so `..` and host paths stay inside them and a link
+// is followed only while it stays inside its share; the superstation decides on what the path
+// really names, the file is opened through that same resolution, and the job keeps the DOS
+// path of what was decided on. The file is only ever opened for reading, and looked at before
+// the engine's lock is taken.
 #include <algorithm>
 #include <cctype>
 
@@ -56,12 +59,11 @@ std::uint8_t code_of(int dos_error) {
 
 platform::dos_config share_drives(const std::map<char, std::string>& shares,
                                   const std::string& clock) {
-    platform::dos_config cfg;
-    for (const auto& [letter, dir] : shares)
-        cfg.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] = dir;
-    // A path without a drive means the first share.
-    cfg.cwd = cfg.drives.empty() ? std::string("/nonexistent") : cfg.drives.begin()->second;
+    platform::dos_config cfg = platform::shares_as_drives(shares);
     cfg.clock = clock;
+    // A queued file is printed by the path it was decided on, which led through no link then:
+    // a link put in its place since is not followed.
+    cfg.links = platform::link_rule::refused;
     return cfg;
 }
 
@@ -72,17 +74,24 @@ std::uint16_t spool_engine::plain_file_job(const origin& o, const request_fields
     path = path.substr(0, path.find('\0'));
     if (std::uint8_t code = check_path(path)) return error_word(code);
     if (cfg_.shares.empty()) return err_path_not_found;
-    if (cfg_.plain_file_access)
-        if (std::uint16_t e = cfg_.plain_file_access(o, path)) return e;
-    platform::dos_services dos(share_drives(cfg_.shares, cfg_.clock));
-    int h = dos.open(path, 0);
+    platform::dos_config drives = platform::shares_as_drives(cfg_.shares);
+    drives.clock = cfg_.clock;
+    platform::dos_services dos(drives);
+    std::uint16_t refused = 0;
+    std::string decided;
+    int h = dos.open_if(path, 0, [&](const platform::real_name& name) {
+        decided = name.dos_path;
+        if (cfg_.plain_file_access) refused = cfg_.plain_file_access(o, name);
+        return refused == 0;
+    });
+    if (refused) return refused;
     if (h < 0) return error_word(code_of(h));
     long size = dos.seek(h, 0, 2);
     dos.close(h);
-    if (size < 0) return err_file_not_found;
+    if (size < 0 || decided.empty()) return err_file_not_found;
     job j;
     j.lpt = o.lpt;
-    j.path = path;
+    j.path = decided;
     j.size = static_cast<std::uint64_t>(size);
     out = j;
     return 0;

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (auto& c : stored) c = static_cast<char>(static_cast<std::uint8_t>(c) - console::code_offset);
     tree.write_file("SECU.DAT", stored);
 
-    const loaded_rules loaded = load_rule_set(tree.path("SECU.DAT").string());
+    const loaded_rules loaded = load_rule_set(tree.path("SECU.DAT").string(), 'C');
     const bool has_header = size >= header_size && img[0] == 'v' && img[1] == 'e' && img[2] == 'l' &&
                             img[3] == 'n' && img[4] == 'a';
     if (!has_header) {
@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const user_rights rights = rights_of(loaded.rules, user);
         for (const char* path : {"C:\\A\\B.TXT", "\\A\\SUB\\X", "D:\\..\\Z.DAT", "a:file.dat"}) {
             for (access_mode mode : {access_mode::read, access_mode::write})
-                FUZZ_CHECK(is_refusal(decide_access(loaded.rules, path, 'C', user, rights, mode).error));
-            FUZZ_CHECK(!explain_rights(loaded.rules, user, path, 'C').empty());
+                FUZZ_CHECK(is_refusal(decide_access(loaded.rules, path, user, rights, mode).error));
+            FUZZ_CHECK(!explain_rights(loaded.rules, user, path).empty());
         }
     }
     return 0;

@@ -10,11 +10,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FILE USER PATH\n", argv[0]);
         return 2;
     }
-    security::loaded_rules loaded = security::load_rule_set(argv[1]);
+    security::loaded_rules loaded = security::load_rule_set(argv[1], 'C');
     if (!loaded.ok()) {
         std::fprintf(stderr, "%s\n", loaded.message.c_str());
         return 1;
     }
-    std::fputs(security::explain_rights(loaded.rules, argv[2], argv[3], 'C').c_str(), stdout);
+    std::fputs(security::explain_rights(loaded.rules, argv[2], std::string_view(argv[3])).c_str(),
+               stdout);
     return 0;
 }

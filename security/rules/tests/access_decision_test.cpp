@@ -69,7 +69,7 @@ TEST_F(access, the_governing_record_refuses_by_owner_then_group_then_level) {
         user_rights rights;
         rights.security = c.level;
         rights.groups = c.groups;
-        access_decision d = decide_access(rules_, c.path, 'C', c.user, rights, c.mode);
+        access_decision d = decide_access(rules_, c.path, c.user, rights, c.mode);
         const char* mode = c.mode == access_mode::read ? " read" : " write";
         EXPECT_EQ(d.error, c.error) << c.user << " " << c.path << mode;
         EXPECT_EQ(d.record.kind, c.kind) << c.path;
@@ -86,26 +86,84 @@ TEST_F(access, paths_are_read_as_the_dos_layer_opens_them) {
         {"PAY\\X.DAT", "C:\\PAY\\"},
         {"c:/pay/x.dat", "C:\\PAY\\"},
         {"C:\\PAY.\\X.DAT", "C:\\PAY\\"},  // "PAY." is "PAY"
-        {"C:\\PAY\\\\X.DAT", "C:\\PAY\\"},
+        {"C:\\PAY \\X.DAT", "C:\\PAY\\"},  // so is "PAY "
+        {"C:\\PAY\\\\X.DAT", ""},          // DOS finds no such path
         {"C:\\PAY\\OPEN\\..\\X.DAT", "C:\\PAY\\"},
         {"C:\\PAY\\OPEN\\.\\X.DAT", "C:\\PAY\\OPEN\\"},
         {"C:\\..\\..\\PAY\\X.DAT", "C:\\PAY\\"},  // ".." at the root stays there
         {"C:\\PAY\\OPEN\\..\\BOSS.DAT.", "C:\\PAY\\BOSS.DAT"},
+        {"C:\\PAY\\BOSS .DAT ", "C:\\PAY\\BOSS.DAT"},
+        {"C:\\PAY\\BOSSFILE1.DATA", "C:\\PAY\\BOSSFILE.DAT"},  // cut to 8.3, as DOS cuts it
+        {"C:\\PAY\\OPENNESS\\X", "C:\\PAY\\"},
+        {"C:\\PAY\\OPEN\\", "C:\\PAY\\OPEN\\"},  // a directory is ruled by its own record
+        {"C:\\PAY\\OPEN", "C:\\PAY\\"},
         {"D:\\PUB\\..\\PAY\\X.DAT", ""},  // another drive: no record
     };
+    add(path_entry("C:\\PAY\\BOSSFILE.DAT", {0, 0, 0}));
+    rules_ = load().rules;
     for (const auto& c : cases)
-        EXPECT_EQ(governing_record_of(rules_, c.path, 'C').spec, c.spec) << c.path;
-    EXPECT_EQ(governing_record_of(rules_, "\\PUB\\X", 'D').spec, "D:\\PUB\\");
+        EXPECT_EQ(governing_record_of(rules_, c.path).spec, c.spec) << c.path;
+    index_paths(rules_, 'D');
+    EXPECT_EQ(governing_record_of(rules_, "\\PUB\\X").spec, "D:\\PUB\\")
+        << "no drive: the first share";
+}
+
+// What the shares resolved a name to is what is decided on; a name no record can be known to
+// rule is refused before any record is asked.
+TEST_F(access, what_a_name_really_names_is_decided_on) {
+    platform::real_name plain;
+    plain.asked = plain.dos_path = "C:\\PUB\\A.TXT";
+    plain.exists = true;
+    plain.names = 1;
+    platform::real_name link = plain;
+    link.dos_path = "C:\\PAY\\SALARY.DAT";
+    link.through_link = true;
+    platform::real_name out = link, missing = plain, hard = plain, nameless = link, folder = plain;
+    out.error = -platform::dos_error::access_denied;
+    missing.error = -platform::dos_error::path_not_found;
+    hard.names = 2;
+    nameless.dos_path.clear();
+    folder.dos_path = "C:\\PAY\\OPEN";
+    folder.directory = true;
+    folder.names = 0;
+    const struct {
+        const platform::real_name& name;
+        access_mode mode;
+        std::uint16_t error;
+        const char* spec;  // nullptr: no record was asked
+    } cases[] = {
+        {plain, W, 0, "C:\\"},
+        {link, R, 0, "C:\\PAY\\"},
+        {link, W, err_write_security, "C:\\PAY\\"},
+        {folder, W, 0, "C:\\PAY\\OPEN\\"},
+        {out, R, err_file_not_found, nullptr},
+        {missing, R, err_path_not_found, nullptr},
+        {hard, R, err_file_not_found, nullptr},
+        {nameless, R, err_file_not_found, nullptr},
+    };
+    user_rights rights;
+    rights.security = 30;
+    rights.groups = groups_of({1});
+    for (const auto& c : cases) {
+        access_decision d = decide_access(rules_, c.name, "CLERK", rights, c.mode);
+        EXPECT_EQ(d.error, c.error) << c.name.asked << " as " << c.name.dos_path;
+        EXPECT_EQ(d.ruled, c.spec != nullptr) << c.name.asked;
+        if (c.spec) {
+            EXPECT_EQ(d.record.spec, c.spec) << c.name.asked;
+        }
+    }
+    EXPECT_EQ(why_unruled(hard), "the file has 2 names: one name's record cannot rule the others");
+    EXPECT_EQ(why_unruled(out), "a link on the way leads out of the share");
 }
 
 TEST_F(access, the_record_carries_what_the_explanation_shows) {
-    governing_record boss = governing_record_of(rules_, "C:\\PAY\\BOSS.DAT", 'C');
+    governing_record boss = governing_record_of(rules_, "C:\\PAY\\BOSS.DAT");
     EXPECT_EQ(boss.kind, source::file);
     EXPECT_EQ(boss.owner, "BOSS");
     EXPECT_EQ(boss.attribute, 0);
     EXPECT_EQ(boss.groups, groups_of({2}));
     EXPECT_EQ(boss.offset, 34 + 2 * 80);
-    governing_record fallback = governing_record_of(rules_, "E:\\X", 'C');
+    governing_record fallback = governing_record_of(rules_, "E:\\X");
     EXPECT_EQ(fallback.kind, source::default_record);
     EXPECT_EQ(fallback.read_security, 5);
     EXPECT_EQ(fallback.write_security, 10);
@@ -123,8 +181,8 @@ TEST_F(access, of_two_records_for_one_spec_the_first_in_the_file_applies_sorted_
         if (sorted) sort();
         loaded_rules loaded = load();
         ASSERT_TRUE(loaded.ok()) << loaded.message;
-        EXPECT_EQ(governing_record_of(loaded.rules, "C:\\DUP.DAT", 'C').owner, "FIRST") << sorted;
-        EXPECT_EQ(governing_record_of(loaded.rules, "C:\\DUPS\\A", 'C').read_security, 7) << sorted;
+        EXPECT_EQ(governing_record_of(loaded.rules, "C:\\DUP.DAT").owner, "FIRST") << sorted;
+        EXPECT_EQ(governing_record_of(loaded.rules, "C:\\DUPS\\A").read_security, 7) << sorted;
     }
 }
 

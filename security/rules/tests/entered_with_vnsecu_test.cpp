@@ -33,13 +33,13 @@ TEST_F(entered_with_vnsecu, the_records_typed_are_the_rules_applied) {
     press({k::f5, k::f5, k::f4});  // the changed file is sorted as VNSECU ends
     ASSERT_EQ(run(), 2);
 
-    loaded_rules loaded = load_rule_set((tree_.drive('C') / "SEC.DAT").string());
+    loaded_rules loaded = load_rule_set((tree_.drive('C') / "SEC.DAT").string(), 'C');
     ASSERT_TRUE(loaded.ok()) << loaded.message;
     EXPECT_EQ(loaded.rules.header.dir_section, 34u) << "sorted";
     EXPECT_TRUE(decide_login(loaded.rules, "CLERK", "PAY DAY", "WS1").allowed());
     EXPECT_EQ(decide_login(loaded.rules, "CLERK", "PAYDAY", "WS1").error, err_invalid_password);
     EXPECT_EQ(decide_login(loaded.rules, "CLERK", "pay day", "WS2").error, err_login_security);
-    EXPECT_EQ(explain_rights(loaded.rules, "CLERK", "C:\\PAYROLL\\JUNE.DAT", 'C'),
+    EXPECT_EQ(explain_rights(loaded.rules, "CLERK", "C:\\PAYROLL\\JUNE.DAT"),
               "read: yes\n"
               "write: no (1EH WRITE SEC NOT PASSED)\n"
               "record: directory C:\\PAYROLL\\\n"

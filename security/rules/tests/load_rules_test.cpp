@@ -132,13 +132,16 @@ TEST_F(load_rules, files_that_cannot_be_applied_are_refused_by_name) {
 }
 
 TEST_F(load_rules, a_missing_file_a_directory_and_a_file_open_for_writing_are_refused) {
-    EXPECT_EQ(load_rule_set(tree_.path("nowhere/SECU.DAT").string()).failure, load_failure::missing);
-    loaded_rules missing = load_rule_set((tree_.drive('C') / "OTHER.DAT").string());
+    EXPECT_EQ(load_rule_set(tree_.path("nowhere/SECU.DAT").string(), 'C').failure,
+              load_failure::missing);
+    loaded_rules missing = load_rule_set((tree_.drive('C') / "OTHER.DAT").string(), 'C');
     EXPECT_EQ(missing.failure, load_failure::missing);
     EXPECT_NE(missing.message.find("OTHER.DAT\": not found"), std::string::npos) << missing.message;
     std::filesystem::create_directory(tree_.drive('C') / "SUB");
-    EXPECT_EQ(load_rule_set((tree_.drive('C') / "SUB").string()).failure, load_failure::unreadable);
-    EXPECT_EQ(load_rule_set((tree_.drive('C') / "SECU.DAT.").string()).failure, load_failure::unreadable);
+    EXPECT_EQ(load_rule_set((tree_.drive('C') / "SUB").string(), 'C').failure,
+              load_failure::unreadable);
+    EXPECT_EQ(load_rule_set((tree_.drive('C') / "SECU.DAT.").string(), 'C').failure,
+              load_failure::unreadable);
 
     // VNSECU holds the file open for reading and writing while it works on it.
     int held = files_.dos_open(dos_path, 2);
@@ -154,7 +157,7 @@ TEST_F(load_rules, a_relative_path_is_read_from_the_working_folder) {
     add(user_entry("BOB", "PW", 1, 0));
     std::filesystem::path kept = std::filesystem::current_path();
     std::filesystem::current_path(tree_.drive('C'));
-    loaded_rules loaded = load_rule_set("secu.dat");
+    loaded_rules loaded = load_rule_set("secu.dat", 'C');
     std::filesystem::current_path(kept);
     ASSERT_TRUE(loaded.ok()) << loaded.message;
     EXPECT_EQ(loaded.rules.passwords.size(), 1u);

@@ -77,7 +77,7 @@ protected:
     }
 
     std::string host_path() { return (tree_.drive('C') / "SECU.DAT").string(); }
-    loaded_rules load() { return load_rule_set(host_path()); }
+    loaded_rules load() { return load_rule_set(host_path(), 'C'); }
 
     // The offset the record was appended at.
     template <typename Record>

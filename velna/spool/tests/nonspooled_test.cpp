@@ -61,5 +61,65 @@ TEST_F(nonspooled_test, PathsOutsideTheSharesAreRefusedAndNeverQueued) {
     EXPECT_EQ(printed(), "");
 }
 
+// A link inside the share is queued as the file it names, and the superstation is asked about
+// that file; a link out of the share is refused before anyone is asked.
+TEST_F(nonspooled_test, ALinkIsQueuedAsTheFileItNamesInsideTheShare) {
+    tree.write_file("drive_S/PAY/MAY.TXT", "may");
+    tree.write_file("outside.txt", "secret");
+    auto s = tree.drive('S');
+    std::filesystem::create_directory(s / "PUB");
+    std::filesystem::create_symlink("../PAY/MAY.TXT", s / "PUB" / "LINK.TXT");
+    std::filesystem::create_symlink("../PAY", s / "PUB" / "SUB");
+    std::filesystem::create_symlink("../../outside.txt", s / "PUB" / "OUT.TXT");
+    std::vector<std::string> asked;
+    cfg.plain_file_access = [&](const origin&, const platform::real_name& name) {
+        asked.push_back(name.dos_path);
+        return std::uint16_t{0};
+    };
+    gate_printer(1, "lpt1.out");
+    start();
+    EXPECT_EQ(queue_path("S:\\PUB\\LINK.TXT"), 0);
+    EXPECT_EQ(queue_path("s:\\pub\\sub\\may.txt"), 0);
+    EXPECT_EQ(code_of(queue_path("S:\\PUB\\OUT.TXT")), 0x27);
+    EXPECT_EQ(asked, (std::vector<std::string>{"S:\\PAY\\MAY.TXT", "S:\\PAY\\MAY.TXT"}));
+    ASSERT_TRUE(eventually([&] { return eng->queue(1).size() == 2; }));
+    for (const auto& j : eng->queue(1)) EXPECT_EQ(j.name, "S:\\PAY\\MAY.TXT");
+    open_gate();
+    EXPECT_TRUE(
+        printed_is("may\x0C"
+                   "may\x0C"));
+}
+
+// What was decided on is what is printed: a link put in the queued file's place before it
+// prints is not followed, and a swap during the decision opens nothing.
+TEST_F(nonspooled_test, AFileSwappedForALinkAfterItsDecisionIsNeverPrinted) {
+    tree.write_file("drive_S/FIRST.TXT", "first");
+    tree.write_file("drive_S/A.TXT", "public");
+    tree.write_file("drive_S/PAY.TXT", "payroll");
+    auto s = tree.drive('S');
+    gate_printer(1, "lpt1.out");
+    bool swap_now = false;
+    cfg.plain_file_access = [&](const origin&, const platform::real_name&) {
+        if (swap_now) {
+            std::filesystem::rename(s / "B.TXT", s / "B.OLD");
+            std::filesystem::create_symlink("PAY.TXT", s / "B.TXT");
+        }
+        return std::uint16_t{0};
+    };
+    start();
+    ASSERT_EQ(queue_path("S:\\FIRST.TXT"), 0);
+    ASSERT_TRUE(eventually([&] { return eng->queue(1)[0].state == "printing"; }));
+    ASSERT_EQ(queue_path("S:\\A.TXT"), 0);
+    std::filesystem::rename(s / "A.TXT", s / "A.OLD");
+    std::filesystem::create_symlink("PAY.TXT", s / "A.TXT");
+    tree.write_file("drive_S/B.TXT", "public");
+    swap_now = true;
+    EXPECT_EQ(code_of(queue_path("S:\\B.TXT")), 0x27)
+        << "opened through what was decided on, or not at all";
+    open_gate();
+    ASSERT_TRUE(eventually([&] { return eng->queue(1).empty(); }));
+    EXPECT_EQ(printed(), "first\x0C");
+}
+
 }  // namespace
 }  // namespace velna::spool::testing
