@@ -125,6 +125,11 @@ void security_rules::watch(std::chrono::milliseconds interval) {
     });
 }
 
+security_rules::in_force security_rules::state() const {
+    std::lock_guard g(mu_);
+    return {rules_, read_at_, waiting_};
+}
+
 std::string security_rules::summary() const {
     std::lock_guard g(mu_);
     if (!rules_) return path_ + ": not read yet (" + (waiting_ ? "in use" : "unreadable") + "), no login passes";

@@ -49,6 +49,13 @@ public:
     // "PATH, read yyyy-mm-dd hh:mm:ss: 2 password, 1 directory, 1 file records, logoff after 5
     // minutes", or why there are no rules yet.
     std::string summary() const;
+    // The same in parts, for `velna status --json`.
+    struct in_force {
+        std::shared_ptr<const security::rule_set> rules;  // nullptr while none could be read
+        std::string read_at;  // by the node's clock; "" before the first read
+        bool waiting = false;  // changed, and held open by VNSECU: read again once it is closed
+    };
+    in_force state() const;
 
 private:
     struct file_mark {
