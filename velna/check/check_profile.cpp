@@ -147,10 +147,13 @@ check_lines check_profile(const node_state& node) {
                               "put it back before velnad restarts"));
     profile next;
     std::string error;
-    if (!load_profile(path, next, error))
+    if (!load_profile(path, next, error)) {
+        // "line 6" of "line 6: node.spol_dir: unknown key" or "line 6, column 3: ..."
+        std::string at = error.starts_with("line ") ? error.substr(0, error.find_first_of(":,")) : "the fault";
         return line(fail_line(what, error + ": a restart is refused" + runs,
-                              "correct it in " + path + " before velnad restarts (velnad --profile " +
-                                  path + " says the same)"));
+                              "correct " + at + " of " + path + " before velnad restarts (velnad --profile " + path +
+                                  " says the same)"));
+    }
     if (start_fault f; !start_files_readable(next, f)) {
         int at = profile_key_line(path, f.key);
         std::string where = (at > 0 ? "line " + std::to_string(at) + ": " : "") + f.key;

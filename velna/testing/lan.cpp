@@ -190,7 +190,7 @@ void lan::write_profile(const std::string& id, const node_options& o) {
       << "superstation = " << (o.superstation ? "true" : "false") << "\n"
       << "socket = \"" << id << ".sock\"\n"
       << "listen = \"" << address(id) << "\"\n"
-      << "clock = \"" << id << ".clock\"\n";
+      << "clock = \"" << (o.clock.empty() ? id + ".clock" : o.clock) << "\"\n";
     trust_[id] = o.trust;
     if (!o.key_file.empty()) t << "key_file = \"" << o.key_file << "\"\n";
     if (o.trust == proof::identities) {

@@ -55,6 +55,7 @@ struct node_options {
     bool superstation = false;
     std::string user = "OPERATOR";
     std::string node_extra;  // more lines for [node]
+    std::string clock;       // node.clock; empty: ID.clock beside the profile
     std::string tables;      // more tables ([shares], [mounts], ...)
     // Other nodes of this LAN, by ID. An entry is pinned when both nodes prove identities (a
     // peer whose profile is not written yet counts as one that does).
