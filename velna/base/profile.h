@@ -52,7 +52,7 @@ struct profile {
     std::string clock;         // as VN_CLOCK
     std::string spool_dir;     // a superstation's spool files and spool state; empty: no spooling
     std::string security_file;  // a superstation's security file, made with VNSECU; empty: none
-    int security_check_ms = 1000;  // how often it is looked at for a change
+    int security_check_ms = 1000;  // how often it and the [logins] files are looked at for a change
     int peer_timeout_ms = 3000;
     std::map<char, std::string> shares;        // drive letter to host directory
     std::map<int, std::string> printers;       // 1..3 to "file:", "cups:" or "command:" target

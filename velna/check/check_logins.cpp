@@ -47,7 +47,7 @@ check_line login_line(const node_state& node, const std::string& id) {
     // The password as its file says now, on a connection of its own: its login is made now, by
     // the rules in force there now.
     node.passwords.read_again(false);
-    const std::string tried = " (read from " + node.passwords.source(id) + ")";
+    const std::string tried = " (" + node.passwords.source(id) + ")";
     peer_connection link;
     if (std::uint16_t word = link.open(node, id)) {
         std::string why = link.failure().empty() ? "no link" : link.failure();
