@@ -28,16 +28,19 @@ constexpr auto answer_wait = std::chrono::seconds(10);
 constexpr auto still_working_every = std::chrono::seconds(5);
 
 bool send_part(int fd, std::string_view piece) {
-    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size());
-    return platform::write_frame(fd, static_cast<std::uint8_t>(vw::msg_operator_part | vw::answer_bit), bytes,
-                                 platform::deadline_in(answer_wait));
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(piece.data()),
+                                        piece.size());
+    return platform::write_frame(fd,
+                                 static_cast<std::uint8_t>(vw::msg_operator_part | vw::answer_bit),
+                                 bytes, platform::deadline_in(answer_wait));
 }
 
 // The operator's answer, made on a thread of its own, so that a long one (a check of many
 // silent peers) can tell the program meanwhile that it is coming; then its text in parts of at
 // most a frame's share, the last in the answer itself. False when the program has gone.
 bool answer_operator(const node_state& node, int fd, const vw::operator_request& q) {
-    auto making = std::async(std::launch::async, [&node, &q] { return operator_from_here(node, q); });
+    auto making =
+        std::async(std::launch::async, [&node, &q] { return operator_from_here(node, q); });
     bool there = true;
     while (making.wait_for(still_working_every) != std::future_status::ready)
         if (there) there = send_part(fd, {});
@@ -47,8 +50,8 @@ bool answer_operator(const node_state& node, int fd, const vw::operator_request&
     for (; text.size() > vw::operator_part_max; text.remove_prefix(vw::operator_part_max))
         if (!send_part(fd, text.substr(0, vw::operator_part_max))) return false;
     a.text = std::string(text);
-    return platform::write_frame(fd, static_cast<std::uint8_t>(vw::msg_operator | vw::answer_bit), vw::encode(a),
-                                 platform::deadline_in(answer_wait));
+    return platform::write_frame(fd, static_cast<std::uint8_t>(vw::msg_operator | vw::answer_bit),
+                                 vw::encode(a), platform::deadline_in(answer_wait));
 }
 
 // The answer to one well-formed request; false drops the connection. A connection that a

@@ -141,7 +141,8 @@ bool read_node(const toml::table& t, reader& rd, profile& p) {
             // The file is made at the first setting of the date: its folder must be there.
             std::error_code ec;
             std::string folder = fs::path(p.clock).parent_path().string();
-            if (file && !fs::is_directory(folder, ec)) return rd.error = key + ": no folder " + folder, false;
+            if (file && !fs::is_directory(folder, ec))
+                return rd.error = key + ": no folder " + folder, false;
         } else if (k == "spool_dir") {
             if (!rd.string_at(v, key, s)) return false;
             if (s.empty()) return rd.error = key + ": empty path", false;

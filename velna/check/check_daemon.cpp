@@ -42,8 +42,9 @@ check_lines check_sockets(const node_state& node) {
     if (!p.socket.empty() || variable_set("VELNA_SOCKET")) {
         std::string chosen = p.socket.empty() ? "VELNA_SOCKET" : "the profile's node.socket";
         out.push_back(identified(
-            "socket", ok_line("socket " + joined(node.sockets),
-                              chosen + " places it: programs find it with VELNA_SOCKET set to it")));
+            "socket",
+            ok_line("socket " + joined(node.sockets),
+                    chosen + " places it: programs find it with VELNA_SOCKET set to it")));
         return out;
     }
     // Each account's programs follow the rule to a socket: this node's, or another node's
@@ -80,8 +81,9 @@ check_lines check_clock(const node_state& node) {
     std::string folder = std::filesystem::path(setting).parent_path().string();
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return line(fail_line(what, "its folder " + folder + " is gone: setting the date fails",
-                              "mkdir " + folder + ", or give node.clock a file in a folder that is there"));
+        return line(
+            fail_line(what, "its folder " + folder + " is gone: setting the date fails",
+                      "mkdir " + folder + ", or give node.clock a file in a folder that is there"));
     platform::dos_date d;
     platform::dos_time t;
     node.clock.now(d, t);

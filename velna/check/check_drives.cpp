@@ -13,13 +13,13 @@
 #include <cstring>
 
 #include "platform/dos/share_lock.h"
+#include "platform/error_text.h"
 #include "platform/link/velna_errors.h"
 #include "velna/base/operator_json.h"
 #include "velna/check/ask_each.h"
 #include "velna/check/check_probe.h"
 #include "velna/check/check_table.h"
 #include "velna/check/mount_kind.h"
-#include "platform/error_text.h"
 
 namespace velna {
 
@@ -85,22 +85,26 @@ class drive_check {
         const std::string folder_what = "drive " + drive() + " " + d_.path;
         struct stat st {};
         if (::stat(d_.path.c_str(), &st) != 0)
-            return {identified(id("folder"),
-                               fail_line(folder_what, std::string("no folder here: ") + platform::error_text(errno),
-                                         mount_fix()))};
-        if (!S_ISDIR(st.st_mode)) return {identified(id("folder"), fail_line(folder_what, "not a folder", mount_fix()))};
+            return {identified(id("folder"), fail_line(folder_what,
+                                                       std::string("no folder here: ") +
+                                                           platform::error_text(errno),
+                                                       mount_fix()))};
+        if (!S_ISDIR(st.st_mode))
+            return {identified(id("folder"), fail_line(folder_what, "not a folder", mount_fix()))};
         kind_ = mount_kind_of(d_.path);
         const std::string kind = network_mount(kind_);
         fd_guard dir{::open(d_.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
         if (dir.fd < 0)
-            return {identified(id("folder"),
-                               fail_line(folder_what, std::string("cannot open it: ") + platform::error_text(errno),
-                                         mount_fix()))};
+            return {identified(id("folder"), fail_line(folder_what,
+                                                       std::string("cannot open it: ") +
+                                                           platform::error_text(errno),
+                                                       mount_fix()))};
 
         probe_file probe(dir.fd);
         std::string name;
         check_lines out;
-        if (write_probe(probe, name, folder_what, kind, out) && seen_there(name, folder_what, kind, out))
+        if (write_probe(probe, name, folder_what, kind, out) &&
+            seen_there(name, folder_what, kind, out))
             out.push_back(identified(id("locks"), locks_reach(probe, name)));
         for (auto& line : out)
             if (line.id.empty()) line.id = id("folder");
@@ -109,7 +113,9 @@ class drive_check {
 
   private:
     std::string drive() const { return std::string(1, letter_) + ":"; }
-    std::string id(const char* aspect) const { return "drive." + std::string(1, letter_) + "." + aspect; }
+    std::string id(const char* aspect) const {
+        return "drive." + std::string(1, letter_) + "." + aspect;
+    }
     std::string there() const { return d_.node + "'s " + std::string(1, d_.share) + ":"; }
     std::string mount_fix() const {
         return "mount " + d_.node + "'s share " + std::string(1, d_.share) + " at " + d_.path +
@@ -179,7 +185,8 @@ class drive_check {
                     check_lines& out) {
         reply r = ask(vw::probe_step::look, name);
         if (r.word == err_file_not_found) {
-            std::string here = kind.empty() ? "in this local folder" : "in this " + kind_ + " mount";
+            std::string here =
+                kind.empty() ? "in this local folder" : "in this " + kind_ + " mount";
             out.push_back(fail_line(
                 what,
                 drive() + " is not " + there() + " a probe written " + here + " is not seen there",
@@ -199,10 +206,13 @@ class drive_check {
         const std::string what = "drive " + drive() + " locks";
         const lock_advice advice = locks_advice(kind_, d_.path, d_.node);
         if (int e = platform::set_share_lock(probe.fd(), F_WRLCK))
-            return fail_line(what, std::string("cannot lock the probe here: ") + platform::error_text(-e),
+            return fail_line(what,
+                             std::string("cannot lock the probe here: ") + platform::error_text(-e),
                              advice.fix);
         reply r = ask(vw::probe_step::lock, name);
-        if (r.word == 0) return fail_line(what, "locks do not reach " + d_.node + ": " + advice.cause, advice.fix);
+        if (r.word == 0)
+            return fail_line(what, "locks do not reach " + d_.node + ": " + advice.cause,
+                             advice.fix);
         if (r.word != err_sharing_violation) return not_asked(what, r);
         platform::set_share_lock(probe.fd(), F_UNLCK);
         r = ask(vw::probe_step::lock, name);

@@ -34,13 +34,14 @@ check_lines check_key_files(const node_state& node) {
     check_lines out;
     const profile& p = node.prof;
     if (!p.identity_file.empty()) {
-        out.push_back(identified("node.identity_file", secret_file("node.identity_file", p.identity_file, 1)));
+        out.push_back(identified("node.identity_file",
+                                 secret_file("node.identity_file", p.identity_file, 1)));
         if (node.identity && out.back().result == check_result::ok)
             out.back().detail += ", identity " + node.identity->text();
     }
     if (!p.key_file.empty())
-        out.push_back(identified("node.key_file",
-                                 secret_file("node.key_file", p.key_file, static_cast<off_t>(min_key_bytes))));
+        out.push_back(identified("node.key_file", secret_file("node.key_file", p.key_file,
+                                                              static_cast<off_t>(min_key_bytes))));
     return out;
 }
 

@@ -59,7 +59,9 @@ check_line login_line(const node_state& node, const std::string& id) {
     if (it == answers.end())
         return fail_line(what, id + " gave no answer to the login", "see velnad's log at " + id);
     if (it->second)
-        return fail_line(what, "refused: " + login_word_text(it->second) + ", with the password of logins." + id + tried,
+        return fail_line(what,
+                         "refused: " + login_word_text(it->second) +
+                             ", with the password of logins." + id + tried,
                          refusal_fix(node, id, it->second));
     return ok_line(what, "accepted with the password of logins." + id + tried);
 }

@@ -58,7 +58,8 @@ bool start_files_readable(const profile& p, start_fault& f) {
     }
     struct stat st {};
     if (p.superstation && !p.spool_dir.empty() && ::stat(p.spool_dir.c_str(), &st) == 0) {
-        if (!S_ISDIR(st.st_mode)) return f = {"node.spool_dir", p.spool_dir + " is not a folder"}, false;
+        if (!S_ISDIR(st.st_mode))
+            return f = {"node.spool_dir", p.spool_dir + " is not a folder"}, false;
         if (st.st_mode & (S_IWGRP | S_IWOTH))
             return f = {"node.spool_dir", p.spool_dir + " can be written by group or others (" +
                                               mode_text(st.st_mode) + ")"},
@@ -149,9 +150,11 @@ check_lines check_profile(const node_state& node) {
     std::string error;
     if (!load_profile(path, next, error)) {
         // "line 6" of "line 6: node.spol_dir: unknown key" or "line 6, column 3: ..."
-        std::string at = error.starts_with("line ") ? error.substr(0, error.find_first_of(":,")) : "the fault";
+        std::string at =
+            error.starts_with("line ") ? error.substr(0, error.find_first_of(":,")) : "the fault";
         return line(fail_line(what, error + ": a restart is refused" + runs,
-                              "correct " + at + " of " + path + " before velnad restarts (velnad --profile " + path +
+                              "correct " + at + " of " + path +
+                                  " before velnad restarts (velnad --profile " + path +
                                   " says the same)"));
     }
     if (start_fault f; !start_files_readable(next, f)) {
@@ -162,15 +165,16 @@ check_lines check_profile(const node_state& node) {
     }
     std::vector<std::string> changed = changes(node.prof, next);
     if (!changed.empty())
-        return line(warn_line(what, "changed since velnad read it: " + joined(changed) + runs,
-                              "restart velnad to apply it (systemctl restart velnad@" +
-                                  node.prof.node_id + ")"));
+        return line(warn_line(
+            what, "changed since velnad read it: " + joined(changed) + runs,
+            "restart velnad to apply it (systemctl restart velnad@" + node.prof.node_id + ")"));
     std::int64_t mtime_ns =
         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     bool rewritten = mtime_ns != node.profile_mtime_ns ||
                      static_cast<std::int64_t>(st.st_size) != node.profile_size;
-    return line(ok_line(what, summary(node.prof) +
-                                  (rewritten ? "; written since velnad read it, to the same settings" : "")));
+    return line(ok_line(
+        what, summary(node.prof) +
+                  (rewritten ? "; written since velnad read it, to the same settings" : "")));
 }
 
 }  // namespace velna

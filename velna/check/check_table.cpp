@@ -127,7 +127,8 @@ std::string check_json(const check_lines& lines) {
                        {"status", result_word(l.result)},
                        {"check", l.what},
                        {"detail", l.detail},
-                       {"fix", l.fix.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(l.fix)}});
+                       {"fix", l.fix.empty() ? nlohmann::ordered_json(nullptr)
+                                             : nlohmann::ordered_json(l.fix)}});
     return out.dump();
 }
 

@@ -29,8 +29,10 @@ std::string unescaped(const std::string& field) {
     auto octal = [&](std::size_t i) { return field[i] >= '0' && field[i] <= '7'; };
     std::string out;
     for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
-            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+        if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1) && octal(i + 2) &&
+            octal(i + 3)) {
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                     (field[i + 3] - '0'));
             i += 3;
             continue;
         }
@@ -85,24 +87,31 @@ std::string mount_kind_of(const std::string& folder) {
     return type.starts_with("fuse.") ? type : kind;
 }
 
-lock_advice locks_advice(const std::string& kind, const std::string& path, const std::string& node) {
+lock_advice locks_advice(const std::string& kind, const std::string& path,
+                         const std::string& node) {
     const std::string other = "mount " + node + "'s share at " + path + " over NFS or SMB instead";
     if (kind == "nfs")
         return {"this nfs mount keeps them here (nolock or local_lock)",
-                "remount " + path + " without nolock or local_lock (NFS 4.1 or 4.2, hard; NFSv3 needs lockd)"};
+                "remount " + path +
+                    " without nolock or local_lock (NFS 4.1 or 4.2, hard; NFSv3 needs lockd)"};
     if (kind == "cifs" || kind == "smb3" || kind == "smb")
-        return {"this " + kind + " mount keeps them here (nobrl)",
-                "remount " + path + " without nobrl (vers=3.1.1, cache=strict); should it still fail, set oplocks = no "
-                                    "and smb2 leases = no on the Samba share"};
+        return {
+            "this " + kind + " mount keeps them here (nobrl)",
+            "remount " + path +
+                " without nobrl (vers=3.1.1, cache=strict); should it still fail, set oplocks = no "
+                "and smb2 leases = no on the Samba share"};
     if (kind == "fuse.bindfs")
-        return {"bindfs keeps them here", "remount " + path + " with bindfs --enable-lock-forwarding"};
+        return {"bindfs keeps them here",
+                "remount " + path + " with bindfs --enable-lock-forwarding"};
     if (kind == "fuse.sshfs") return {"sshfs cannot forward locks", other};
     if (kind.starts_with("fuse"))
         return {"this " + kind + " file system keeps them here",
-                "mount it with lock forwarding (bindfs --enable-lock-forwarding; sshfs cannot forward locks), or " +
+                "mount it with lock forwarding (bindfs --enable-lock-forwarding; sshfs cannot "
+                "forward locks), or " +
                     other};
     if (kind.empty()) return {"this folder is on this host's own disk", other};
-    return {"this " + kind + " mount keeps them here", "mount it so that its locks reach " + node + ", or " + other};
+    return {"this " + kind + " mount keeps them here",
+            "mount it so that its locks reach " + node + ", or " + other};
 }
 
 }  // namespace velna

@@ -2,9 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "velna/base/operator_json.h"
 #include "velna/check/ask_each.h"
@@ -113,7 +112,10 @@ json logged_in_json(const node_state& node) {
     auto rules = node.security->current();
     const std::uint8_t logoff = rules ? rules->header.defaults.logoff_timeout : 0;
     for (const auto& e : node.logins.current(logoff))
-        out.push_back({{"user", e.user}, {"node", e.node}, {"since", iso_time(e.since)}, {"last", iso_time(e.last)}});
+        out.push_back({{"user", e.user},
+                       {"node", e.node},
+                       {"since", iso_time(e.since)},
+                       {"last", iso_time(e.last)}});
     return out;
 }
 
@@ -123,7 +125,11 @@ json logins_json(const node_state& node) {
     json out = json::array();
     for (const auto& [id, word] : node.login_results.all()) {
         if (!word && !node.prof.logins.count(id)) continue;
-        json l = {{"node", id}, {"user", node.prof.user}, {"accepted", word == 0}, {"code", nullptr}, {"error", nullptr}};
+        json l = {{"node", id},
+                  {"user", node.prof.user},
+                  {"accepted", word == 0},
+                  {"code", nullptr},
+                  {"error", nullptr}};
         if (word) {
             std::string text = login_word_text(word);
             l["code"] = error_code(word);

@@ -1,9 +1,5 @@
 #include "velna/peer/login_password.h"
 
-#include "platform/error_text.h"
-#include "velna/base/clock_stamp.h"
-#include "velna/base/log.h"
-
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -12,6 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/error_text.h"
+#include "velna/base/clock_stamp.h"
+#include "velna/base/log.h"
 
 namespace velna {
 
@@ -92,8 +92,9 @@ login_passwords::file_mark login_passwords::mark_of(const std::string& path) {
     return m;
 }
 
-bool login_passwords::load(const std::map<std::string, std::string>& logins, const std::string& node_id,
-                           const platform::dos_clock& clock, std::string& error) {
+bool login_passwords::load(const std::map<std::string, std::string>& logins,
+                           const std::string& node_id, const platform::dos_clock& clock,
+                           std::string& error) {
     node_id_ = node_id;
     clock_ = &clock;
     std::map<std::string, entry> read;

@@ -33,7 +33,7 @@ bool load_login_password(const std::string& path, const std::string& key, login_
 // that cannot be read again keeps the password read before, and the log says why. Every
 // connection thread that logs in reads them; they keep their own lock.
 class login_passwords {
-public:
+  public:
     login_passwords() = default;
     ~login_passwords();  // ends the watch
     login_passwords(const login_passwords&) = delete;
@@ -57,7 +57,7 @@ public:
     // password changed (the node drops the connections it keeps, logged in with the old one).
     void watch(std::chrono::milliseconds interval, std::function<void()> changed);
 
-private:
+  private:
     struct file_mark {
         dev_t dev = 0;
         ino_t ino = 0;

@@ -52,12 +52,12 @@ public:
     // The same in parts, for `velna status --json`.
     struct in_force {
         std::shared_ptr<const security::rule_set> rules;  // nullptr while none could be read
-        std::string read_at;  // by the node's clock; "" before the first read
+        std::string read_at;   // by the node's clock; "" before the first read
         bool waiting = false;  // changed, and held open by VNSECU: read again once it is closed
     };
     in_force state() const;
 
-private:
+  private:
     struct file_mark {
         dev_t dev = 0;
         ino_t ino = 0;

@@ -14,7 +14,8 @@ bool start_security(security_node& node, std::string& error) {
                                        " is not pinned: this user's password there goes to whoever holds the LAN key");
     // A connection kept from before a password changed is logged in with the old one: the next
     // request after a file is corrected goes on a new connection, which logs in with the new.
-    node.passwords.watch(std::chrono::milliseconds(p.security_check_ms), [&node] { node.pool.clear(); });
+    node.passwords.watch(std::chrono::milliseconds(p.security_check_ms),
+                         [&node] { node.pool.clear(); });
     if (p.security_file.empty()) return true;
     const char first_share = p.shares.empty() ? 'C' : p.shares.begin()->first;
     auto rules = security_rules::open(p.security_file, first_share, p.node_id, node.clock, error);
@@ -37,7 +38,8 @@ std::string reload_security(const security_node& node) {
         node.security->reload();
         read = "security file " + node.security->path();
     }
-    if (!node.prof.logins.empty()) read += (read.empty() ? "" : " and ") + std::string("the passwords of [logins]");
+    if (!node.prof.logins.empty())
+        read += (read.empty() ? "" : " and ") + std::string("the passwords of [logins]");
     if (read.empty()) return "SIGHUP: nothing to read again; the profile is read only at start";
     return "SIGHUP: " + read + " read again; the profile is read only at start";
 }

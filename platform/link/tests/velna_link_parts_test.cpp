@@ -33,7 +33,7 @@ bool send_part(int fd, const std::string& text) {
 // A node on a socket of its own that greets one program, answers its installation checks, and
 // answers its operator request as answer says.
 class fake_node {
-public:
+  public:
     explicit fake_node(std::function<void(int fd)> answer) {
         char dir[] = "/tmp/velna-link-XXXXXX";
         EXPECT_NE(::mkdtemp(dir), nullptr);
@@ -48,9 +48,15 @@ public:
         serving_ = std::thread([this, answer] {
             int fd = ::accept(listener_, nullptr, nullptr);
             platform::velna_frame f;
-            auto next = [&] { return platform::read_frame(fd, f, platform::deadline_in(wait)) == platform::frame_status::ok; };
-            if (next() && send(fd, vw::msg_hello | vw::answer_bit, vw::encode_hello(vw::version)) && next() &&
-                send(fd, vw::msg_install | vw::answer_bit, vw::encode(vw::install_answer{1, 4, 0x2A, {}})) && next())
+            auto next = [&] {
+                return platform::read_frame(fd, f, platform::deadline_in(wait)) ==
+                       platform::frame_status::ok;
+            };
+            if (next() && send(fd, vw::msg_hello | vw::answer_bit, vw::encode_hello(vw::version)) &&
+                next() &&
+                send(fd, vw::msg_install | vw::answer_bit,
+                     vw::encode(vw::install_answer{1, 4, 0x2A, {}})) &&
+                next())
                 answer(fd);
             ::close(fd);
         });
@@ -63,7 +69,7 @@ public:
     }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string dir_, path_;
     int listener_ = -1;
     std::thread serving_;
@@ -91,7 +97,8 @@ TEST(VelnaLinkParts, ALongAnswerIsGatheredWholeFromItsParts) {
 TEST(VelnaLinkParts, APartBeyondItsLimitIsRefused) {
     const std::string too_long(vw::operator_part_max + 1, 'x');
     fake_node node([&](int fd) {
-        if (send_part(fd, too_long)) send(fd, vw::msg_operator | vw::answer_bit, vw::encode(vw::operator_answer{}));
+        if (send_part(fd, too_long))
+            send(fd, vw::msg_operator | vw::answer_bit, vw::encode(vw::operator_answer{}));
     });
     EXPECT_EQ(ask(node).error, platform::link_failed_word);
 }

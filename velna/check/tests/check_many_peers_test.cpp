@@ -54,10 +54,13 @@ TEST(VelnaCheckManyPeers, TheWholeCheckWithItsFailureFirstAndStableIds) {
     // The failures first: the folder, and the restart it would refuse.
     const std::string failures = r.out.substr(0, r.out.find("\nwarn "));
     EXPECT_EQ(velna::test_util::count_of(failures, "\n"), 1u) << r.out.substr(0, 600);
-    EXPECT_TRUE(has_line(failures, {"FAIL spool_dir " + net.dir().path("spool") + ": mode 0777"})) << failures;
-    EXPECT_TRUE(has_line(failures, {"FAIL profile ", "node.spool_dir", "a restart is refused"})) << failures;
+    EXPECT_TRUE(has_line(failures, {"FAIL spool_dir " + net.dir().path("spool") + ": mode 0777"}))
+        << failures;
+    EXPECT_TRUE(has_line(failures, {"FAIL profile ", "node.spool_dir", "a restart is refused"}))
+        << failures;
     EXPECT_EQ(velna::test_util::count_of(r.out, "\nwarn peer P"), std::size_t{many});
-    EXPECT_TRUE(r.out.ends_with("; 250 peers: 0 failed, 250 warnings\n")) << r.out.substr(r.out.size() - 200);
+    EXPECT_TRUE(r.out.ends_with("; 250 peers: 0 failed, 250 warnings\n"))
+        << r.out.substr(r.out.size() - 200);
 
     std::vector<std::string> first_ids;
     for (int run = 0; run < 2; ++run) {
@@ -66,7 +69,8 @@ TEST(VelnaCheckManyPeers, TheWholeCheckWithItsFailureFirstAndStableIds) {
         json check = json::parse(r.out, nullptr, false);
         ASSERT_TRUE(check.is_object()) << r.out.size() << " bytes: " << r.out.substr(0, 200);
         EXPECT_EQ(check["exit"], 1);
-        EXPECT_TRUE(check["summary"].get<std::string>().ends_with("; 250 peers: 0 failed, 250 warnings"))
+        EXPECT_TRUE(
+            check["summary"].get<std::string>().ends_with("; 250 peers: 0 failed, 250 warnings"))
             << check["summary"];
         const json& lines = check["checks"];
         ASSERT_GT(lines.size(), std::size_t{many});
@@ -76,10 +80,13 @@ TEST(VelnaCheckManyPeers, TheWholeCheckWithItsFailureFirstAndStableIds) {
         EXPECT_EQ(lines[2]["status"], "warn");
         std::vector<std::string> ids;
         for (const auto& l : lines) ids.push_back(l["id"]);
-        EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size()) << "ids are unique";
+        EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size())
+            << "ids are unique";
         EXPECT_NE(std::find(ids.begin(), ids.end(), "peer.P250.link"), ids.end());
-        if (run == 0) first_ids = ids;
-        else EXPECT_EQ(ids, first_ids) << "the same ids in every run";
+        if (run == 0)
+            first_ids = ids;
+        else
+            EXPECT_EQ(ids, first_ids) << "the same ids in every run";
     }
 }
 

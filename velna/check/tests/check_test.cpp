@@ -75,7 +75,8 @@ TEST(VelnaCheck, AHealthyLanChecksClean) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     json check = json::parse(r.out);
     EXPECT_EQ(check["exit"], 0);
-    EXPECT_EQ(check["summary"], "8 checks: 0 failed, 0 warnings; 1 peer: 0 failed, 0 warnings") << r.out;
+    EXPECT_EQ(check["summary"], "8 checks: 0 failed, 0 warnings; 1 peer: 0 failed, 0 warnings")
+        << r.out;
     const json& lines = check["checks"];
     ASSERT_TRUE(lines.is_array());
     bool mount = false;
@@ -173,20 +174,23 @@ TEST(VelnaCheck, WarningsDoNotFail) {
         has_line(r.out, {"warn peer SERVER1 pin: not pinned: it proves only the shared LAN key",
                          "fix: pin its identity (velnad --show-identity at SERVER1)"}))
         << r.out;
-    EXPECT_TRUE(has_line(r.out, {"ok   profile ", "written since velnad read it, to the same settings"}))
+    EXPECT_TRUE(
+        has_line(r.out, {"ok   profile ", "written since velnad read it, to the same settings"}))
         << r.out;
     EXPECT_TRUE(has_line(r.out, {"ok   peer SERVER1", "proven by the shared LAN key"})) << r.out;
-    EXPECT_TRUE(r.out.ends_with("8 checks: 0 failed, 1 warning; 1 peer: 0 failed, 0 warnings\n")) << r.out;
+    EXPECT_TRUE(r.out.ends_with("8 checks: 0 failed, 1 warning; 1 peer: 0 failed, 0 warnings\n"))
+        << r.out;
 
     t.ws.node_extra = "peer_timeout_ms = 2000\n";
     t.ws.tables += "[drives]\nG = { node = \"SERVER1\", share = \"C\", path = \"g\" }\n";
     t.net.write_profile("WS1", t.ws);
     r = t.velna("WS1", {"check"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(has_line(r.out, {"warn profile ",
-                                 "changed since velnad read it: node.peer_timeout_ms, drives.G added; "
-                                 "the node runs it as it read it at its start",
-                                 "fix: restart velnad to apply it (systemctl restart velnad@WS1)"}))
+    EXPECT_TRUE(
+        has_line(r.out, {"warn profile ",
+                         "changed since velnad read it: node.peer_timeout_ms, drives.G added; "
+                         "the node runs it as it read it at its start",
+                         "fix: restart velnad to apply it (systemctl restart velnad@WS1)"}))
         << r.out;
 }
 

@@ -24,7 +24,8 @@ TEST(VelnaStatus, HundredsOfPeersAreListedWholeInTextAndJson) {
     for (int i = 1; i <= many; ++i) {
         char id[8];
         std::snprintf(id, sizeof id, "P%03d", i);
-        server.tables += std::string(id) + " = { address = \"" + address + "\", identity = \"" + net.identity("GHOST") + "\" }\n";
+        server.tables += std::string(id) + " = { address = \"" + address + "\", identity = \"" +
+                         net.identity("GHOST") + "\" }\n";
     }
     net.start("SERVER1", server);
     auto status = [&](std::vector<std::string> args) {
@@ -34,7 +35,8 @@ TEST(VelnaStatus, HundredsOfPeersAreListedWholeInTextAndJson) {
     auto text = status({});
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(count_of(text.out, "PEER     P"), std::size_t{many});
-    EXPECT_TRUE(text.out.find("PEER     P250 " + address + ", pinned, no answer: cannot connect") != std::string::npos)
+    EXPECT_TRUE(text.out.find("PEER     P250 " + address + ", pinned, no answer: cannot connect") !=
+                std::string::npos)
         << text.out.substr(text.out.size() - 300);
 
     auto r = status({"--json"});
@@ -65,7 +67,8 @@ TEST_F(status_json, TheSecurityFileAndTheLoginsAsTheTextShowsThem) {
     json server = status("SERVER1");
     const json& file = server["security"];
     EXPECT_EQ(file["file"], net.dir().path("secu/SECU.DAT")) << server.dump(2);
-    EXPECT_TRUE(file["read"].is_string() && file["read"].get<std::string>().size() == 19) << file.dump();
+    EXPECT_TRUE(file["read"].is_string() && file["read"].get<std::string>().size() == 19)
+        << file.dump();
     EXPECT_EQ(file["in_use"], false);
     EXPECT_EQ(file["records"], json::parse(R"({"file":3,"directory":3,"password":1})"));
     EXPECT_EQ(file["logoff_minutes"], 5);
@@ -77,16 +80,22 @@ TEST_F(status_json, TheSecurityFileAndTheLoginsAsTheTextShowsThem) {
     EXPECT_EQ(server["printers"][0]["port"], "LPT1");
     EXPECT_EQ(server["printers"][0]["state"], "idle");
     auto text = run("SERVER1", "velna", {"status"}).out;
-    EXPECT_TRUE(test_util::has_line(text, {"SECURITY " + net.dir().path("secu/SECU.DAT"), "read "})) << text;
+    EXPECT_TRUE(test_util::has_line(text, {"SECURITY " + net.dir().path("secu/SECU.DAT"), "read "}))
+        << text;
     EXPECT_TRUE(test_util::has_line(text, {"LOGIN    CLERK from WS1 since "})) << text;
 
     json ws1 = status("WS1");
     EXPECT_TRUE(ws1["security"].is_null());
-    EXPECT_EQ(ws1["logins"], json::parse(R"([{"node":"SERVER1","user":"CLERK","accepted":true,"code":null,"error":null}])"))
+    EXPECT_EQ(
+        ws1["logins"],
+        json::parse(
+            R"([{"node":"SERVER1","user":"CLERK","accepted":true,"code":null,"error":null}])"))
         << ws1.dump(2);
     json ws3 = status("WS3");
-    EXPECT_EQ(ws3["logins"],
-              json::parse(R"([{"node":"SERVER1","user":"CLERK","accepted":false,"code":"03h","error":"INVALID PASSWORD"}])"))
+    EXPECT_EQ(
+        ws3["logins"],
+        json::parse(
+            R"([{"node":"SERVER1","user":"CLERK","accepted":false,"code":"03h","error":"INVALID PASSWORD"}])"))
         << ws3.dump(2);
 }
 

@@ -21,7 +21,9 @@ struct password_files : ::testing::Test {
         ASSERT_EQ(::chmod(dir.path("s1.pw").c_str(), mode), 0);
         // A new time, as an edit gives, even within the clock's resolution.
         static long step = 0;
-        struct utimbuf t {1000 + ++step, 1000 + step};
+        struct utimbuf t {
+            1000 + ++step, 1000 + step
+        };
         ASSERT_EQ(::utime(dir.path("s1.pw").c_str(), &t), 0);
     }
     void SetUp() override {
@@ -35,7 +37,8 @@ struct password_files : ::testing::Test {
 TEST_F(password_files, ACorrectedFileIsReadAgainAndTheNodeIsTold) {
     EXPECT_EQ(passwords.at("S1").text, "wrong");
     EXPECT_EQ(passwords.at("S2").text, "") << "none for a superstation [logins] does not name";
-    EXPECT_TRUE(passwords.source("S1").starts_with(dir.path("s1.pw") + ", read ")) << passwords.source("S1");
+    EXPECT_TRUE(passwords.source("S1").starts_with(dir.path("s1.pw") + ", read "))
+        << passwords.source("S1");
     EXPECT_EQ(passwords.source("S1").find("wrong"), std::string::npos);
 
     passwords.read_again(false);
