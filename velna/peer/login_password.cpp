@@ -80,18 +80,6 @@ login_passwords::~login_passwords() {
     if (watcher_.joinable()) watcher_.join();
 }
 
-login_passwords::file_mark login_passwords::mark_of(const std::string& path) {
-    file_mark m;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return m;
-    m.dev = st.st_dev;
-    m.ino = st.st_ino;
-    m.size = st.st_size;
-    m.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    m.ctime_ns = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
-    return m;
-}
-
 bool login_passwords::load(const std::map<std::string, std::string>& logins,
                            const std::string& node_id, const platform::dos_clock& clock,
                            std::string& error) {

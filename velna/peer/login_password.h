@@ -1,8 +1,6 @@
 // This node's user's password at a superstation, from the file [logins] names: its first line
 // without the line end. Never logged, never shown; sent only inside a proven peer channel.
 #pragma once
-#include <sys/types.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -12,6 +10,7 @@
 #include <thread>
 
 #include "platform/dos/clock.h"
+#include "velna/base/file_mark.h"
 
 namespace velna {
 
@@ -58,21 +57,12 @@ class login_passwords {
     void watch(std::chrono::milliseconds interval, std::function<void()> changed);
 
   private:
-    struct file_mark {
-        dev_t dev = 0;
-        ino_t ino = 0;
-        off_t size = -1;
-        long long mtime_ns = 0;
-        long long ctime_ns = 0;
-        bool operator==(const file_mark&) const = default;
-    };
     struct entry {
         std::string path;
         login_password password;
         std::string read_at;  // by the node's clock
         file_mark mark;       // the file as it was when last tried
     };
-    static file_mark mark_of(const std::string& path);
 
     std::string node_id_;
     const platform::dos_clock* clock_ = nullptr;

@@ -1,5 +1,6 @@
 #include "velna/testing/lan.h"
 
+
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -180,6 +181,18 @@ void printing_pair(node_options& server, node_options& ws, const std::string& pr
     server.tables = "[printers]\nLPT1 = \"" + printer + "\"\n";
     ws.peers = {"SERVER1"};
     ws.tables = "[mounts]\nLPT1 = \"SERVER1\"\n";
+}
+
+std::string unreachable_peers(lan& net, int n) {
+    const std::string address = "127.0.0.1:" + std::to_string(free_port());
+    const std::string& pin = net.identity("GHOST");
+    std::string t = "[peers]\n";
+    for (int i = 1; i <= n; ++i) {
+        std::string id = std::to_string(i);
+        id = "P" + std::string(id.size() < 3 ? 3 - id.size() : 0, '0') + id;
+        t += id + " = { address = \"" + address + "\", identity = \"" + pin + "\" }\n";
+    }
+    return t;
 }
 
 void lan::write_profile(const std::string& id, const node_options& o) {

@@ -72,6 +72,12 @@ struct node_options {
 void printing_pair(node_options& server, node_options& ws, const std::string& printer = "file:lpt1.out",
                    const std::string& spool_dir = "spool");
 
+class lan;
+
+// A [peers] table of n nodes P001, P002, ..., each pinned, all on one port of 127.0.0.1 where
+// nothing listens, so that every link to them is refused at once: a large LAN that is cheap.
+std::string unreachable_peers(lan& net, int n);
+
 class lan {
 public:
     lan();

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -22,26 +21,12 @@ using velna::testing::run_program;
 
 constexpr int many = 250;
 
-// [peers] of many nodes, each pinned, each on a port of 127.0.0.1 where nothing listens, so that
-// every link is refused at once.
-std::string unreachable_peers(lan& net) {
-    const std::string address = "127.0.0.1:" + std::to_string(velna::testing::free_port());
-    const std::string& pin = net.identity("GHOST");
-    std::string t = "[peers]\n";
-    for (int i = 1; i <= many; ++i) {
-        char id[8];
-        std::snprintf(id, sizeof id, "P%03d", i);
-        t += std::string(id) + " = { address = \"" + address + "\", identity = \"" + pin + "\" }\n";
-    }
-    return t;
-}
-
 TEST(VelnaCheckManyPeers, TheWholeCheckWithItsFailureFirstAndStableIds) {
     lan net;
     node_options server;
     server.superstation = true;
     server.node_extra = "spool_dir = \"spool\"\n";
-    server.tables = unreachable_peers(net);
+    server.tables = velna::testing::unreachable_peers(net, many);
     net.start("SERVER1", server);
     ASSERT_EQ(::chmod(net.dir().path("spool").c_str(), 0777), 0);
     auto velna = [&](std::vector<std::string> args) {

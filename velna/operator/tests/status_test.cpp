@@ -2,7 +2,6 @@
 // shows: the security file, who is logged in, how this node's logins were answered, printers.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "velna/testing/node_test_util.h"
@@ -19,14 +18,7 @@ TEST(VelnaStatus, HundredsOfPeersAreListedWholeInTextAndJson) {
     lan net;
     node_options server;
     server.superstation = true;
-    const std::string address = "127.0.0.1:" + std::to_string(free_port());
-    server.tables = "[peers]\n";
-    for (int i = 1; i <= many; ++i) {
-        char id[8];
-        std::snprintf(id, sizeof id, "P%03d", i);
-        server.tables += std::string(id) + " = { address = \"" + address + "\", identity = \"" +
-                         net.identity("GHOST") + "\" }\n";
-    }
+    server.tables = unreachable_peers(net, many);
     net.start("SERVER1", server);
     auto status = [&](std::vector<std::string> args) {
         args.insert(args.begin(), {bin_path("velna"), "status"});
@@ -35,8 +27,7 @@ TEST(VelnaStatus, HundredsOfPeersAreListedWholeInTextAndJson) {
     auto text = status({});
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(count_of(text.out, "PEER     P"), std::size_t{many});
-    EXPECT_TRUE(text.out.find("PEER     P250 " + address + ", pinned, no answer: cannot connect") !=
-                std::string::npos)
+    EXPECT_TRUE(test_util::has_line(text.out, {"PEER     P250 127.0.0.1:", ", pinned, no answer: cannot connect"}))
         << text.out.substr(text.out.size() - 300);
 
     auto r = status({"--json"});
