@@ -62,7 +62,8 @@ security_rules::file_state security_rules::mark_now() const {
     return m;
 }
 
-security_rules::outcome security_rules::read_now(const file_state& mark, std::string& why, bool at_start) {
+security_rules::outcome security_rules::read_now(const file_state& mark, std::string& why,
+                                                 bool at_start) {
     std::lock_guard one(reading_);
     security::loaded_rules loaded = security::load_rule_set(mark.real.empty() ? path_ : mark.real);
     std::lock_guard g(mu_);

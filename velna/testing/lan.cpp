@@ -1,6 +1,5 @@
 #include "velna/testing/lan.h"
 
-
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -19,8 +18,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/link/velna_link.h"
 #include "platform/error_text.h"
+#include "platform/link/velna_link.h"
 
 extern char** environ;
 

@@ -27,7 +27,8 @@ TEST(VelnaStatus, HundredsOfPeersAreListedWholeInTextAndJson) {
     auto text = status({});
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(count_of(text.out, "PEER     P"), std::size_t{many});
-    EXPECT_TRUE(test_util::has_line(text.out, {"PEER     P250 127.0.0.1:", ", pinned, no answer: cannot connect"}))
+    EXPECT_TRUE(test_util::has_line(
+        text.out, {"PEER     P250 127.0.0.1:", ", pinned, no answer: cannot connect"}))
         << text.out.substr(text.out.size() - 300);
 
     auto r = status({"--json"});
