@@ -1,4 +1,8 @@
+#include <chrono>
+#include <future>
 #include <memory>
+#include <span>
+#include <string_view>
 
 #include "platform/link/velna_errors.h"
 #include "platform/link/velna_frame.h"
@@ -18,6 +22,37 @@ using namespace platform::velna_errors;
 namespace vw = platform::velna_wire;
 
 namespace {
+
+constexpr auto answer_wait = std::chrono::seconds(10);
+// While an operator answer is being made, an empty part this often keeps the program waiting.
+constexpr auto still_working_every = std::chrono::seconds(5);
+
+bool send_part(int fd, std::string_view piece) {
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(piece.data()),
+                                        piece.size());
+    return platform::write_frame(fd,
+                                 static_cast<std::uint8_t>(vw::msg_operator_part | vw::answer_bit),
+                                 bytes, platform::deadline_in(answer_wait));
+}
+
+// The operator's answer, made on a thread of its own, so that a long one (a check of many
+// silent peers) can tell the program meanwhile that it is coming; then its text in parts of at
+// most a frame's share, the last in the answer itself. False when the program has gone.
+bool answer_operator(const node_state& node, int fd, const vw::operator_request& q) {
+    auto making =
+        std::async(std::launch::async, [&node, &q] { return operator_from_here(node, q); });
+    bool there = true;
+    while (making.wait_for(still_working_every) != std::future_status::ready)
+        if (there) there = send_part(fd, {});
+    vw::operator_answer a = making.get();
+    if (!there) return false;
+    std::string_view text = a.text;
+    for (; text.size() > vw::operator_part_max; text.remove_prefix(vw::operator_part_max))
+        if (!send_part(fd, text.substr(0, vw::operator_part_max))) return false;
+    a.text = std::string(text);
+    return platform::write_frame(fd, static_cast<std::uint8_t>(vw::msg_operator | vw::answer_bit),
+                                 vw::encode(a), platform::deadline_in(answer_wait));
+}
 
 // The answer to one well-formed request; false drops the connection. A connection that a
 // printer port opened carries that port's bytes in capture.
@@ -46,8 +81,7 @@ bool answer(const node_state& node, int fd, const platform::velna_frame& f,
     case vw::msg_operator: {
         vw::operator_request q;
         if (!vw::decode(f.payload, q)) return why = "malformed operator request", false;
-        out = vw::encode(operator_from_here(node, q));
-        break;
+        return answer_operator(node, fd, q);
     }
     case vw::msg_install:
         if (!f.payload.empty()) return why = "malformed installation query", false;
@@ -70,7 +104,7 @@ bool answer(const node_state& node, int fd, const platform::velna_frame& f,
         break;
     }
     if (!platform::write_frame(fd, static_cast<std::uint8_t>(f.type | vw::answer_bit), out,
-                               platform::deadline_in(std::chrono::seconds(10))))
+                               platform::deadline_in(answer_wait)))
         return why = "", false;
     return true;
 }

@@ -296,16 +296,35 @@ velna_wire::operator_answer velna_link::ask_operator(const velna_wire::operator_
     velna_wire::operator_answer a;
     a.error = link_failed_word;
     if (!ensure_connected()) return a;
-    std::vector<std::uint8_t> answer;
-    bool timed_out = false;
-    if (!exchange(velna_wire::msg_operator, velna_wire::encode(request), answer, timed_out,
-                  velna_call_wait) ||
-        !velna_wire::decode(answer, a)) {
-        a = {};
-        a.error = timed_out ? link_timeout_word : link_failed_word;
+    if (!write_frame(fd_, velna_wire::msg_operator, velna_wire::encode(request),
+                     deadline_in(velna_call_wait))) {
         drop();
+        return a;
     }
-    return a;
+    // The parts of a long text, each within its own wait, then the answer that ends them.
+    std::string text;
+    for (;;) {
+        velna_frame f;
+        frame_status s = read_frame(fd_, f, deadline_in(velna_call_wait));
+        if (s == frame_status::ok &&
+            f.type == (velna_wire::msg_operator_part | velna_wire::answer_bit) &&
+            f.payload.size() <= velna_wire::operator_part_max &&
+            text.size() + f.payload.size() <= velna_wire::operator_text_max) {
+            text.append(f.payload.begin(), f.payload.end());
+            continue;
+        }
+        if (s == frame_status::ok &&
+            f.type == (velna_wire::msg_operator | velna_wire::answer_bit) &&
+            velna_wire::decode(f.payload, a) && a.text.size() <= velna_wire::operator_part_max &&
+            text.size() + a.text.size() <= velna_wire::operator_text_max) {
+            a.text = text + a.text;
+            return a;
+        }
+        a = {};
+        a.error = s == frame_status::timeout ? link_timeout_word : link_failed_word;
+        drop();
+        return a;
+    }
 }
 
 }  // namespace platform

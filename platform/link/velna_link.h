@@ -64,7 +64,8 @@ public:
     std::uint16_t print(std::span<const std::uint8_t> bytes);
     std::uint16_t end_print();
 
-    // The operator's tool: the answer, or link_failed_word with no text.
+    // The operator's tool: the answer, its text gathered from all its parts, or link_failed_word
+    // (link_timeout_word when the node went silent) with no text.
     velna_wire::operator_answer ask_operator(const velna_wire::operator_request& request);
 
     // The node's drives that are a superstation's share (velna_link_rules.cpp); empty without

@@ -11,7 +11,7 @@
 
 namespace platform::velna_wire {
 
-inline constexpr std::uint16_t version = 2;
+inline constexpr std::uint16_t version = 3;
 
 // Message types; an answer carries its request's type with bit 7 set.
 inline constexpr std::uint8_t msg_hello = 0x01;
@@ -31,6 +31,11 @@ inline constexpr std::uint8_t msg_operator = 0x08;
 inline constexpr std::uint8_t msg_drive_map = 0x09;  // empty; answer drive_map
 inline constexpr std::uint8_t msg_access = 0x0A;     // access_query; answer access_answer
 inline constexpr std::uint8_t msg_rights = 0x0B;     // rights_query; answer operator_answer
+// An operator answer whose text does not fit one frame comes in parts: frames of this type
+// (answer bit set), each a piece of the text, then the answer itself with the error word and the
+// text's last piece. An empty part says only that the answer is still being made, so that the
+// program's wait begins again (a check of many silent peers takes longer than one wait).
+inline constexpr std::uint8_t msg_operator_part = 0x0C;
 inline constexpr std::uint8_t answer_bit = 0x80;
 // In place of the greeting's answer: the node is there but serves no more programs just now.
 // Its payload is the installation answer.
@@ -51,6 +56,10 @@ inline constexpr std::size_t redirect_network_size = 128;
 
 // Bytes of one print data message: what fits a frame, and a peer's sealed frame after it.
 inline constexpr std::size_t print_chunk = 256 * 1024;
+// The text an operator answer's frame carries at most, and the whole text's limit (thousands of
+// peers' lines fit many times over).
+inline constexpr std::size_t operator_part_max = 32 * 1024;
+inline constexpr std::size_t operator_text_max = 64 * 1024 * 1024;
 
 // check: a program asks its node for the node's whole check; a node asks a superstation for
 // what only it can check of a mount on its port lpt. Both answer a JSON array.

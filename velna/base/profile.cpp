@@ -136,7 +136,13 @@ bool read_node(const toml::table& t, reader& rd, profile& p) {
             p.key_file = rd.path_of(s);
         } else if (k == "clock") {
             if (!rd.string_at(v, key, s)) return false;
-            p.clock = (s.empty() || s == "system") ? s : rd.path_of(s);
+            const bool file = !s.empty() && s != "system";
+            p.clock = file ? rd.path_of(s) : s;
+            // The file is made at the first setting of the date: its folder must be there.
+            std::error_code ec;
+            std::string folder = fs::path(p.clock).parent_path().string();
+            if (file && !fs::is_directory(folder, ec))
+                return rd.error = key + ": no folder " + folder, false;
         } else if (k == "spool_dir") {
             if (!rd.string_at(v, key, s)) return false;
             if (s.empty()) return rd.error = key + ": empty path", false;
@@ -338,7 +344,40 @@ bool check_whole(reader& rd, profile& p) {
     return true;
 }
 
+// The line key ("mounts.LPT1", "drives.F.node") is written on, or the nearest table's above it
+// that is there; 0 for none. Names are matched without regard to case, as the profile's are.
+int key_line(const toml::table& doc, std::string_view key) {
+    const toml::node* at = &doc;
+    int line = 0;
+    while (!key.empty() && at->is_table()) {
+        auto dot = key.find('.');
+        std::string part = upper(key.substr(0, dot));
+        const toml::node* next = nullptr;
+        for (auto&& [k, v] : *at->as_table())
+            if (upper(k.str()) == part) next = &v;
+        if (next == nullptr) break;
+        at = next;
+        if (at->source().begin.line > 0) line = static_cast<int>(at->source().begin.line);
+        key = dot == std::string_view::npos ? std::string_view() : key.substr(dot + 1);
+    }
+    return line;
+}
+
+// "line 4: node.spol_dir: unknown key" for a refusal that names its key first.
+std::string with_line(const toml::table& doc, const std::string& error) {
+    int line = key_line(doc, std::string_view(error).substr(0, error.find(':')));
+    return line > 0 ? "line " + std::to_string(line) + ": " + error : error;
+}
+
 }  // namespace
+
+int profile_key_line(const std::string& path, const std::string& key) {
+    try {
+        return key_line(toml::parse_file(path), key);
+    } catch (const toml::parse_error&) {
+        return 0;
+    }
+}
 
 bool load_profile(const std::string& path, profile& out, std::string& error) {
     toml::table doc;
@@ -391,7 +430,7 @@ bool load_profile(const std::string& path, profile& out, std::string& error) {
     }
     if (ok) ok = check_whole(rd, p);
     if (!ok) {
-        error = rd.error;
+        error = with_line(doc, rd.error);
         return false;
     }
     out = std::move(p);

@@ -15,6 +15,7 @@
 namespace velna {
 
 struct mount {
+    bool operator==(const mount&) const = default;
     std::string node;    // the superstation whose printer the port prints to
     int remote_lpt = 1;  // that superstation's port
 };
@@ -22,6 +23,7 @@ struct mount {
 // Another node of the LAN: where it listens and, when pinned, the identity it must prove.
 // An unpinned peer proves only the shared LAN key, so the ID it claims is taken on trust.
 struct peer_entry {
+    bool operator==(const peer_entry&) const = default;
     std::string address;  // as parse_address reads it
     std::optional<identity_digest> pin;
 };
@@ -29,12 +31,15 @@ struct peer_entry {
 // A drive of this node that is a superstation's share: the DOS layer asks that superstation
 // before it opens, creates, deletes or renames a file there.
 struct shared_drive {
+    bool operator==(const shared_drive&) const = default;
     std::string node;   // the superstation
     char share = 'C';   // its drive letter there
     std::string path;   // the host folder where the share is mounted here
 };
 
 struct profile {
+    // Two profiles that say the same (velna check tells a changed profile by it).
+    bool operator==(const profile&) const = default;
     std::string node_id;  // upper case, 1 to 15 characters
     std::string user;     // 1 to 8 characters
     bool superstation = false;
@@ -47,7 +52,7 @@ struct profile {
     std::string clock;         // as VN_CLOCK
     std::string spool_dir;     // a superstation's spool files and spool state; empty: no spooling
     std::string security_file;  // a superstation's security file, made with VNSECU; empty: none
-    int security_check_ms = 1000;  // how often it is looked at for a change
+    int security_check_ms = 1000;  // how often it and the [logins] files are looked at for a change
     int peer_timeout_ms = 3000;
     std::map<char, std::string> shares;        // drive letter to host directory
     std::map<int, std::string> printers;       // 1..3 to "file:", "cups:" or "command:" target
@@ -67,8 +72,12 @@ static_assert(std::chrono::milliseconds(peer_timeout_max_ms) < platform::velna_c
 // A peer pinned here: it and this node talk TLS between their identities.
 inline bool pinned(const peer_entry& e) { return e.pin.has_value(); }
 
-// Relative paths are taken from the profile's directory. On a refusal, error names the key.
+// Relative paths are taken from the profile's directory. On a refusal, error names the key,
+// after the line it is on: "line 4: node.spol_dir: unknown key".
 bool load_profile(const std::string& path, profile& out, std::string& error);
+// The line of the profile at path that key is on (or its table, when the key is not written);
+// 0 when neither is there.
+int profile_key_line(const std::string& path, const std::string& key);
 
 // The 16-bit mask of shared drives: bit 0 = A: ... bit 15 = P:; later drives do not fit.
 std::uint16_t share_mask(const profile& p);

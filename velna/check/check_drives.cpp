@@ -6,20 +6,20 @@
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <future>
 
 #include "platform/dos/share_lock.h"
+#include "platform/error_text.h"
 #include "platform/link/velna_errors.h"
 #include "velna/base/operator_json.h"
+#include "velna/check/ask_each.h"
 #include "velna/check/check_probe.h"
 #include "velna/check/check_table.h"
-#include "platform/error_text.h"
+#include "velna/check/mount_kind.h"
 
 namespace velna {
 
@@ -29,26 +29,11 @@ namespace {
 
 namespace vw = platform::velna_wire;
 
-// Network file systems by their statfs magic: where a folder is the same on many hosts.
-struct fs_kind {
-    std::uint32_t magic;
-    const char* name;
-};
-constexpr fs_kind network_kinds[] = {
-    {0x00006969, "nfs"},  {0xFF534D42, "cifs"},  {0xFE534D42, "smb3"}, {0x0000517B, "smb"},
-    {0x65735546, "fuse"}, {0x00C36400, "ceph"},  {0x01021997, "9p"},   {0x6B414653, "afs"},
-    {0x5346414F, "afs"},  {0x7461636F, "ocfs2"}, {0x01161970, "gfs2"}, {0x0BD00BD0, "lustre"},
-};
 constexpr int probe_names_tried = 8;
 
 // "a cifs mount", or "" for a folder of this host's own disks.
-std::string network_mount(const std::string& folder) {
-    struct statfs fs {};
-    if (::statfs(folder.c_str(), &fs) != 0) return {};
-    for (const auto& k : network_kinds)
-        if (static_cast<std::uint32_t>(fs.f_type) == k.magic)
-            return std::string("a ") + k.name + " mount";
-    return {};
+std::string network_mount(const std::string& kind) {
+    return kind.empty() ? std::string() : "a " + kind + " mount";
 }
 
 // The probe in the drive's root, closed and removed when it goes, whatever came of it.
@@ -100,26 +85,37 @@ class drive_check {
         const std::string folder_what = "drive " + drive() + " " + d_.path;
         struct stat st {};
         if (::stat(d_.path.c_str(), &st) != 0)
-            return {fail_line(folder_what, std::string("no folder here: ") + platform::error_text(errno),
-                              mount_fix())};
-        if (!S_ISDIR(st.st_mode)) return {fail_line(folder_what, "not a folder", mount_fix())};
-        const std::string kind = network_mount(d_.path);
+            return {identified(id("folder"), fail_line(folder_what,
+                                                       std::string("no folder here: ") +
+                                                           platform::error_text(errno),
+                                                       mount_fix()))};
+        if (!S_ISDIR(st.st_mode))
+            return {identified(id("folder"), fail_line(folder_what, "not a folder", mount_fix()))};
+        kind_ = mount_kind_of(d_.path);
+        const std::string kind = network_mount(kind_);
         fd_guard dir{::open(d_.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
         if (dir.fd < 0)
-            return {fail_line(folder_what, std::string("cannot open it: ") + platform::error_text(errno),
-                              mount_fix())};
+            return {identified(id("folder"), fail_line(folder_what,
+                                                       std::string("cannot open it: ") +
+                                                           platform::error_text(errno),
+                                                       mount_fix()))};
 
         probe_file probe(dir.fd);
         std::string name;
         check_lines out;
-        if (!write_probe(probe, name, folder_what, kind, out)) return out;
-        if (!seen_there(name, folder_what, kind, out)) return out;
-        out.push_back(locks_reach(probe, name));
+        if (write_probe(probe, name, folder_what, kind, out) &&
+            seen_there(name, folder_what, kind, out))
+            out.push_back(identified(id("locks"), locks_reach(probe, name)));
+        for (auto& line : out)
+            if (line.id.empty()) line.id = id("folder");
         return out;
     }
 
   private:
     std::string drive() const { return std::string(1, letter_) + ":"; }
+    std::string id(const char* aspect) const {
+        return "drive." + std::string(1, letter_) + "." + aspect;
+    }
     std::string there() const { return d_.node + "'s " + std::string(1, d_.share) + ":"; }
     std::string mount_fix() const {
         return "mount " + d_.node + "'s share " + std::string(1, d_.share) + " at " + d_.path +
@@ -189,7 +185,8 @@ class drive_check {
                     check_lines& out) {
         reply r = ask(vw::probe_step::look, name);
         if (r.word == err_file_not_found) {
-            std::string here = kind.empty() ? "in this local folder" : "in this " + kind.substr(2);
+            std::string here =
+                kind.empty() ? "in this local folder" : "in this " + kind_ + " mount";
             out.push_back(fail_line(
                 what,
                 drive() + " is not " + there() + " a probe written " + here + " is not seen there",
@@ -207,15 +204,15 @@ class drive_check {
 
     check_line locks_reach(const probe_file& probe, const std::string& name) {
         const std::string what = "drive " + drive() + " locks";
-        const std::string fix =
-            "remount " + d_.path + ": NFS without nolock or local_lock, SMB without nobrl";
+        const lock_advice advice = locks_advice(kind_, d_.path, d_.node);
         if (int e = platform::set_share_lock(probe.fd(), F_WRLCK))
-            return fail_line(what, std::string("cannot lock the probe here: ") + platform::error_text(-e),
-                             fix);
+            return fail_line(what,
+                             std::string("cannot lock the probe here: ") + platform::error_text(-e),
+                             advice.fix);
         reply r = ask(vw::probe_step::lock, name);
         if (r.word == 0)
-            return fail_line(
-                what, "locks do not reach " + d_.node + ": mount without nolock/local_lock", fix);
+            return fail_line(what, "locks do not reach " + d_.node + ": " + advice.cause,
+                             advice.fix);
         if (r.word != err_sharing_violation) return not_asked(what, r);
         platform::set_share_lock(probe.fd(), F_UNLCK);
         r = ask(vw::probe_step::lock, name);
@@ -229,22 +226,19 @@ class drive_check {
     const node_state& node_;
     const shared_drive& d_;
     const char letter_;
+    std::string kind_;  // mount_kind_of the folder
 };
 
 }  // namespace
 
 check_lines check_drives(const node_state& node) {
-    std::vector<std::future<check_lines>> asked;
-    for (const auto& entry : node.prof.drives) {
-        char letter = entry.first;
-        const shared_drive& d = entry.second;
-        asked.push_back(std::async(std::launch::async, [&node, letter, &d] {
-            return drive_check(node, letter, d).run();
-        }));
-    }
+    std::vector<char> letters;
+    for (const auto& entry : node.prof.drives) letters.push_back(entry.first);
     check_lines out;
-    for (auto& a : asked)
-        for (auto& line : a.get()) out.push_back(std::move(line));
+    for (auto& lines : ask_each(letters, [&node](char letter) {
+             return drive_check(node, letter, node.prof.drives.at(letter)).run();
+         }))
+        for (auto& line : lines) out.push_back(std::move(line));
     return out;
 }
 

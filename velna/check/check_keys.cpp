@@ -34,12 +34,14 @@ check_lines check_key_files(const node_state& node) {
     check_lines out;
     const profile& p = node.prof;
     if (!p.identity_file.empty()) {
-        out.push_back(secret_file("node.identity_file", p.identity_file, 1));
+        out.push_back(identified("node.identity_file",
+                                 secret_file("node.identity_file", p.identity_file, 1)));
         if (node.identity && out.back().result == check_result::ok)
             out.back().detail += ", identity " + node.identity->text();
     }
     if (!p.key_file.empty())
-        out.push_back(secret_file("node.key_file", p.key_file, static_cast<off_t>(min_key_bytes)));
+        out.push_back(identified("node.key_file", secret_file("node.key_file", p.key_file,
+                                                              static_cast<off_t>(min_key_bytes))));
     return out;
 }
 
@@ -47,10 +49,11 @@ check_lines check_pins(const node_state& node) {
     check_lines out;
     for (const auto& [id, entry] : node.prof.peers)
         if (!pinned(entry))
-            out.push_back(
+            out.push_back(identified(
+                "peer." + id + ".pin",
                 warn_line("peer " + id + " pin",
                           "not pinned: it proves only the shared LAN key, not that it is " + id,
-                          "pin its identity (velnad --show-identity at " + id + ")"));
+                          "pin its identity (velnad --show-identity at " + id + ")")));
     return out;
 }
 

@@ -1,5 +1,6 @@
-// [logins]: each password file by its mode alone (never read here), and whether its superstation
-// accepts this node's user on a connection made now. The password is never shown.
+// [logins]: each password file by its mode alone, and whether its superstation accepts this
+// node's user on a connection made now, with the password as its file says now (read again when
+// it changed): the line names the file and when it was read, never the password.
 #include <sys/stat.h>
 
 #include "platform/link/velna_errors.h"
@@ -20,7 +21,7 @@ check_line password_file_line(const std::string& id, const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return fail_line(what, "no longer a file the node can read",
-                         "put it back and restart velnad");
+                         "put it back: velnad reads it again when it changes");
     std::string mode = mode_text(st.st_mode);
     // Whoever reads it can log in as this node's user: velnad refuses such a file at start.
     if (st.st_mode & (S_IRGRP | S_IROTH))
@@ -43,7 +44,10 @@ std::string refusal_fix(const node_state& node, const std::string& id, std::uint
 
 check_line login_line(const node_state& node, const std::string& id) {
     std::string what = "login at " + id + " as " + node.prof.user;
-    // A connection of its own: its login is made now, by the rules in force there now.
+    // The password as its file says now, on a connection of its own: its login is made now, by
+    // the rules in force there now.
+    node.passwords.read_again(false);
+    const std::string tried = " (" + node.passwords.source(id) + ")";
     peer_connection link;
     if (std::uint16_t word = link.open(node, id)) {
         std::string why = link.failure().empty() ? "no link" : link.failure();
@@ -55,9 +59,11 @@ check_line login_line(const node_state& node, const std::string& id) {
     if (it == answers.end())
         return fail_line(what, id + " gave no answer to the login", "see velnad's log at " + id);
     if (it->second)
-        return fail_line(what, "refused: " + login_word_text(it->second),
+        return fail_line(what,
+                         "refused: " + login_word_text(it->second) +
+                             ", with the password of logins." + id + tried,
                          refusal_fix(node, id, it->second));
-    return ok_line(what, "accepted with the password of logins." + id);
+    return ok_line(what, "accepted with the password of logins." + id + tried);
 }
 
 }  // namespace
@@ -65,8 +71,8 @@ check_line login_line(const node_state& node, const std::string& id) {
 check_lines check_logins(const node_state& node) {
     check_lines out;
     for (const auto& [id, path] : node.prof.logins) {
-        out.push_back(password_file_line(id, path));
-        out.push_back(login_line(node, id));
+        out.push_back(identified("login." + id + ".file", password_file_line(id, path)));
+        out.push_back(identified("login." + id + ".accepted", login_line(node, id)));
     }
     return out;
 }

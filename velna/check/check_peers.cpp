@@ -1,5 +1,6 @@
 // Each peer on a link of its own made now (reachable, proven, its protocol, how fast it
-// answers, or the reason it refused), and each mount as its superstation sees it.
+// answers, or the reason it refused), a bounded few at once, and each mount as its superstation
+// sees it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -7,6 +8,7 @@
 
 #include "platform/link/velna_errors.h"
 #include "velna/base/operator_json.h"
+#include "velna/check/ask_each.h"
 #include "velna/check/check_table.h"
 #include "velna/peer/peer_client.h"
 #include "velna/peer/peer_login.h"
@@ -57,7 +59,7 @@ bool needed(const node_state& node, const std::string& id) {
                        [&](const auto& m) { return m.second.node == id; });
 }
 
-check_line peer_line(const node_state& node, const std::string& id) {
+check_line peer_link_line(const node_state& node, const std::string& id) {
     const peer_entry& e = node.prof.peers.at(id);
     std::string what = "peer " + id + " " + e.address;
     peer_connection link;
@@ -84,7 +86,12 @@ check_line peer_line(const node_state& node, const std::string& id) {
     return ok_line(what, proof + ", protocol " + std::to_string(peer_wire::version) + ", " + times);
 }
 
-// One mount: the superstation's own lines about it, each under the port that mounts it.
+check_line peer_line(const node_state& node, const std::string& id) {
+    return identified("peer." + id + ".link", peer_link_line(node, id));
+}
+
+// One mount: the superstation's own lines about it, each under the port that mounts it and
+// known by the port's id and theirs: "mount.LPT1.printer".
 check_lines mount_lines(const node_state& node, int lpt, const mount& m) {
     std::string what = "mount LPT" + std::to_string(lpt) + " -> ";
     vw::operator_request q;
@@ -99,8 +106,12 @@ check_lines mount_lines(const node_state& node, int lpt, const mount& m) {
         word = err_network, why = "its answer is not a check";
     if (!word) word = a.error;
     std::string there = m.node + " LPT" + std::to_string(m.remote_lpt);
-    if (word) return {unasked_line(node, what + there, m.node, word, why)};
-    for (auto& line : theirs) line.what = what + line.what;
+    const std::string id = "mount.LPT" + std::to_string(lpt);
+    if (word) return {identified(id, unasked_line(node, what + there, m.node, word, why))};
+    for (std::size_t i = 0; i < theirs.size(); ++i) {
+        theirs[i].what = what + theirs[i].what;
+        theirs[i].id = id + "." + (theirs[i].id.empty() ? std::to_string(i + 1) : theirs[i].id);
+    }
     return theirs;
 }
 
@@ -137,16 +148,9 @@ std::uint16_t ask_operator_at(const node_state& node, const std::string& id,
 }
 
 check_lines check_peers(const node_state& node) {
-    std::vector<std::future<check_line>> asked;
-    for (const auto& entry : node.prof.peers) {
-        const std::string& id =
-            entry.first;  // a plain name: clang 14 lambdas cannot capture bindings
-        asked.push_back(
-            std::async(std::launch::async, [&node, &id] { return peer_line(node, id); }));
-    }
-    check_lines out;
-    for (auto& a : asked) out.push_back(a.get());
-    return out;
+    std::vector<std::string> ids;
+    for (const auto& entry : node.prof.peers) ids.push_back(entry.first);
+    return ask_each(ids, [&node](const std::string& id) { return peer_line(node, id); });
 }
 
 check_lines check_mounts(const node_state& node) {

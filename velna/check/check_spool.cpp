@@ -68,13 +68,14 @@ check_lines check_printers(const node_state& node) {
     check_lines out;
     if (!node.prof.superstation) return out;
     for (const auto& entry : node.prof.printers)
-        out.push_back(printer_of(node, entry.first, "printer " + port(entry.first)));
+        out.push_back(identified("printer." + port(entry.first),
+                                 printer_of(node, entry.first, "printer " + port(entry.first))));
     return out;
 }
 
 check_lines check_mounted_printer(const node_state& node, const std::string&,
                                   const platform::velna_wire::operator_request& q) {
-    return {printer_of(node, q.lpt, node.prof.node_id + " " + port(q.lpt))};
+    return {identified("printer", printer_of(node, q.lpt, node.prof.node_id + " " + port(q.lpt)))};
 }
 
 check_lines check_spool_dir(const node_state& node) {

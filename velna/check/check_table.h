@@ -23,8 +23,9 @@ struct mount_check_entry {
 
 // check_daemon.cpp
 check_lines check_sockets(const node_state& node);
-check_lines check_profile(const node_state& node);
 check_lines check_clock(const node_state& node);
+// check_profile.cpp
+check_lines check_profile(const node_state& node);
 // check_keys.cpp
 check_lines check_key_files(const node_state& node);
 check_lines check_pins(const node_state& node);
@@ -58,6 +59,8 @@ check_line unasked_line(const node_state& node, const std::string& what, const s
 check_line ok_line(std::string what, std::string detail);
 check_line warn_line(std::string what, std::string detail, std::string fix);
 check_line fail_line(std::string what, std::string detail, std::string fix);
+// The line, known by id (check.h).
+check_line identified(std::string id, check_line line);
 // "mode 0600"
 std::string mode_text(unsigned mode);
 

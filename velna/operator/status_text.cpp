@@ -2,15 +2,16 @@
 
 #include <chrono>
 #include <cstdio>
-#include <future>
+#include <nlohmann/json.hpp>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "velna/base/operator_json.h"
+#include "velna/check/ask_each.h"
 #include "velna/peer/peer_client.h"
+#include "velna/peer/peer_login.h"
 #include "velna/print/print_routes.h"
 #include "velna/print/spool_service.h"
+#include "velna/security/security_rules.h"
 #include "velna/security/security_status.h"
 
 namespace velna {
@@ -43,16 +44,11 @@ peer_answer ask(const node_state& node, const std::string& id) {
     return a;
 }
 
-// Every peer at once, so the whole takes at most one peer timeout.
+// Every peer, a bounded few at once.
 std::vector<peer_answer> ask_all(const node_state& node) {
-    std::vector<std::future<peer_answer>> asked;
-    for (const auto& entry : node.prof.peers) {
-        const std::string& id = entry.first;  // a plain name: clang 14 lambdas cannot capture bindings
-        asked.push_back(std::async(std::launch::async, [&node, &id] { return ask(node, id); }));
-    }
-    std::vector<peer_answer> out;
-    for (auto& a : asked) out.push_back(a.get());
-    return out;
+    std::vector<std::string> ids;
+    for (const auto& entry : node.prof.peers) ids.push_back(entry.first);
+    return ask_each(ids, [&node](const std::string& id) { return ask(node, id); });
 }
 
 // "SERVER1 127.0.0.1:7101, pinned, answered in 0.8 ms", or the reason it did not answer.
@@ -89,6 +85,59 @@ json peer_json(const node_state& node, const peer_answer& a) {
         peer["error"] = a.why.empty() ? "its status failed" : a.why;
     }
     return peer;
+}
+
+// The security file as it is in force here, or null without one.
+json security_json(const node_state& node) {
+    if (!node.security) return nullptr;
+    security_rules::in_force now = node.security->state();
+    json s = {{"file", node.security->path()},
+              {"read", iso_time(now.read_at)},
+              {"in_use", now.waiting},
+              {"records", nullptr},
+              {"logoff_minutes", nullptr}};
+    if (now.rules) {
+        s["records"] = {{"file", now.rules->files.size()},
+                        {"directory", now.rules->directories.size()},
+                        {"password", now.rules->passwords.size()}};
+        s["logoff_minutes"] = now.rules->header.defaults.logoff_timeout;
+    }
+    return s;
+}
+
+// Who is logged in here.
+json logged_in_json(const node_state& node) {
+    json out = json::array();
+    if (!node.security) return out;
+    auto rules = node.security->current();
+    const std::uint8_t logoff = rules ? rules->header.defaults.logoff_timeout : 0;
+    for (const auto& e : node.logins.current(logoff))
+        out.push_back({{"user", e.user},
+                       {"node", e.node},
+                       {"since", iso_time(e.since)},
+                       {"last", iso_time(e.last)}});
+    return out;
+}
+
+// How each superstation answered this node's login: those it logs in at with a password, and
+// any that refused it, as the text's LOGIN lines.
+json logins_json(const node_state& node) {
+    json out = json::array();
+    for (const auto& [id, word] : node.login_results.all()) {
+        if (!word && !node.prof.logins.count(id)) continue;
+        json l = {{"node", id},
+                  {"user", node.prof.user},
+                  {"accepted", word == 0},
+                  {"code", nullptr},
+                  {"error", nullptr}};
+        if (word) {
+            std::string text = login_word_text(word);
+            l["code"] = error_code(word);
+            l["error"] = text.substr(0, text.rfind(" ("));
+        }
+        out.push_back(std::move(l));
+    }
+    return out;
 }
 
 }  // namespace
@@ -143,11 +192,14 @@ std::string status_json(const node_state& node) {
                                      {"since", failing ? iso_time(v.since) : json(nullptr)}});
         }
     for (const auto& a : ask_all(node)) s["peers"].push_back(peer_json(node, a));
+    // Every peer is listed, whatever their number: the answer travels in as many frames as it
+    // takes. The count stays for scripts that read it.
     s["peers_left_out"] = 0;
-    // A LAN of hundreds of peers would not fit one answer: the last of them are counted instead.
-    json one = json::array({std::move(s)});
-    fitted_dump(one, operator_text_cap - 2, {"peers", "peers_left_out", false, [](std::size_t) { return json::object(); }});
-    return one.at(0).dump();
+    // After the peers: asking them made this node's logins there.
+    s["security"] = security_json(node);
+    s["logged_in"] = logged_in_json(node);
+    s["logins"] = logins_json(node);
+    return s.dump();
 }
 
 std::string port_status_text(const node_state& node, int lpt) {

@@ -7,10 +7,10 @@
 
 namespace velna {
 
-// Asks every peer at once, so the whole text takes at most one peer timeout.
+// Asks the peers a bounded few at once (ask_each.h); whole, whatever the number of peers.
 std::string status_text(const node_state& node);
 
-// The same as one JSON object (velna(1)).
+// The same as one JSON object (velna(1)), with everything the text shows.
 std::string status_json(const node_state& node);
 
 // Where one port prints and, when at another node, whether that node answers just now.

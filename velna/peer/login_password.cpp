@@ -1,5 +1,4 @@
 #include "velna/peer/login_password.h"
-#include "platform/error_text.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -9,6 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/error_text.h"
+#include "velna/base/clock_stamp.h"
+#include "velna/base/log.h"
 
 namespace velna {
 
@@ -66,6 +69,93 @@ bool load_login_password(const std::string& path, const std::string& key, login_
     out.text = line;
     sodium_memzero(line.data(), line.size());
     return true;
+}
+
+login_passwords::~login_passwords() {
+    {
+        std::lock_guard g(watch_mu_);
+        stopping_ = true;
+    }
+    watch_cv_.notify_all();
+    if (watcher_.joinable()) watcher_.join();
+}
+
+bool login_passwords::load(const std::map<std::string, std::string>& logins,
+                           const std::string& node_id, const platform::dos_clock& clock,
+                           std::string& error) {
+    node_id_ = node_id;
+    clock_ = &clock;
+    std::map<std::string, entry> read;
+    for (const auto& [id, path] : logins) {
+        entry& e = read[id];
+        e.path = path;
+        e.mark = mark_of(path);
+        if (!load_login_password(path, "logins." + id, e.password, error)) return false;
+        e.read_at = clock_stamp(clock);
+    }
+    std::lock_guard g(mu_);
+    entries_ = std::move(read);
+    return true;
+}
+
+login_password login_passwords::at(const std::string& id) const {
+    std::lock_guard g(mu_);
+    auto it = entries_.find(id);
+    return it == entries_.end() ? login_password{} : it->second.password;
+}
+
+std::string login_passwords::source(const std::string& id) const {
+    std::lock_guard g(mu_);
+    auto it = entries_.find(id);
+    return it == entries_.end() ? std::string() : it->second.path + ", read " + it->second.read_at;
+}
+
+void login_passwords::read_again(bool all) const {
+    std::lock_guard one(reading_);
+    std::map<std::string, std::pair<std::string, file_mark>> due;  // id to its path and mark
+    {
+        std::lock_guard g(mu_);
+        for (const auto& [id, e] : entries_) {
+            file_mark now = mark_of(e.path);
+            if (all || !(now == e.mark)) due[id] = {e.path, now};
+        }
+    }
+    bool changed = false;
+    for (const auto& [id, file] : due) {
+        const auto& [path, mark] = file;
+        login_password fresh;
+        std::string error;
+        // The file is read outside the lock: logins meanwhile use the password read before.
+        bool read = load_login_password(path, "logins." + id, fresh, error);
+        std::lock_guard g(mu_);
+        entry& e = entries_.at(id);
+        e.mark = mark;  // a file that cannot be read is tried again once it changes again
+        if (!read) {
+            log_warning(node_id_, error + "; the password read before stays in use");
+            continue;
+        }
+        changed = changed || fresh.text != e.password.text;
+        e.password = fresh;
+        e.read_at = clock_stamp(*clock_);
+        log_line(node_id_, "logins." + id + ": password read again from " + path);
+    }
+    if (changed && changed_) changed_();
+}
+
+void login_passwords::watch(std::chrono::milliseconds interval, std::function<void()> changed) {
+    changed_ = std::move(changed);
+    {
+        std::lock_guard g(mu_);
+        if (entries_.empty()) return;
+    }
+    watcher_ = std::thread([this, interval] {
+        std::unique_lock lk(watch_mu_);
+        while (!watch_cv_.wait_for(lk, interval, [this] { return stopping_; })) {
+            lk.unlock();
+            read_again(false);
+            lk.lock();
+        }
+    });
 }
 
 }  // namespace velna

@@ -20,6 +20,9 @@ public:
     peer_connection(const peer_connection&) = delete;
     peer_connection& operator=(const peer_connection&) = delete;
 
+    // How often the pool had been cleared when it opened this connection (peer_pool::clear).
+    std::uint64_t opened_after_clears = 0;
+
     // 0 once the peer has proven its pinned identity or the shared key, or the error word: 01h
     // no answer in time (or nobody listening, or its name cannot be resolved), 07h it proved
     // another identity or key, or it refused this node's, 34h it speaks another protocol

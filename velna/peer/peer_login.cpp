@@ -18,8 +18,8 @@ using namespace platform::velna_errors;
 std::uint16_t log_in_at(const peer_node& node, const std::string& peer_id, peer_connection& c) {
     peer_wire::login l;
     l.user = peer_wire::user_of(node.prof.user);
-    if (auto it = node.passwords.find(peer_id); it != node.passwords.end())
-        l.password = it->second.text;
+    // The password as last read from its file (read again when the file changes).
+    l.password = node.passwords.at(peer_id).text;
     std::vector<std::uint8_t> payload = peer_wire::encode(l), answer;
     std::uint16_t e = c.exchange(peer_wire::msg_login, payload, answer);
     sodium_memzero(payload.data(), payload.size());

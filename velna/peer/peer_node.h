@@ -25,8 +25,6 @@ struct peer_node {
     lan_key key;                              // meaningful only when prof.key_file is set
     std::unique_ptr<node_identity> identity;  // when prof.identity_file is set
     platform::dos_clock clock;                // the node's own clock, as VN_CLOCK
-    // This node's user's password at each superstation of [logins], read at start.
-    std::map<std::string, login_password> passwords;
     // How the superstations answered this node's logins; it keeps its own lock.
     mutable login_answers login_results;
     // For what strangers can make us log; it keeps its own lock.
@@ -37,6 +35,10 @@ struct peer_node {
     std::map<std::string, std::unique_ptr<std::mutex>> handshakes;
     // Proven connections kept for the next request to each peer; it keeps its own lock.
     mutable peer_pool pool;
+    // This node's user's password at each superstation of [logins], read at start and again
+    // when a file changes; it keeps its own lock. After the pool: its watch, which drops the
+    // pool's connections when a password changes, ends first.
+    mutable login_passwords passwords;
     // Set once the node has begun to stop: a connection that ends now was not ended by its
     // program.
     mutable std::atomic<bool> stopping{false};

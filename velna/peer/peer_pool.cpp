@@ -11,8 +11,10 @@ peer_pool::~peer_pool() = default;
 std::unique_ptr<peer_connection> peer_pool::take(const peer_node& node, const std::string& peer_id,
                                                  std::uint16_t& error, std::string* why) {
     error = 0;
+    std::uint64_t clears = 0;
     {
         std::lock_guard g(mu_);
+        clears = clears_;
         auto& kept = idle_[peer_id];
         auto now = std::chrono::steady_clock::now();
         while (!kept.empty()) {
@@ -22,6 +24,7 @@ std::unique_ptr<peer_connection> peer_pool::take(const peer_node& node, const st
         }
     }
     auto c = std::make_unique<peer_connection>();
+    c->opened_after_clears = clears;
     error = c->open(node, peer_id);
     if (why) *why = c->failure();
     if (error) return nullptr;
@@ -31,6 +34,7 @@ std::unique_ptr<peer_connection> peer_pool::take(const peer_node& node, const st
 void peer_pool::give_back(const std::string& peer_id, std::unique_ptr<peer_connection> c) {
     if (!c || !c->is_open()) return;
     std::lock_guard g(mu_);
+    if (c->opened_after_clears != clears_) return;
     auto& kept = idle_[peer_id];
     auto now = std::chrono::steady_clock::now();
     std::erase_if(kept, [&](const idle& i) { return now - i.since >= peer_idle_limit; });
@@ -40,6 +44,7 @@ void peer_pool::give_back(const std::string& peer_id, std::unique_ptr<peer_conne
 void peer_pool::clear() {
     std::lock_guard g(mu_);
     idle_.clear();
+    ++clears_;
 }
 
 peer_lease::peer_lease(const peer_node& node, const std::string& peer_id) : node_(node), peer_id_(peer_id) {

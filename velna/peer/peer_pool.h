@@ -4,6 +4,7 @@
 // meanwhile is never handed out.
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,8 +29,11 @@ public:
     // An open connection to peer_id, or nullptr and the error word (peer_connection::open's).
     std::unique_ptr<peer_connection> take(const peer_node& node, const std::string& peer_id,
                                           std::uint16_t& error, std::string* why = nullptr);
-    // A connection whose conversation is over; kept when it is still open.
+    // A connection whose conversation is over; kept when it is still open and was opened since
+    // the last clear.
     void give_back(const std::string& peer_id, std::unique_ptr<peer_connection> c);
+    // Drops every connection kept, and each one in use now once it is given back: they logged in
+    // with what this node held before (a password since changed).
     void clear();
 
 private:
@@ -37,8 +41,9 @@ private:
         std::unique_ptr<peer_connection> connection;
         std::chrono::steady_clock::time_point since;
     };
-    std::mutex mu_;
+    std::mutex mu_;  // guards idle_ and clears_
     std::map<std::string, std::vector<idle>> idle_;
+    std::uint64_t clears_ = 0;
 };
 
 // A connection taken from the node's pool for one conversation, given back at its end.

@@ -52,23 +52,18 @@ std::shared_ptr<const security::rule_set> security_rules::current() const {
     return rules_;
 }
 
-security_rules::file_mark security_rules::mark_now() const {
-    file_mark m;
+security_rules::file_state security_rules::mark_now() const {
+    file_state m;
     // The DOS layer reads the file from its own folder, so a link is followed here, first.
     char real[PATH_MAX];
     if (::realpath(path_.c_str(), real) == nullptr) return m;
     m.real = real;
-    struct stat st {};
-    if (::stat(real, &st) != 0) return m;
-    m.dev = st.st_dev;
-    m.ino = st.st_ino;
-    m.size = st.st_size;
-    m.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    m.ctime_ns = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    m.mark = mark_of(m.real);
     return m;
 }
 
-security_rules::outcome security_rules::read_now(const file_mark& mark, std::string& why, bool at_start) {
+security_rules::outcome security_rules::read_now(const file_state& mark, std::string& why,
+                                                 bool at_start) {
     std::lock_guard one(reading_);
     security::loaded_rules loaded = security::load_rule_set(mark.real.empty() ? path_ : mark.real, first_share_);
     // The clock file is read, and the outcome logged, without mu_: current() never waits on them.
@@ -110,7 +105,7 @@ security_rules::outcome security_rules::read_now(const file_mark& mark, std::str
 }
 
 security::loaded_rules security_rules::read_on_disk() const {
-    file_mark mark = mark_now();
+    file_state mark = mark_now();
     return security::load_rule_set(mark.real.empty() ? path_ : mark.real, first_share_);
 }
 
@@ -120,7 +115,7 @@ void security_rules::reload() {
 }
 
 void security_rules::check() {
-    file_mark mark = mark_now();
+    file_state mark = mark_now();
     {
         std::lock_guard g(mu_);
         if (!waiting_ && mark == last_) return;
@@ -138,6 +133,11 @@ void security_rules::watch(std::chrono::milliseconds interval) {
             lk.lock();
         }
     });
+}
+
+security_rules::in_force security_rules::state() const {
+    std::lock_guard g(mu_);
+    return {rules_, read_at_, waiting_};
 }
 
 std::string security_rules::summary() const {

@@ -15,6 +15,7 @@
 #include "platform/dos/clock.h"
 #include "security/rules/load_rules.h"
 #include "security/rules/rule_set.h"
+#include "velna/base/file_mark.h"
 
 namespace velna {
 
@@ -49,23 +50,26 @@ public:
     // "PATH, read yyyy-mm-dd hh:mm:ss: 2 password, 1 directory, 1 file records, logoff after 5
     // minutes", or why there are no rules yet.
     std::string summary() const;
+    // The same in parts, for `velna status --json`.
+    struct in_force {
+        std::shared_ptr<const security::rule_set> rules;  // nullptr while none could be read
+        std::string read_at;   // by the node's clock; "" before the first read
+        bool waiting = false;  // changed, and held open by VNSECU: read again once it is closed
+    };
+    in_force state() const;
 
-private:
-    struct file_mark {
-        dev_t dev = 0;
-        ino_t ino = 0;
-        off_t size = -1;
-        long long mtime_ns = 0;
-        long long ctime_ns = 0;
+  private:
+    struct file_state {
+        file_mark mark;
         std::string real;  // where a link leads
-        bool operator==(const file_mark&) const = default;
+        bool operator==(const file_state&) const = default;
     };
     enum class outcome { read, in_use, failed };
 
     security_rules(std::string path, char first_share, std::string node_id, const platform::dos_clock& clock);
     // One read of the file as mark found it; logs what came of it. why is a refusal's message.
-    outcome read_now(const file_mark& mark, std::string& why, bool at_start = false);
-    file_mark mark_now() const;
+    outcome read_now(const file_state& mark, std::string& why, bool at_start = false);
+    file_state mark_now() const;
 
     const std::string path_;
     const char first_share_;
@@ -84,7 +88,7 @@ private:
     std::shared_ptr<const security::rule_set> rules_;
     std::string read_at_;
     bool waiting_ = false;  // in use at the last try: try again at the next check
-    file_mark last_;        // the file as it was when last tried
+    file_state last_;       // the file as it was when last tried
 
     std::mutex watch_mu_;
     std::condition_variable watch_cv_;

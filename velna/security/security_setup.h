@@ -1,5 +1,5 @@
 // What a node reads at start for the security of its LAN: its user's password at each
-// superstation of [logins] and, at a superstation, its security file, watched from then on.
+// superstation of [logins] and, at a superstation, its security file, each watched from then on.
 #pragma once
 #include <string>
 
@@ -11,7 +11,8 @@ namespace velna {
 // signals already blocked: the file's watch runs on a thread of its own.
 bool start_security(security_node& node, std::string& error);
 
-// SIGHUP: the security file is read again now. What the log says of it.
+// SIGHUP: the security file and the passwords of [logins] are read again now. What the log
+// says of it.
 std::string reload_security(const security_node& node);
 
 }  // namespace velna

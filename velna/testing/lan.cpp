@@ -18,8 +18,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/link/velna_link.h"
 #include "platform/error_text.h"
+#include "platform/link/velna_link.h"
 
 extern char** environ;
 
@@ -182,6 +182,18 @@ void printing_pair(node_options& server, node_options& ws, const std::string& pr
     ws.tables = "[mounts]\nLPT1 = \"SERVER1\"\n";
 }
 
+std::string unreachable_peers(lan& net, int n) {
+    const std::string address = "127.0.0.1:" + std::to_string(free_port());
+    const std::string& pin = net.identity("GHOST");
+    std::string t = "[peers]\n";
+    for (int i = 1; i <= n; ++i) {
+        std::string id = std::to_string(i);
+        id = "P" + std::string(id.size() < 3 ? 3 - id.size() : 0, '0') + id;
+        t += id + " = { address = \"" + address + "\", identity = \"" + pin + "\" }\n";
+    }
+    return t;
+}
+
 void lan::write_profile(const std::string& id, const node_options& o) {
     std::ostringstream t;
     t << "[node]\n"
@@ -190,7 +202,7 @@ void lan::write_profile(const std::string& id, const node_options& o) {
       << "superstation = " << (o.superstation ? "true" : "false") << "\n"
       << "socket = \"" << id << ".sock\"\n"
       << "listen = \"" << address(id) << "\"\n"
-      << "clock = \"" << id << ".clock\"\n";
+      << "clock = \"" << (o.clock.empty() ? id + ".clock" : o.clock) << "\"\n";
     trust_[id] = o.trust;
     if (!o.key_file.empty()) t << "key_file = \"" << o.key_file << "\"\n";
     if (o.trust == proof::identities) {

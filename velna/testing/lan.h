@@ -55,6 +55,7 @@ struct node_options {
     bool superstation = false;
     std::string user = "OPERATOR";
     std::string node_extra;  // more lines for [node]
+    std::string clock;       // node.clock; empty: ID.clock beside the profile
     std::string tables;      // more tables ([shares], [mounts], ...)
     // Other nodes of this LAN, by ID. An entry is pinned when both nodes prove identities (a
     // peer whose profile is not written yet counts as one that does).
@@ -70,6 +71,12 @@ struct node_options {
 // prints its LPT1 on printer, and WS1, whose LPT1 prints there. Callers add their own lines.
 void printing_pair(node_options& server, node_options& ws, const std::string& printer = "file:lpt1.out",
                    const std::string& spool_dir = "spool");
+
+class lan;
+
+// A [peers] table of n nodes P001, P002, ..., each pinned, all on one port of 127.0.0.1 where
+// nothing listens, so that every link to them is refused at once: a large LAN that is cheap.
+std::string unreachable_peers(lan& net, int n);
 
 class lan {
 public:

@@ -148,6 +148,7 @@ protected:
         node_options ws;
         ws.user = user;
         ws.peers = {"SERVER1"};
+        ws.node_extra = "security_check_ms = 100\n";  // its password file looked at as often
         ws.tables = "[mounts]\nLPT1 = \"SERVER1\"\n[drives]\nF = { node = \"SERVER1\", share = \"C\", path = \"c\" }\n";
         if (!pw.empty()) ws.tables += "[logins]\nSERVER1 = \"" + pw + "\"\n";
         net.start(id, ws);

@@ -65,8 +65,7 @@ void check_each(drive_lan& t, const std::vector<mount_case>& cases) {
     }
 }
 
-const std::string not_reaching =
-    "FAIL drive F: locks: locks do not reach SERVER1: mount without nolock/local_lock";
+const std::string not_reaching = "FAIL drive F: locks: locks do not reach SERVER1: ";
 const std::string reaching =
     "ok   drive F: locks: a lock held here keeps SERVER1's out, and is seen let go";
 
@@ -85,8 +84,17 @@ TEST(VelnaCheckDrive, LocksOverAFuseMountThatForwardsThemOrKeepsThemToItself) {
                     test_mount::bindfs(t.share, t.mounted, false),
                     1,
                     {fuse},
-                    {not_reaching, "fix: remount " + t.mounted +
-                                       ": NFS without nolock or local_lock, SMB without nobrl"}}});
+                    {not_reaching + "this fuse file system keeps them here",
+                     "fix: mount it with lock forwarding (bindfs --enable-lock-forwarding; sshfs "
+                     "cannot forward locks), or mount SERVER1's share at " +
+                         t.mounted + " over NFS or SMB instead"}},
+                   // Named in the mount table, bindfs is told apart from other FUSE programs.
+                   {"bindfs keeping locks, its subtype in the mount table",
+                    {"bindfs", "-o", "subtype=bindfs", t.share, t.mounted},
+                    1,
+                    {"ok   drive F: " + t.mounted + ": a fuse.bindfs mount of SERVER1's C:"},
+                    {not_reaching + "bindfs keeps them here",
+                     "fix: remount " + t.mounted + " with bindfs --enable-lock-forwarding"}}});
 }
 
 TEST(VelnaCheckDrive, LocksOverSmbReachTheServerUnlessMountedWithNobrl) {
@@ -107,7 +115,8 @@ TEST(VelnaCheckDrive, LocksOverSmbReachTheServerUnlessMountedWithNobrl) {
                     test_mount::cifs(smbd.port(), t.mounted, ",nobrl"),
                     1,
                     {"ok   drive F: ", smb},
-                    {not_reaching}}});
+                    {not_reaching + "this cifs mount keeps them here (nobrl)",
+                     "fix: remount " + t.mounted + " without nobrl"}}});
 }
 
 }  // namespace

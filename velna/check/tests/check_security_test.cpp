@@ -130,3 +130,48 @@ TEST_F(check_security, EachSecurityFaultGivesItsLine) {
 
 }  // namespace
 }  // namespace velna::testing
+
+namespace velna::testing {
+namespace {
+
+// A password file changed while the node runs is what the next request logs in with, though a
+// connection logged in with the password before was kept; the check names the file it read and
+// when, never the password.
+TEST_F(check_security, APasswordFileChangedIsUsedWithoutARestart) {
+    auto queue = [&] { return run("WS1", "velna", {"queue"}); };
+    ASSERT_EQ(queue().status, 0);  // a connection logged in with the right password is kept
+
+    password_file("right.pw", "payday\n");
+    EXPECT_TRUE(vn_test::eventually([&] {
+        return queue().err.find("INVALID PASSWORD") != std::string::npos;
+    })) << queue().err
+        << net.log("WS1");
+    auto wrong = check("WS1").out;
+    EXPECT_TRUE(has_line(
+        wrong, {"FAIL login at SERVER1 as CLERK: refused: INVALID PASSWORD (03h), with the "
+                "password of logins.SERVER1 (" +
+                net.dir().path("right.pw") + ", read "}))
+        << wrong;
+
+    password_file("right.pw", "pay day\n");
+    EXPECT_TRUE(vn_test::eventually([&] { return queue().status == 0; }))
+        << queue().err << net.log("WS1");
+    EXPECT_NE(net.log("WS1").find("logins.SERVER1: password read again from " +
+                                  net.dir().path("right.pw")),
+              std::string::npos)
+        << net.log("WS1");
+    auto right = check("WS1");
+    EXPECT_EQ(right.status, 0) << right.out;
+    EXPECT_TRUE(
+        has_line(right.out,
+                 {"ok   login at SERVER1 as CLERK: accepted with the password of logins.SERVER1 (" +
+                  net.dir().path("right.pw") + ", read "}))
+        << right.out;
+    for (const char* word : {"pay day", "payday"}) {
+        EXPECT_EQ(right.out.find(word), std::string::npos);
+        EXPECT_EQ(net.log("WS1").find(word), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace velna::testing

@@ -73,18 +73,29 @@ TEST(VelnaCheck, AHealthyLanChecksClean) {
 
     auto r = t.velna("WS1", {"check", "--json"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    json lines = json::parse(r.out);
+    json check = json::parse(r.out);
+    EXPECT_EQ(check["exit"], 0);
+    EXPECT_EQ(check["summary"], "8 checks: 0 failed, 0 warnings; 1 peer: 0 failed, 0 warnings")
+        << r.out;
+    const json& lines = check["checks"];
     ASSERT_TRUE(lines.is_array());
     bool mount = false;
+    std::vector<std::string> ids;
     for (const auto& l : lines) {
-        EXPECT_EQ(l["result"], "ok") << l.dump();
-        EXPECT_TRUE(l["check"].is_string() && l["detail"].is_string() && l["fix"].is_null())
+        EXPECT_EQ(l["status"], "ok") << l.dump();
+        EXPECT_TRUE(l["id"].is_string() && l["check"].is_string() && l["detail"].is_string() &&
+                    l["fix"].is_null())
             << l.dump();
+        ids.push_back(l["id"]);
         mount = mount ||
                 (l["check"].get<std::string>().starts_with("mount LPT1 -> SERVER1 LPT1 file:") &&
-                 l["detail"] == "idle");
+                 l["detail"] == "idle" && l["id"] == "mount.LPT1.printer");
     }
     EXPECT_TRUE(mount) << r.out;
+    EXPECT_EQ(ids, (std::vector<std::string>{"daemon.socket", "socket", "profile", "clock",
+                                             "node.identity_file", "node.key_file",
+                                             "peer.SERVER1.link", "mount.LPT1.printer"}))
+        << r.out;
 }
 
 // Each fault, made after (or instead of) a healthy start, as the checked node sees it.
@@ -151,6 +162,7 @@ TEST(VelnaCheck, EachFaultGivesItsFailLineAndExitOne) {
 }
 
 // An unpinned peer and a profile changed since the start are warnings: the check still passes.
+// A warning for the profile names what differs from the profile the node runs.
 TEST(VelnaCheck, WarningsDoNotFail) {
     check_lan t;
     t.server.trust = t.ws.trust = velna::testing::proof::shared_key;
@@ -163,9 +175,23 @@ TEST(VelnaCheck, WarningsDoNotFail) {
                          "fix: pin its identity (velnad --show-identity at SERVER1)"}))
         << r.out;
     EXPECT_TRUE(
-        has_line(r.out, {"warn profile ", "changed since velnad read it", "fix: restart velnad"}))
+        has_line(r.out, {"ok   profile ", "written since velnad read it, to the same settings"}))
         << r.out;
     EXPECT_TRUE(has_line(r.out, {"ok   peer SERVER1", "proven by the shared LAN key"})) << r.out;
+    EXPECT_TRUE(r.out.ends_with("8 checks: 0 failed, 1 warning; 1 peer: 0 failed, 0 warnings\n"))
+        << r.out;
+
+    t.ws.node_extra = "peer_timeout_ms = 2000\n";
+    t.ws.tables += "[drives]\nG = { node = \"SERVER1\", share = \"C\", path = \"g\" }\n";
+    t.net.write_profile("WS1", t.ws);
+    r = t.velna("WS1", {"check"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(
+        has_line(r.out, {"warn profile ",
+                         "changed since velnad read it: node.peer_timeout_ms, drives.G added; "
+                         "the node runs it as it read it at its start",
+                         "fix: restart velnad to apply it (systemctl restart velnad@WS1)"}))
+        << r.out;
 }
 
 TEST(VelnaCheck, NoDaemonIsItsOwnFailLine) {
@@ -179,9 +205,12 @@ TEST(VelnaCheck, NoDaemonIsItsOwnFailLine) {
     r = run_program({velna::testing::bin_path("velna"), "check", "--json"},
                     {{"VELNA_SOCKET", dir.path("none.sock")}});
     EXPECT_EQ(r.status, 1);
-    json lines = json::parse(r.out);
-    ASSERT_EQ(lines.size(), 1u) << r.out;
-    EXPECT_EQ(lines[0]["result"], "FAIL");
+    json check = json::parse(r.out);
+    EXPECT_EQ(check["exit"], 1);
+    ASSERT_EQ(check["checks"].size(), 1u) << r.out;
+    EXPECT_EQ(check["checks"][0]["id"], "daemon.socket");
+    EXPECT_EQ(check["checks"][0]["status"], "FAIL");
+    EXPECT_EQ(check["summary"], "1 check: 1 failed, 0 warnings");
 }
 
 }  // namespace
