@@ -73,7 +73,10 @@ struct real_name {
     // 0, or the negated DOS error an open would meet first: 15 no such drive, 3 a directory
     // on the way that is not there (or a path DOS refuses), 5 a link the drive refuses.
     int error = 0;
-    std::string asked;  // the path as DOS reads it: "C:\PUB\LINK.TXT"; "" with an error
+    // The path as DOS reads it: "C:\PUB\LINK.TXT". With an error, "" but for 3 where the path
+    // reads and a directory on its way is not there: then what it would name, so that a rule
+    // can still be asked (a refusal must not tell what exists where the rule forbids a look).
+    std::string asked;
     // The DOS path of what it names, links followed: "C:\PAY\MAY.TXT". "" when a name on the
     // way is none that DOS can name (a link to a long host name).
     std::string dos_path;

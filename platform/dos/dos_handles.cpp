@@ -45,7 +45,13 @@ int dos_services::open_if(std::string_view path, int mode,
                           const std::function<bool(const real_name&)>& allow) {
     if (mode < 0 || mode > 2) return -dos_error::invalid_access;
     resolved r;
-    if (int e = impl_->drives.resolve(path, r); e < 0) return e;
+    if (int e = impl_->drives.resolve(path, r); e < 0) {
+        // What the path would name is asked about all the same: a refusal is the answer where
+        // the rule forbids a look, not whether a directory is there.
+        if (allow && e == -dos_error::path_not_found && !allow(impl_->unresolved(path, e)))
+            return -dos_error::access_denied;
+        return e;
+    }
     if (r.device) return impl_->open_device(r.device, mode);
     if (r.leaf.empty()) return -dos_error::access_denied;
     int attribute = velna_wire::sharing::dos_sharing;

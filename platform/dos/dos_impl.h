@@ -97,6 +97,8 @@ public:
                           resolved& out) const;
     // Splits "X:\A\B" into the drive and the normalised components. 0 or -15/-3.
     int split(std::string_view path, char& drive, std::vector<std::string>& components) const;
+    // The path as DOS reads it on this table's drives: 0 or -15/-3.
+    int read(std::string_view path, dos_path_name& out) const;
 
 private:
     struct drive_root {
@@ -108,7 +110,6 @@ private:
         std::string name;
         bool host = false;  // from a link's text: a host name, matched exactly
     };
-    int read(std::string_view path, dos_path_name& out) const;
     // Walks parts from the drive's root; with want_leaf the last one need not be a directory.
     int walk(char drive, std::vector<part> parts, bool want_leaf, resolved& out) const;
     std::map<char, drive_root> drives_;
@@ -272,6 +273,8 @@ struct dos_services::impl {
     }
     // The share lock of an open under the file's sharing attribute; 0 or -32.
     int take_share(dos_detail::open_file& f, int attribute);
+    // The name of a path that did not resolve with error.
+    real_name unresolved(std::string_view path, int error) const;
 
     // The lowest free handle number for f, or -4.
     int add_handle(dos_detail::open_file f);

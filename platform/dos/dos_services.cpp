@@ -55,12 +55,16 @@ bool dos_services::drive_exists(char drive) const { return impl_->drives.exists(
 
 real_name dos_services::name_of(std::string_view path) const {
     resolved r;
-    real_name n;
-    if (int e = impl_->drives.resolve(path, r); e < 0) {
-        n.error = e;
-        return n;
-    }
+    if (int e = impl_->drives.resolve(path, r); e < 0) return impl_->unresolved(path, e);
     return r.name();
+}
+
+real_name dos_services::impl::unresolved(std::string_view path, int error) const {
+    real_name n;
+    n.error = error;
+    dos_path_name read;
+    if (error == -dos_error::path_not_found && drives.read(path, read) == 0) n.asked = read.text();
+    return n;
 }
 
 void dos_services::print_string(std::string_view text) {

@@ -116,8 +116,18 @@ std::uint16_t access_error(const governing_record& record, std::string_view user
 access_decision decide_access(const rule_set& rules, const platform::real_name& name,
                               std::string_view user, const user_rights& rights, access_mode mode) {
     access_decision out;
-    if ((out.error = unruled_error(name))) return out;
     platform::dos_path_name path;
+    if (name.error == -platform::dos_error::path_not_found && !name.asked.empty() &&
+        platform::read_dos_path(name.asked, rules.first_share, {}, path) == 0) {
+        // A path through a directory that is not there is refused where its rule refuses:
+        // otherwise a refused user could tell which directories a forbidden one holds.
+        out.ruled = true;
+        out.record = record_for(rules, path);
+        out.error = access_error(out.record, user, rights, mode);
+        if (!out.error) out.error = err_path_not_found;
+        return out;
+    }
+    if ((out.error = unruled_error(name))) return out;
     if (platform::read_dos_path(name.dos_path, rules.first_share, {}, path) < 0)
         return out.error = err_path_not_found, out;
     path.directory = name.directory && !path.components.empty();

@@ -109,7 +109,8 @@ TEST_F(access, paths_are_read_as_the_dos_layer_opens_them) {
 }
 
 // What the shares resolved a name to is what is decided on; a name no record can be known to
-// rule is refused before any record is asked.
+// rule is refused before any record is asked, and one through a missing directory is judged by
+// the record that would rule it.
 TEST_F(access, what_a_name_really_names_is_decided_on) {
     platform::real_name plain;
     plain.asked = plain.dos_path = "C:\\PUB\\A.TXT";
@@ -123,6 +124,11 @@ TEST_F(access, what_a_name_really_names_is_decided_on) {
     missing.error = -platform::dos_error::path_not_found;
     hard.names = 2;
     nameless.dos_path.clear();
+    // A path through a directory that is not there is judged by the record that would rule it.
+    platform::real_name missing_in_pay = missing;
+    missing_in_pay.asked = "C:\\PAY\\NONE\\X.DAT";
+    missing_in_pay.dos_path.clear();
+    missing.dos_path.clear();
     folder.dos_path = "C:\\PAY\\OPEN";
     folder.directory = true;
     folder.names = 0;
@@ -137,7 +143,9 @@ TEST_F(access, what_a_name_really_names_is_decided_on) {
         {link, W, err_write_security, "C:\\PAY\\"},
         {folder, W, 0, "C:\\PAY\\OPEN\\"},
         {out, R, err_file_not_found, nullptr},
-        {missing, R, err_path_not_found, nullptr},
+        {missing, R, err_path_not_found, "C:\\"},
+        {missing_in_pay, R, err_path_not_found, "C:\\PAY\\"},
+        {missing_in_pay, W, err_write_security, "C:\\PAY\\"},
         {hard, R, err_file_not_found, nullptr},
         {nameless, R, err_file_not_found, nullptr},
     };

@@ -94,6 +94,8 @@ TEST_F(links_lan, TheNRequestAndVelnaRightsReadEveryPathAlike) {
         {"C:\\PUBLIC\\HARD.TXT", "FILE NOT FOUND ERROR"},  // more than one name
         {"C:\\SECRET\\MEMO.TXT", "FILE NOT FOUND ERROR"},  // by either of them
         {"C:\\PUBLIC\\P.TXT", queued_text},
+        {"C:\\SECRET\\NONE\\X.TXT", "READ SEC NOT PASSED"},  // what is there is not told
+        {"C:\\PUBLIC\\NONE\\X.TXT", "PATH NOT FOUND"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(queue_raw("WS1", c.path), c.said) << c.path;
