@@ -1,0 +1,52 @@
+// The threads that serve the node's connections. A thread that ends its connection waits for
+// the next one instead of ending: the TLS library keeps state for every thread that has made a
+// handshake, freed only when the process ends, so a fresh thread per connection would grow the
+// node with every connection. A few idle threads are kept; any beyond them end.
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace velna {
+
+class connection_threads {
+public:
+    explicit connection_threads(std::size_t kept_idle) : kept_idle_(kept_idle) {}
+    // Every job must have ended or be ending (wait_all); the idle threads end with it.
+    ~connection_threads();
+    connection_threads(const connection_threads&) = delete;
+    connection_threads& operator=(const connection_threads&) = delete;
+
+    // Runs job on an idle thread, or on a new one when none is idle.
+    void run(std::function<void()> job);
+    // Until no job runs.
+    void wait_all();
+    // Threads there are now, idle or not.
+    std::size_t threads() const;
+
+private:
+    struct worker {
+        std::function<void()> job;  // the next job, handed over while the worker is idle
+        std::condition_variable wake;
+        std::thread thread;
+        bool ended = false;
+    };
+    void work(worker& w);
+    // Joins the workers that have ended. mu_ held.
+    void join_ended(std::unique_lock<std::mutex>& held);
+
+    const std::size_t kept_idle_;
+    mutable std::mutex mu_;  // guards every field below and each worker's job and ended
+    std::list<worker> workers_;
+    std::vector<worker*> idle_;
+    std::size_t running_ = 0;  // jobs under way
+    std::size_t ended_ = 0;    // workers that have ended and are not joined yet
+    std::condition_variable all_done_;
+    bool stopping_ = false;
+};
+
+}  // namespace velna
