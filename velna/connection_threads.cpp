@@ -74,7 +74,7 @@ void connection_threads::wait_all() {
 
 std::size_t connection_threads::threads() const {
     std::lock_guard g(mu_);
-    return workers_.size();
+    return workers_.size() - ended_;
 }
 
 }  // namespace velna

@@ -25,7 +25,7 @@ public:
     void run(std::function<void()> job);
     // Until no job runs.
     void wait_all();
-    // Threads there are now, idle or not.
+    // Threads there are now, idle or busy.
     std::size_t threads() const;
 
 private:

@@ -20,6 +20,13 @@ namespace {
 // A reason is a short line; anything longer is no answer of ours.
 constexpr std::size_t login_reason_max = 200;
 
+// The reason as the log and the operator may see it: one line of printable characters.
+std::string one_line(std::string text) {
+    for (char& c : text)
+        if (c < 0x20 || c > 0x7E) c = '?';
+    return text;
+}
+
 }  // namespace
 
 std::uint16_t log_in_at(const peer_node& node, const std::string& peer_id, peer_connection& c) {
@@ -34,7 +41,7 @@ std::uint16_t log_in_at(const peer_node& node, const std::string& peer_id, peer_
     peer_wire::login_answer a;
     if (!peer_wire::decode(answer, a) || a.text.size() > login_reason_max)
         return c.broke("malformed login answer");
-    login_answers::answer kept{a.error, peer_wire::printable(a.text)};
+    login_answers::answer kept{a.error, one_line(a.text)};
     if (node.login_results.answered(peer_id, kept) && kept.word)
         log_warning(node.prof.node_id, "login of " + node.prof.user + " at " + peer_id +
                                            " refused: " + login_refusal_text(kept) +

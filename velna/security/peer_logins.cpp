@@ -67,9 +67,9 @@ std::uint16_t peer_logins::decide(const std::string& name, security::user_rights
     if (!user_.empty() && name == user_) password = password_.text;
     security::login_decision d = security::decide_login(*rules, name, password, peer_id_);
     if (!d.allowed()) {
-        if (d.error == err_invalid_password) failed(name);
         node_.logins.refused(peer_id_, name);
         refused(name, d.error);
+        if (d.error == err_invalid_password) failed(name);
         return d.error;
     }
     passed(name);

@@ -1,3 +1,5 @@
+// A superstation's memory stays put however many logins it answers: each connection's state
+// goes with it, and the threads that served them keep no growing share of the TLS library's.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -5,10 +7,6 @@
 #include <iostream>
 #include <thread>
 
-#include "velna/base/profile.h"
-#include "velna/node/node_state.h"
-#include "velna/peer/identity.h"
-#include "velna/peer/key.h"
 #include "velna/peer/peer_client.h"
 #include "velna/testing/security_lan.h"
 
@@ -23,62 +21,38 @@ long resident_kib(pid_t pid) {
     return -1;
 }
 
-std::unique_ptr<node_state> workstation(lan& net, const std::string& id) {
-    profile p;
-    std::string error;
-    EXPECT_TRUE(load_profile(net.profile(id), p, error)) << error;
-    auto n = std::make_unique<node_state>(std::move(p));
-    if (!n->prof.identity_file.empty()) n->identity = node_identity::load(n->prof.identity_file, error);
-    load_key(n->prof.key_file, n->key, error);
-    login_password pw;
-    pw.text = "PAY DAY";
-    n->passwords["SERVER1"] = pw;
-    return n;
-}
-
-TEST(LoginMemory, ManyLogins) {
-    lan net;
-    std::filesystem::create_directories(net.dir().root() / "secu");
-    vnsecu_file secu(net.dir().path("secu"));
-    secu.add(security::testing::user_entry("CLERK", "PAY DAY", 10, 1, "WS1"));
-    node_options server;
-    server.superstation = true;
-    server.peers = {"WS1"};
-    const char* t = std::getenv("TRUST");
-    if (t && std::string(t) == "key") server.trust = proof::shared_key;
-    server.node_extra = "security_file = \"secu/SECU.DAT\"\n";
-    if (std::getenv("HT")) server.launcher = {"/usr/bin/heaptrack", "-o", std::getenv("HT")};
-    node_options ws;
-    ws.user = "CLERK";
-    ws.peers = {"SERVER1"};
-    ws.trust = server.trust;
-    net.start("SERVER1", server);
-    net.write_profile("WS1", ws);
-    const int threads = std::getenv("T") ? std::atoi(std::getenv("T")) : 4;
-    int per = std::getenv("N") ? std::atoi(std::getenv("N")) : 5000;
+TEST_F(security_lan, TwentyThousandLoginsLeaveTheSuperstationsMemoryAsItWas) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address sanitizer resident memory is its quarantine, not the node's";
+#endif
+    constexpr int at_once = 4, logins = 20000;
     std::vector<std::unique_ptr<node_state>> nodes;
-    for (int i = 0; i < threads; ++i) nodes.push_back(workstation(net, "WS1"));
-    auto round = [&](int n) {
+    for (int i = 0; i < at_once; ++i) nodes.push_back(node_like("WS1", "CLERK", "PAY DAY"));
+    // Connections that each log in once and go, from several nodes like WS1 at once; how many
+    // failed.
+    auto log_in_many = [&](int each) {
         std::atomic<int> failed{0};
-        std::vector<std::thread> ts;
-        for (int i = 0; i < threads; ++i)
-            ts.emplace_back([&, i] {
-                for (int k = 0; k < n; ++k) {
+        std::vector<std::thread> threads;
+        for (auto& node : nodes)
+            threads.emplace_back([&, n = node.get()] {
+                for (int k = 0; k < each; ++k) {
                     peer_connection c;
-                    if (c.open(*nodes[i], "SERVER1")) ++failed;
+                    if (c.open(*n, "SERVER1") || n->login_results.all()["SERVER1"].word) ++failed;
                 }
             });
-        for (auto& x : ts) x.join();
+        for (auto& t : threads) t.join();
         return failed.load();
     };
-    round(200);
-    long before = resident_kib(net.pid("SERVER1"));
-    auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(round(per), 0);
-    auto t1 = std::chrono::steady_clock::now();
-    long after = resident_kib(net.pid("SERVER1"));
-    std::cout << "before " << before << " after " << after << " KiB, "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count() << " ms\n";
+    const pid_t server = net.pid("SERVER1");
+    ASSERT_EQ(log_in_many(50), 0) << "the first logins set the node's threads up";
+    const long before = resident_kib(server);
+    ASSERT_EQ(log_in_many(logins / at_once), 0) << net.log("SERVER1");
+    const long after = resident_kib(server);
+    RecordProperty("resident_kib_before", static_cast<int>(before));
+    RecordProperty("resident_kib_after", static_cast<int>(after));
+    std::cout << logins << " logins: " << before << " KiB resident before, " << after << " KiB after\n";
+    // A few hundred bytes a login would be several MiB.
+    EXPECT_LT(after - before, 1024) << before << " KiB before, " << after << " KiB after";
 }
 
 }  // namespace
