@@ -14,7 +14,7 @@
 namespace velna {
 
 class connection_threads {
-public:
+  public:
     explicit connection_threads(std::size_t kept_idle) : kept_idle_(kept_idle) {}
     // Every job must have ended or be ending (wait_all); the idle threads end with it.
     ~connection_threads();
@@ -28,7 +28,7 @@ public:
     // Threads there are now, idle or busy.
     std::size_t threads() const;
 
-private:
+  private:
     struct worker {
         std::function<void()> job;  // the next job, handed over while the worker is idle
         std::condition_variable wake;

@@ -56,7 +56,9 @@ void let_go(connection& c) {
     c.let_go = true;
 }
 
-bool older(const connection* a, const connection* b) { return !b || a->since < b->since; }
+bool older(const connection* a, const connection* b) {
+    return !b || a->since < b->since;
+}
 
 // The peer connections being served, by the slots they hold.
 struct peer_slots {
@@ -113,11 +115,12 @@ bool admit_peer(daemon_state& d, const std::string& host, const std::string& rem
     connection* gives_way = nullptr;
     if (s.silent_from_host >= max_silent_per_host) {
         gives_way = s.oldest_silent_from_host;
-        d.node.refusals->line(me, "too many unproven connections from " + host + "; the oldest gives way to " + remote);
+        d.node.refusals->line(me, "too many unproven connections from " + host +
+                                      "; the oldest gives way to " + remote);
     } else if (s.unproven >= max_unproven_peers) {
         gives_way = s.oldest_silent ? s.oldest_silent : s.oldest_greeted;
-        d.node.refusals->line(me, "too many unproven connections; the oldest, from " + gives_way->host +
-                                      ", gives way to " + remote);
+        d.node.refusals->line(me, "too many unproven connections; the oldest, from " +
+                                      gives_way->host + ", gives way to " + remote);
     }
     if (gives_way) let_go(*gives_way);
     return true;

@@ -75,7 +75,7 @@ bool answer_peer(const node_state& node, const std::string& asker, const platfor
                 out = peer_wire::encode(operator_here(node, asker, q));
             return true;
         }
-        case peer_wire::msg_login:
+        case peer_wire::msg_login:  // answered with its reason beside the word
             return answer_login(logins, f, out);
         default:
             return answer_security_request(node, logins, f, out);

@@ -30,8 +30,8 @@ std::string describe(platform::frame_status s) {
 
 }  // namespace
 
-void serve_peer(const peer_node& node, int fd, const std::string& remote, handshake_progress& progress,
-                const peer_requests_maker& make) {
+void serve_peer(const peer_node& node, int fd, const std::string& remote,
+                handshake_progress& progress, const peer_requests_maker& make) {
     const std::string& me = node.prof.node_id;
     auto wait = std::chrono::milliseconds(node.prof.peer_timeout_ms);
     // Until it proves the key the caller is a stranger, and anyone can make strangers.

@@ -26,12 +26,13 @@ class peer_requests {
 
 // Makes the requests of a peer whose handshake proved (pinned) or, on a shared-key LAN,
 // claimed id.
-using peer_requests_maker = std::function<std::unique_ptr<peer_requests>(const std::string& id, bool pinned)>;
+using peer_requests_maker =
+    std::function<std::unique_ptr<peer_requests>(const std::string& id, bool pinned)>;
 
 // Another node over TCP; remote names it in the log. progress follows its handshake, which must
 // end within the peer timeout and handshake_limit. The caller owns fd and closes it after this
 // returns.
-void serve_peer(const peer_node& node, int fd, const std::string& remote, handshake_progress& progress,
-                const peer_requests_maker& make);
+void serve_peer(const peer_node& node, int fd, const std::string& remote,
+                handshake_progress& progress, const peer_requests_maker& make);
 
 }  // namespace velna

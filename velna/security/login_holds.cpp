@@ -24,7 +24,8 @@ std::pair<login_holds::table::iterator, login_holds::table::iterator> login_hold
     return {first, end};
 }
 
-long login_holds::held_off(const std::string& source, const std::string& user, clock::time_point now) {
+long login_holds::held_off(const std::string& source, const std::string& user,
+                           clock::time_point now) {
     std::lock_guard g(mu_);
     if (now - swept_ >= sweep_interval) sweep(now);
     if (auto it = records_.find({source, user}); it != records_.end())
@@ -41,7 +42,8 @@ long login_holds::held_off(const std::string& source, const std::string& user, c
     return held >= users_per_source ? seconds_left(soonest, now) : 0;
 }
 
-std::optional<login_holds::hold> login_holds::failed(const std::string& source, const std::string& user,
+std::optional<login_holds::hold> login_holds::failed(const std::string& source,
+                                                     const std::string& user,
                                                      clock::time_point now) {
     std::lock_guard g(mu_);
     auto it = records_.find({source, user});
@@ -68,7 +70,8 @@ std::optional<login_holds::hold> login_holds::failed(const std::string& source, 
     return hold{r.failures, now - r.first, r.hold};
 }
 
-std::size_t login_holds::passed(const std::string& source, const std::string& user, clock::time_point now) {
+std::size_t login_holds::passed(const std::string& source, const std::string& user,
+                                clock::time_point now) {
     std::lock_guard g(mu_);
     auto it = records_.find({source, user});
     if (it == records_.end()) return 0;
@@ -116,7 +119,8 @@ bool login_holds::make_room(const std::string& source, clock::time_point now) {
     }
     if (records_.size() >= most_records) {
         sweep(now);
-        if (records_.size() >= most_records) records_.erase(least_worth(records_.begin(), records_.end()));
+        if (records_.size() >= most_records)
+            records_.erase(least_worth(records_.begin(), records_.end()));
     }
     return true;
 }

@@ -22,7 +22,7 @@
 namespace velna {
 
 class login_holds {
-public:
+  public:
     using clock = std::chrono::steady_clock;
     static constexpr std::size_t failures_to_hold = 5;
     static constexpr clock::duration window = std::chrono::minutes(1);
@@ -33,7 +33,8 @@ public:
 
     // The whole seconds left (rounded up) of a hold-off on user's logins from source; 0 when
     // they are not held off.
-    long held_off(const std::string& source, const std::string& user, clock::time_point now = clock::now());
+    long held_off(const std::string& source, const std::string& user,
+                  clock::time_point now = clock::now());
 
     struct hold {
         std::size_t failures = 0;  // since the count began
@@ -42,15 +43,17 @@ public:
     };
     // A login of user from source refused for its password, while not held off. The hold-off it
     // begins, if it begins one.
-    std::optional<hold> failed(const std::string& source, const std::string& user, clock::time_point now = clock::now());
+    std::optional<hold> failed(const std::string& source, const std::string& user,
+                               clock::time_point now = clock::now());
     // A login of user from source that passed: the failed ones counted before it (0 for none),
     // which are forgotten.
-    std::size_t passed(const std::string& source, const std::string& user, clock::time_point now = clock::now());
+    std::size_t passed(const std::string& source, const std::string& user,
+                       clock::time_point now = clock::now());
 
     // Records kept now.
     std::size_t size() const;
 
-private:
+  private:
     struct record {
         std::array<clock::time_point, failures_to_hold> recent{};  // the last failures, a ring
         std::size_t failures = 0;
@@ -58,7 +61,9 @@ private:
         clock::duration hold{};  // the last hold-off's length; zero before any
         clock::time_point held_until{};
         bool held(clock::time_point now) const { return held_until > now; }
-        clock::time_point lapses() const { return hold.count() ? held_until + longest_hold : last + window; }
+        clock::time_point lapses() const {
+            return hold.count() ? held_until + longest_hold : last + window;
+        }
     };
     using key = std::pair<std::string, std::string>;  // source, user
     using table = std::map<key, record>;

@@ -84,8 +84,8 @@ void peer_logins::failed(const std::string& name) {
     if (!tried_.insert(name).second) return;
     auto hold = node_.holds.failed(source_.key(), name);
     if (!hold) return;
-    log_warning(node_.prof.node_id, peer_wire::printable(name) + " at " + peer_wire::printable(source_.name()) +
-                                        ": " + std::to_string(hold->failures) + " failed logins in " +
+    std::string who = peer_wire::printable(name) + " at " + peer_wire::printable(source_.name());
+    log_warning(node_.prof.node_id, who + ": " + std::to_string(hold->failures) + " failed logins in " +
                                         std::to_string(seconds_of(hold->over)) + " s; held off for " +
                                         std::to_string(seconds_of(hold->length)) + " s");
 }

@@ -1,5 +1,7 @@
 // The threads that serve connections: a finished one serves the next connection, connections
 // at once each have their own, and only a few idle ones are kept.
+#include "velna/connection_threads.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,7 +9,6 @@
 #include <thread>
 
 #include "tests/support/eventually.h"
-#include "velna/connection_threads.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ TEST(ConnectionThreads, ConnectionsAtOnceEachHaveAThreadAndOnlyAFewIdleOnesStay)
             ++started;
             while (!release) std::this_thread::yield();
         });
-    EXPECT_TRUE(vn_test::eventually([&] { return started == 6; })) << "none waits for another to end";
+    EXPECT_TRUE(vn_test::eventually([&] { return started == 6; }))
+        << "none waits for another to end";
     EXPECT_EQ(threads.threads(), 6u);
     release = true;
     threads.wait_all();

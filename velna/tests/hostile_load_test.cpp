@@ -26,6 +26,7 @@
 namespace {
 
 using velna::test_util::node_status;
+using velna::test_util::resident_kib;
 using velna::testing::lan;
 using velna::testing::node_options;
 
@@ -125,14 +126,6 @@ std::size_t open_descriptors(pid_t pid) {
     std::size_t n = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) ++n;
     return n;
-}
-
-long resident_kib(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
 }
 
 TEST(VelnaLoad, HundredsOfProgramsAreEachAnswered) {

@@ -139,14 +139,17 @@ TEST_F(check_security, ALoginHeldOffSaysWhyAndForHowLong) {
     }
     auto r = check("WS3");
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(has_line(r.out, {"FAIL login at SERVER1 as CLERK: refused: LOGIN SECURITY FAILURE (07h): "
-                                 "too many failed logins, try again in ",
-                                 " s", "fix: wait as it says; then see that " + net.dir().path("wrong.pw") +
-                                           " holds CLERK's password at SERVER1"}))
+    EXPECT_TRUE(
+        has_line(r.out, {"FAIL login at SERVER1 as CLERK: refused: LOGIN SECURITY FAILURE (07h): "
+                         "too many failed logins, try again in ",
+                         " s",
+                         "fix: wait as it says; then see that " + net.dir().path("wrong.pw") +
+                             " holds CLERK's password at SERVER1"}))
         << r.out;
     EXPECT_EQ(queue_file("WS3", "C:\\PUBLIC\\P.TXT"), "LOGIN SECURITY FAILURE");
     EXPECT_TRUE(has_line(run("WS3", "velna", {"status"}).out,
-                         {"LOGIN    at SERVER1 as CLERK: refused, LOGIN SECURITY FAILURE (07h): too many failed logins, "
+                         {"LOGIN    at SERVER1 as CLERK: refused, LOGIN SECURITY FAILURE (07h): "
+                          "too many failed logins, "
                           "try again in "}));
     EXPECT_EQ(check("WS1").status, 0) << "CLERK at WS1 is not held off";
 }

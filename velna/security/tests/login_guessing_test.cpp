@@ -19,7 +19,8 @@ struct login_guessing : security_lan {
         test_util::text_with([&] { return net.log("SERVER1"); }, {"read: 2 password"});
     }
     // The answer to one connection's login from a node like id.
-    login_answers::answer log_in(const std::string& id, const std::string& user, const std::string& password) {
+    login_answers::answer log_in(const std::string& id, const std::string& user,
+                                 const std::string& password) {
         auto node = node_like(id, user, password);
         peer_connection c;
         EXPECT_EQ(c.open(*node, "SERVER1"), 0) << c.failure();
@@ -31,11 +32,14 @@ struct login_guessing : security_lan {
 
 TEST_F(login_guessing, AUserGuessedAtIsHeldOffFromThatNodeAndNobodyElseIs) {
     // A few mistakes, then the right password: the success says how many came before.
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(log_in("WS3", "TYPIST", "KEYZ").word, err_invalid_password);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(log_in("WS3", "TYPIST", "KEYZ").word, err_invalid_password);
     EXPECT_EQ(log_in("WS3", "TYPIST", "KEYS").word, 0);
     std::string log =
-        test_util::text_with([&] { return net.log("SERVER1"); }, {"login of TYPIST from WS3 passed after 3 failed logins"});
-    EXPECT_TRUE(test_util::has_line(log, {"login of TYPIST from WS3 passed after 3 failed logins"})) << log;
+        test_util::text_with([&] { return net.log("SERVER1"); },
+                             {"login of TYPIST from WS3 passed after 3 failed logins"});
+    EXPECT_TRUE(test_util::has_line(log, {"login of TYPIST from WS3 passed after 3 failed logins"}))
+        << log;
 
     // Twelve guesses in a row: the sixth on is refused unread, and so is the right password.
     for (int i = 0; i < 12; ++i) {
@@ -45,7 +49,8 @@ TEST_F(login_guessing, AUserGuessedAtIsHeldOffFromThatNodeAndNobodyElseIs) {
     }
     auto right = log_in("WS3", "TYPIST", "KEYS");
     EXPECT_EQ(right.word, err_login_security);
-    EXPECT_TRUE(right.reason.starts_with("too many failed logins, try again in ") && right.reason.ends_with(" s"))
+    EXPECT_TRUE(right.reason.starts_with("too many failed logins, try again in ") &&
+                right.reason.ends_with(" s"))
         << right.reason;
 
     // Meanwhile another user at another node, another user at this node, and this user's
@@ -57,11 +62,17 @@ TEST_F(login_guessing, AUserGuessedAtIsHeldOffFromThatNodeAndNobodyElseIs) {
     EXPECT_EQ(log_in("WS1", "TYPIST", "KEYS").word, err_login_security) << "its record names WS3";
     EXPECT_TRUE(log_in("WS1", "TYPIST", "KEYS").reason.empty()) << "not held off at WS1";
 
-    log = test_util::text_with([&] { return net.log("SERVER1"); }, {"TYPIST at WS3: 5 failed logins in "});
-    EXPECT_TRUE(test_util::has_line(log, {"TYPIST at WS3: 5 failed logins in ", " s; held off for 10 s"})) << log;
-    EXPECT_EQ(test_util::count_of(log, "held off for"), 1u) << "one line for the hold-off, not one per try:\n" << log;
-    EXPECT_TRUE(test_util::has_line(log, {"login of TYPIST from WS3 refused: LOGIN SECURITY FAILURE (07h): "
-                                          "too many failed logins, try again in "}))
+    log = test_util::text_with([&] { return net.log("SERVER1"); },
+                               {"TYPIST at WS3: 5 failed logins in "});
+    EXPECT_TRUE(
+        test_util::has_line(log, {"TYPIST at WS3: 5 failed logins in ", " s; held off for 10 s"}))
+        << log;
+    EXPECT_EQ(test_util::count_of(log, "held off for"), 1u)
+        << "one line for the hold-off, not one per try:\n"
+        << log;
+    EXPECT_TRUE(
+        test_util::has_line(log, {"login of TYPIST from WS3 refused: LOGIN SECURITY FAILURE (07h): "
+                                  "too many failed logins, try again in "}))
         << log;
     for (const char* word : {"GUESS", "KEYS"}) EXPECT_EQ(log.find(word), std::string::npos) << log;
 }

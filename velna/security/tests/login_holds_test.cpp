@@ -1,11 +1,11 @@
 // Failed logins held off per source and user: five within a minute hold the user off for 10 s,
 // each failure after a hold-off doubles it up to 10 min, a success ends the count, and nobody
 // else is touched. The table stays bounded whatever a guesser sends.
+#include "velna/security/login_holds.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "velna/security/login_holds.h"
 
 namespace {
 
@@ -16,8 +16,10 @@ const login_holds::clock::time_point t0 = login_holds::clock::time_point{} + 100
 
 // Fails user's login from source n times, a step apart from at on; the hold-off the last one
 // began, if any.
-std::optional<login_holds::hold> fail(login_holds& h, const std::string& source, const std::string& user, int n,
-                                      login_holds::clock::time_point at, login_holds::clock::duration step = 1s) {
+std::optional<login_holds::hold> fail(login_holds& h, const std::string& source,
+                                      const std::string& user, int n,
+                                      login_holds::clock::time_point at,
+                                      login_holds::clock::duration step = 1s) {
     std::optional<login_holds::hold> last;
     for (int i = 0; i < n; ++i) last = h.failed(source, user, at + i * step);
     return last;
@@ -49,7 +51,8 @@ TEST(LoginHolds, FiveFailuresWithinAMinuteHoldTheUserOffThere) {
         EXPECT_EQ(h.held_off("WS3", "TYPIST", last + 10s), 0) << "over after 10 s";
         EXPECT_EQ(h.held_off("WS3", "CLERK", last), 0) << "another user";
         EXPECT_EQ(h.held_off("WS4", "TYPIST", last), 0) << "another source";
-        EXPECT_EQ(h.held_off("WS3\n10.0.0.3", "TYPIST", last), 0) << "a claim of the node's ID from an address";
+        EXPECT_EQ(h.held_off("WS3\n10.0.0.3", "TYPIST", last), 0)
+            << "a claim of the node's ID from an address";
     }
 }
 
@@ -58,7 +61,8 @@ TEST(LoginHolds, EachFailureAfterAHoldOffDoublesItUpToTenMinutes) {
     auto at = t0;
     auto first = fail(h, "WS3", "TYPIST", 5, at, 0s);
     ASSERT_TRUE(first);
-    EXPECT_FALSE(h.failed("WS3", "TYPIST", at + 5s)) << "a try while held off is not looked at, nor counted";
+    EXPECT_FALSE(h.failed("WS3", "TYPIST", at + 5s))
+        << "a try while held off is not looked at, nor counted";
     auto until = at + first->length;
     std::vector<long> lengths;
     for (int i = 0; i < 8; ++i) {
@@ -104,7 +108,8 @@ TEST(LoginHolds, AGuesserCannotGrowTheTableOrSlipPastIt) {
 
     // Many sources: the table keeps its bound, and sweeps out what has lapsed.
     for (std::size_t s = 0; s < 300; ++s)
-        for (std::size_t u = 0; u < 20; ++u) h.failed("S" + std::to_string(s), "U" + std::to_string(u), t0 + 20s);
+        for (std::size_t u = 0; u < 20; ++u)
+            h.failed("S" + std::to_string(s), "U" + std::to_string(u), t0 + 20s);
     EXPECT_EQ(h.size(), login_holds::most_records);
     h.held_off("S1", "U1", t0 + 20s + login_holds::window + 1s);
     EXPECT_LE(h.size(), login_holds::users_per_source) << "only the hold-offs' records remain";

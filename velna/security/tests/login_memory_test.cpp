@@ -3,23 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <iostream>
 #include <thread>
 
 #include "velna/peer/peer_client.h"
+#include "velna/testing/node_test_util.h"
 #include "velna/testing/security_lan.h"
 
 namespace velna::testing {
 namespace {
 
-long resident_kib(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
+using test_util::resident_kib;
 
 TEST_F(security_lan, TwentyThousandLoginsLeaveTheSuperstationsMemoryAsItWas) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -50,7 +44,8 @@ TEST_F(security_lan, TwentyThousandLoginsLeaveTheSuperstationsMemoryAsItWas) {
     const long after = resident_kib(server);
     RecordProperty("resident_kib_before", static_cast<int>(before));
     RecordProperty("resident_kib_after", static_cast<int>(after));
-    std::cout << logins << " logins: " << before << " KiB resident before, " << after << " KiB after\n";
+    std::cout << logins << " logins: " << before << " KiB resident before, " << after
+              << " KiB after\n";
     // A few hundred bytes a login would be several MiB.
     EXPECT_LT(after - before, 1024) << before << " KiB before, " << after << " KiB after";
 }
