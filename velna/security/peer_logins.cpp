@@ -19,6 +19,18 @@ std::string upper(std::string s) {
     return s;
 }
 
+// What one connection remembers of the names its requests give: a peer may name a new user
+// with every request, so beyond this many it remembers no more, and treats the others each
+// time as if they were new.
+constexpr std::size_t names_per_connection = 64;
+
+template <typename T>
+bool first_time(std::set<T>& seen, const T& what) {
+    if (seen.count(what)) return false;
+    if (seen.size() < names_per_connection) seen.insert(what);
+    return true;
+}
+
 // Whole seconds, rounded up: a hold-off of a moment is still said as one.
 long seconds_of(login_holds::clock::duration d) {
     return std::max<long>(1, std::chrono::ceil<std::chrono::seconds>(d).count());
@@ -81,7 +93,7 @@ std::uint16_t peer_logins::decide(const std::string& name, security::user_rights
 // A connection tries one password per user, however many of its requests repeat it. The line of
 // a hold-off is logged whatever the limiter says: it stands for many refusals.
 void peer_logins::failed(const std::string& name) {
-    if (!tried_.insert(name).second) return;
+    if (!first_time(tried_, name)) return;
     auto hold = node_.holds.failed(source_.key(), name);
     if (!hold) return;
     std::string who = peer_wire::printable(name) + " at " + peer_wire::printable(source_.name());
@@ -91,7 +103,7 @@ void peer_logins::failed(const std::string& name) {
 }
 
 void peer_logins::passed(const std::string& name) {
-    if (!proved_.insert(name).second) return;
+    if (!first_time(proved_, name)) return;
     if (std::size_t before = node_.holds.passed(source_.key(), name))
         log_warning(node_.prof.node_id, "login of " + peer_wire::printable(name) + " from " +
                                             peer_wire::printable(source_.name()) + " passed after " +
@@ -101,7 +113,7 @@ void peer_logins::passed(const std::string& name) {
 // Once per connection, user and cause; a stranger's connections are limited by the node's
 // limiter. The password is never part of it.
 void peer_logins::refused(const std::string& user, std::uint16_t word, const std::string& why) {
-    if (!told_.insert({user, word}).second) return;
+    if (!first_time(told_, {user, word})) return;
     node_.refusals->line(node_.prof.node_id, "login of " + peer_wire::printable(user) + " from " +
                                                  peer_wire::printable(source_.name()) + " refused: " +
                                                  login_word_text(word) + (why.empty() ? "" : ": " + why));

@@ -64,9 +64,11 @@ private:
     login_password password_;
     bool logged_in_ = false;
     std::string login_reason_;
-    std::set<std::pair<std::string, std::uint16_t>> told_;  // refusals logged for this connection
-    // Users whose password this connection has tried (each counts once, however many requests
-    // repeat it), and those it proved: a hold-off begun afterwards does not cut them off.
+    // Each remembers a few dozen names at most (peer_logins.cpp). The refusals logged for this
+    // connection; the users whose password it has tried (each counts once, however many
+    // requests repeat it), and those it proved: a hold-off begun afterwards does not cut them
+    // off.
+    std::set<std::pair<std::string, std::uint16_t>> told_;
     std::set<std::string> tried_, proved_;
 };
 
