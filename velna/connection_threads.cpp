@@ -43,13 +43,20 @@ void connection_threads::work(worker& w) {
         job = nullptr;
         lk.lock();
         if (--running_ == 0) all_done_.notify_all();
-        if (stopping_ || idle_.size() >= kept_idle_) break;
-        idle_.push_back(&w);
-        w.wake.wait(lk, [&] { return w.job || stopping_; });
-        if (!w.job) break;
+        if (stopping_ || !wait_for_job(w, lk)) break;
     }
     w.ended = true;
     ++ended_;
+}
+
+bool connection_threads::wait_for_job(worker& w, std::unique_lock<std::mutex>& held) {
+    idle_.push_back(&w);
+    while (!w.wake.wait_for(held, linger_, [&] { return w.job || stopping_; })) {
+        if (idle_.size() <= kept_idle_) continue;
+        idle_.erase(std::find(idle_.begin(), idle_.end(), &w));
+        return false;
+    }
+    return static_cast<bool>(w.job);
 }
 
 void connection_threads::join_ended(std::unique_lock<std::mutex>& held) {

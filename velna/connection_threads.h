@@ -1,8 +1,10 @@
 // The threads that serve the node's connections. A thread that ends its connection waits for
 // the next one instead of ending: the TLS library keeps state for every thread that has made a
 // handshake, freed only when the process ends, so a fresh thread per connection would grow the
-// node with every connection. A few idle threads are kept; any beyond them end.
+// node with every connection. A few idle threads are kept for good; more stay idle a while for
+// the next burst of connections, then end.
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -15,7 +17,8 @@ namespace velna {
 
 class connection_threads {
   public:
-    explicit connection_threads(std::size_t kept_idle) : kept_idle_(kept_idle) {}
+    connection_threads(std::size_t kept_idle, std::chrono::milliseconds linger)
+        : kept_idle_(kept_idle), linger_(linger) {}
     // Every job must have ended or be ending (wait_all); the idle threads end with it.
     ~connection_threads();
     connection_threads(const connection_threads&) = delete;
@@ -36,10 +39,14 @@ class connection_threads {
         bool ended = false;
     };
     void work(worker& w);
+    // Idle until a job is handed over: false when none came in time and enough others are
+    // idle, or the threads are stopping. mu_ held.
+    bool wait_for_job(worker& w, std::unique_lock<std::mutex>& held);
     // Joins the workers that have ended. mu_ held.
     void join_ended(std::unique_lock<std::mutex>& held);
 
     const std::size_t kept_idle_;
+    const std::chrono::milliseconds linger_;  // how long an idle thread beyond those waits
     mutable std::mutex mu_;  // guards every field below and each worker's job and ended
     std::list<worker> workers_;
     std::vector<worker*> idle_;

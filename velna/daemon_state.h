@@ -18,8 +18,10 @@
 
 namespace velna {
 
-// Threads kept idle for the next connections: enough for a burst of prints and requests.
+// Threads kept idle for the next connections: enough for a burst of prints and requests; those
+// of a larger burst wait a minute for the next one.
 inline constexpr std::size_t kept_idle_threads = 32;
+inline constexpr std::chrono::milliseconds idle_thread_linger = std::chrono::minutes(1);
 
 struct connection {
     int fd = -1;
@@ -42,7 +44,7 @@ struct daemon_state {
     int tcp_fd = -1;
     int signal_fd = -1;
     std::list<connection> connections;
-    connection_threads threads{kept_idle_threads};
+    connection_threads threads{kept_idle_threads, idle_thread_linger};
     // After a failed accept (no descriptors left): when to listen again, and for how long the
     // next failure pauses.
     std::chrono::steady_clock::time_point accept_again{};

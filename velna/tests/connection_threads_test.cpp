@@ -1,5 +1,5 @@
 // The threads that serve connections: a finished one serves the next connection, connections
-// at once each have their own, and only a few idle ones are kept.
+// at once each have their own, and beyond a few the idle ones end after a while.
 #include "velna/connection_threads.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ using velna::connection_threads;
 
 TEST(ConnectionThreads, AThreadThatIsDoneServesTheNextConnection) {
     std::set<std::thread::id> seen;
-    connection_threads threads(4);
+    connection_threads threads(4, std::chrono::minutes(1));
     for (int i = 0; i < 5; ++i) {
         threads.run([&] { seen.insert(std::this_thread::get_id()); });
         threads.wait_all();
@@ -28,7 +28,7 @@ TEST(ConnectionThreads, AThreadThatIsDoneServesTheNextConnection) {
 TEST(ConnectionThreads, ConnectionsAtOnceEachHaveAThreadAndOnlyAFewIdleOnesStay) {
     std::atomic<int> started{0};
     std::atomic<bool> release{false};
-    connection_threads threads(2);
+    connection_threads threads(2, std::chrono::milliseconds(20));
     for (int i = 0; i < 6; ++i)
         threads.run([&] {
             ++started;
