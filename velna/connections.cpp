@@ -23,16 +23,21 @@ namespace {
 
 // Programs and peers each have their own share, so connections from the network can never
 // lock this node's programs out. A connection from the network holds an unproven slot until
-// it proves the LAN key: one address holds only a few of those, and when strangers fill them
-// all the oldest gives way, so a real peer always gets through. A proven connection that
-// carries a capture counts among the captures; requests have room of their own beside the
-// most captures the node takes, so long prints never take the slots that requests need. An
-// idle program or capture costs only its thread, so the node takes many.
+// it proves the LAN key or its pinned identity, and no longer than its handshake may take. One
+// that has greeted as a node of [peers] is counted apart from silent ones: strangers at an
+// address cannot crowd out a peer there. An address holds only a few silent slots, and when it
+// wants another its own oldest gives way; when all unproven slots are taken the oldest silent
+// one gives way, else the oldest greeted one. A proven connection that carries a capture counts
+// among the captures; requests have room of their own beside the most captures the node takes,
+// so long prints never take the slots that requests need. An idle program or capture costs
+// only its thread, so the node takes many.
 constexpr std::size_t max_local_connections = 1024;
 constexpr std::size_t max_proven_peers = 32;  // beside the captures
 constexpr std::size_t max_captures = 1024;
 constexpr std::size_t max_unproven_peers = 32;
-constexpr std::size_t max_unproven_per_host = 8;
+constexpr std::size_t max_silent_per_host = 8;
+// A handshake's own deadline ends it; past this its slot is taken back whatever its thread does.
+constexpr auto handshake_overdue = handshake_limit + std::chrono::seconds(1);
 // A node out of descriptors waits before it takes connections again.
 constexpr int first_accept_pause_ms = 50;
 constexpr int last_accept_pause_ms = 1000;
@@ -46,42 +51,78 @@ void answer_busy(const node_state& node, int fd) {
                           platform::deadline_in(std::chrono::milliseconds(100)));
 }
 
-// Whether a peer connection from host may take a slot; the oldest unproven one gives way
-// when strangers hold them all.
-bool admit_peer(daemon_state& d, const std::string& host, const std::string& remote) {
-    std::size_t proven = 0, unproven = 0, from_host = 0, captures = 0;
-    connection* oldest = nullptr;
+void let_go(connection& c) {
+    ::shutdown(c.fd, SHUT_RDWR);
+    c.let_go = true;
+}
+
+bool older(const connection* a, const connection* b) {
+    return !b || a->since < b->since;
+}
+
+// The peer connections being served, by the slots they hold.
+struct peer_slots {
+    std::size_t proven = 0, captures = 0, unproven = 0, silent_from_host = 0;
+    connection* oldest_silent = nullptr;
+    connection* oldest_silent_from_host = nullptr;
+    connection* oldest_greeted = nullptr;
+};
+
+// Counts them for a connection from host; the unproven ones past their handshake's time are
+// let go on the way.
+peer_slots count_peer_slots(daemon_state& d, const std::string& host) {
+    peer_slots s;
+    const auto overdue = std::chrono::steady_clock::now() - handshake_overdue;
     for (auto& c : d.connections) {
-        if (c.local || c.done->load()) continue;
+        if (c.local || c.let_go || c.done->load()) continue;
         if (c.capturing->load()) {
-            ++captures;
+            ++s.captures;
             continue;
         }
-        if (c.proven->load()) {
-            ++proven;
+        if (c.progress->proven.load()) {
+            ++s.proven;
             continue;
         }
-        ++unproven;
-        if (c.host == host) ++from_host;
-        if (!oldest || c.since < oldest->since) oldest = &c;
+        if (c.since < overdue) {
+            let_go(c);
+            continue;
+        }
+        ++s.unproven;
+        if (c.progress->greeted.load()) {
+            if (older(&c, s.oldest_greeted)) s.oldest_greeted = &c;
+            continue;
+        }
+        if (older(&c, s.oldest_silent)) s.oldest_silent = &c;
+        if (c.host != host) continue;
+        ++s.silent_from_host;
+        if (older(&c, s.oldest_silent_from_host)) s.oldest_silent_from_host = &c;
     }
+    return s;
+}
+
+// Whether a peer connection from host may take a slot; an unproven one gives way to it when
+// that kind is full.
+bool admit_peer(daemon_state& d, const std::string& host, const std::string& remote) {
+    peer_slots s = count_peer_slots(d, host);
     const std::string& me = d.node.prof.node_id;
-    if (from_host >= max_unproven_per_host) {
-        d.node.refusals->line(
-            me, "too many unproven connections from " + host + "; " + remote + " refused");
-        return false;
-    }
     // A new connection may become either kind; it is counted once it is proven, and turns
     // into a capture with its first message.
-    if (captures >= max_captures || proven + captures >= max_captures + max_proven_peers) {
+    if (s.captures >= max_captures || s.proven + s.captures >= max_captures + max_proven_peers) {
         d.node.refusals->line(me, "too many peer connections; " + remote + " refused");
         return false;
     }
-    if (unproven >= max_unproven_peers && oldest) {
+    // One leaves for each that comes, so neither kind ever holds more than its share.
+    connection* gives_way = nullptr;
+    if (s.silent_from_host >= max_silent_per_host) {
+        gives_way = s.oldest_silent_from_host;
+        d.node.refusals->line(me, "too many unproven connections from " + host +
+                                      "; the oldest gives way to " + remote);
+    } else if (s.unproven >= max_unproven_peers) {
+        gives_way = s.oldest_silent ? s.oldest_silent : s.oldest_greeted;
         d.node.refusals->line(me, "too many unproven connections; the oldest, from " +
-                                      oldest->host + ", gives way to " + remote);
-        ::shutdown(oldest->fd, SHUT_RDWR);
+                                      gives_way->host + ", gives way to " + remote);
     }
+    if (gives_way) let_go(*gives_way);
     return true;
 }
 
@@ -118,10 +159,12 @@ bool admit_local(daemon_state& d, int fd) {
 }  // namespace
 
 void reap(daemon_state& d, bool all) {
+    if (all) {
+        for (auto& c : d.connections) ::shutdown(c.fd, SHUT_RDWR);
+        d.threads.wait_all();
+    }
     for (auto it = d.connections.begin(); it != d.connections.end();) {
-        if (all) ::shutdown(it->fd, SHUT_RDWR);
         if (all || it->done->load()) {
-            it->worker.join();
             ::close(it->fd);
             it = d.connections.erase(it);
         } else {
@@ -164,7 +207,7 @@ void accept_one(daemon_state& d, int listener, bool local) {
     }
     std::string remote =
         local ? "local" : format_address(reinterpret_cast<const sockaddr*>(&peer), len);
-    std::string host = remote.substr(0, remote.rfind(':'));
+    std::string host = host_of(remote);
     if (local) {
         auto programs =
             std::count_if(d.connections.begin(), d.connections.end(),
@@ -185,14 +228,14 @@ void accept_one(daemon_state& d, int listener, bool local) {
     c.local = local;
     c.host = host;
     auto done = c.done;
-    auto proven = c.proven;
+    auto progress = c.progress;
     auto capturing = c.capturing;
     const node_state& node = d.node;
-    c.worker = std::thread([&node, fd, local, remote, done, proven, capturing] {
+    d.threads.run([&node, fd, local, remote, done, progress, capturing] {
         if (local)
             serve_local(node, fd);
         else
-            serve_peer(node, fd, remote, *proven, capturing.get());
+            serve_peer(node, fd, remote, *progress, capturing.get());
         // The other end learns at once; the descriptor itself stays ours until it is reaped.
         ::shutdown(fd, SHUT_RDWR);
         done->store(true);

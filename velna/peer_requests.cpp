@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "platform/link/velna_errors.h"
+#include "velna/base/address.h"
 #include "velna/operator/operator_answers.h"
 #include "velna/peer/peer_server.h"
 #include "velna/peer/peer_wire.h"
@@ -74,6 +75,8 @@ bool answer_peer(const node_state& node, const std::string& asker, const platfor
                 out = peer_wire::encode(operator_here(node, asker, q));
             return true;
         }
+        case peer_wire::msg_login:  // answered with its reason beside the word
+            return answer_login(logins, f, out);
         default:
             return answer_security_request(node, logins, f, out);
     }
@@ -83,12 +86,13 @@ bool answer_peer(const node_state& node, const std::string& asker, const platfor
 // and its logins.
 class node_peer_requests final : public peer_requests {
   public:
-    node_peer_requests(const node_state& node, std::string asker, std::atomic<bool>* capturing)
+    node_peer_requests(const node_state& node, std::string asker, login_source source,
+                       std::atomic<bool>* capturing)
         : node_(node),
           asker_(std::move(asker)),
           capturing_(capturing),
           capture_(node),
-          logins_(node, asker_) {}
+          logins_(node, asker_, std::move(source)) {}
 
     bool answer(const platform::velna_frame& f, std::vector<std::uint8_t>& out) override {
         return answer_peer(node_, asker_, f, capture_, capturing_, logins_, out);
@@ -106,10 +110,13 @@ class node_peer_requests final : public peer_requests {
 }  // namespace
 
 void serve_peer(const node_state& node, int fd, const std::string& remote,
-                std::atomic<bool>& proven, std::atomic<bool>* capturing) {
-    serve_peer(static_cast<const peer_node&>(node), fd, remote, proven, [&](const std::string& id) {
-        return std::make_unique<node_peer_requests>(node, id, capturing);
-    });
+                handshake_progress& progress, std::atomic<bool>* capturing) {
+    auto make = [&](const std::string& id, bool pinned) {
+        // A claim of a node ID is only as good as the address it comes from.
+        login_source source{id, pinned ? std::string() : host_of(remote)};
+        return std::make_unique<node_peer_requests>(node, id, std::move(source), capturing);
+    };
+    serve_peer(static_cast<const peer_node&>(node), fd, remote, progress, make);
 }
 
 }  // namespace velna

@@ -99,7 +99,9 @@ installs_and_purges)
     rm -rf "$sys" && mkdir -p "$sys/var/lib/dpkg/info" "$sys/var/lib/dpkg/updates" "$sys/etc"
     : >"$sys/var/lib/dpkg/status"
     [ -f /etc/login.defs ] && cp /etc/login.defs "$sys/etc/"
-    host_accounts=$(cat /etc/passwd /etc/group)
+    # The package's own account, as this host has it (other tests may add accounts of their own
+    # meanwhile): the scripts must leave it as it is.
+    host_accounts=$(grep -h '^velna:' /etc/passwd /etc/group)
     # The scripts run here with DPKG_ROOT set; what they do must land in the root only.
     dpkg_root() { dpkg --root="$sys" --force-script-chrootless --force-depends --force-not-root "$@"; }
     dpkg_root -i "$(deb_of)" >"$dir/install.log" 2>&1 || { cat "$dir/install.log"; fail "dpkg -i"; }
@@ -138,7 +140,7 @@ installs_and_purges)
     ! grep -q '^velna:' "$sys/etc/passwd" "$sys/etc/group" || fail "the account velna is still in the root"
     [ ! -e "$sys/etc/velna/node.toml.sample" ] || fail "the sample profile stayed after purge"
     [ ! -e "$sys/usr/sbin/velnad" ] || fail "velnad stayed after purge"
-    [ "$(cat /etc/passwd /etc/group)" = "$host_accounts" ] || fail "this host's accounts changed"
+    [ "$(grep -h '^velna:' /etc/passwd /etc/group)" = "$host_accounts" ] || fail "this host's accounts changed"
     echo "installed into $sys with its account, started the sample profile alone, pinned and with the key, purged"
     ;;
 unit_verifies)

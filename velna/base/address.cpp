@@ -147,4 +147,8 @@ std::string format_address(const sockaddr* addr, socklen_t length) {
     return "an unknown address";
 }
 
+std::string host_of(std::string_view formatted) {
+    return std::string(formatted.substr(0, formatted.rfind(':')));
+}
+
 }  // namespace velna

@@ -32,5 +32,7 @@ bool resolve_address(const net_address& a, platform::frame_deadline deadline,
 
 // "A.B.C.D:PORT" or "[IPv6]:PORT"; an IPv4 caller on an IPv6 socket in the first form.
 std::string format_address(const sockaddr* addr, socklen_t length);
+// What format_address gave, without its port: the host a connection comes from.
+std::string host_of(std::string_view formatted);
 
 }  // namespace velna

@@ -31,8 +31,15 @@ check_line password_file_line(const std::string& id, const std::string& path) {
     return ok_line(what, mode);
 }
 
-std::string refusal_fix(const node_state& node, const std::string& id, std::uint16_t word) {
+std::string refusal_fix(const node_state& node, const std::string& id,
+                        const login_answers::answer& a) {
     const std::string& user = node.prof.user;
+    const std::uint16_t word = a.word;
+    // Held off for failed logins, the password unread: only waiting helps, and the failures may
+    // have been this node's own.
+    if (!a.reason.empty())
+        return "wait as it says; then see that " + node.prof.logins.at(id) + " holds " + user +
+               "'s password at " + id;
     if (word == err_invalid_password)
         return "write " + user + "'s password at " + id + " into " + node.prof.logins.at(id);
     if (word == err_login_security)
@@ -58,10 +65,10 @@ check_line login_line(const node_state& node, const std::string& id) {
     auto it = answers.find(id);
     if (it == answers.end())
         return fail_line(what, id + " gave no answer to the login", "see velnad's log at " + id);
-    if (it->second)
+    if (it->second.word)
         return fail_line(what,
-                         "refused: " + login_word_text(it->second) +
-                             ", with the password of logins." + id + tried,
+                         "refused: " + login_refusal_text(it->second) + ", with the password of logins." +
+                             id + tried,
                          refusal_fix(node, id, it->second));
     return ok_line(what, "accepted with the password of logins." + id + tried);
 }

@@ -25,8 +25,8 @@ velna::profile superstation() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const velna::node_state node(superstation());
     fuzz::scripted_caller caller(data, size);
-    std::atomic<bool> proven{false};
-    velna::serve_peer(node, caller.daemon_fd(), "fuzz", proven);
-    FUZZ_CHECK(!proven.load());  // nobody proves a key that was never given
+    velna::handshake_progress progress;
+    velna::serve_peer(node, caller.daemon_fd(), "fuzz", progress);
+    FUZZ_CHECK(!progress.proven.load());  // nobody proves a key that was never given
     return 0;
 }

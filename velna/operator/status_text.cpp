@@ -123,17 +123,20 @@ json logged_in_json(const node_state& node) {
 // any that refused it, as the text's LOGIN lines.
 json logins_json(const node_state& node) {
     json out = json::array();
-    for (const auto& [id, word] : node.login_results.all()) {
+    for (const auto& [id, answer] : node.login_results.all()) {
+        const std::uint16_t word = answer.word;
         if (!word && !node.prof.logins.count(id)) continue;
         json l = {{"node", id},
                   {"user", node.prof.user},
                   {"accepted", word == 0},
                   {"code", nullptr},
-                  {"error", nullptr}};
+                  {"error", nullptr},
+                  {"reason", nullptr}};
         if (word) {
             std::string text = login_word_text(word);
             l["code"] = error_code(word);
             l["error"] = text.substr(0, text.rfind(" ("));
+            if (!answer.reason.empty()) l["reason"] = answer.reason;
         }
         out.push_back(std::move(l));
     }

@@ -1,5 +1,6 @@
 // The answering side: the greeting says who the asker claims to be; [peers] says what it must
 // prove, or that it may not connect at all.
+#include <algorithm>
 #include <string>
 
 #include "velna/base/log.h"
@@ -16,9 +17,10 @@ namespace pw = peer_wire;
 
 class answering {
 public:
-    answering(const peer_node& node, int fd, const std::string& remote)
-        : node_(node), fd_(fd), remote_(remote),
-          deadline_(platform::deadline_in(std::chrono::milliseconds(node.prof.peer_timeout_ms))) {}
+    answering(const peer_node& node, int fd, const std::string& remote, handshake_progress* progress)
+        : node_(node), fd_(fd), remote_(remote), progress_(progress),
+          deadline_(platform::deadline_in(
+              std::min(std::chrono::milliseconds(node.prof.peer_timeout_ms), handshake_limit))) {}
 
     std::optional<proven_peer> run();
 
@@ -26,6 +28,9 @@ private:
     std::optional<proven_peer> pinned_peer(const pw::hello& h, const identity_digest& pin);
     std::optional<proven_peer> shared_key_peer(const pw::hello& h);
 
+    void greeted() const {
+        if (progress_) progress_->greeted.store(true);
+    }
     std::string who() const { return claimed_.empty() ? "peer at " + remote_ : "peer " + claimed_ + " at " + remote_; }
     void line(const std::string& text) const { node_.refusals->line(node_.prof.node_id, text); }
     std::nullopt_t dropped(const std::string& why) const {
@@ -52,6 +57,7 @@ private:
     const peer_node& node_;
     int fd_;
     const std::string& remote_;
+    handshake_progress* progress_;
     // One deadline for the whole handshake: a stranger cannot hold a slot by trickling.
     platform::frame_deadline deadline_;
     std::string claimed_;
@@ -80,10 +86,12 @@ std::optional<proven_peer> answering::run() {
     if (pinned(entry->second)) {
         if (h.mode != pw::proof_mode::identities)
             return refused_telling(pw::refusal::pinned_one_side, "this node pins it; it does not pin this node");
+        greeted();
         return pinned_peer(h, *entry->second.pin);
     }
     if (h.mode != pw::proof_mode::shared_key)
         return refused_telling(pw::refusal::pinned_one_side, "it pins this node; this node does not pin it");
+    greeted();
     return shared_key_peer(h);
 }
 
@@ -110,7 +118,8 @@ std::optional<proven_peer> answering::pinned_peer(const pw::hello& h, const iden
     if (!right)
         return refused(pw::refusal::wrong_identity,
                        "its key gives " + identity_text(tls->peer()) + ", not the identity pinned for " + claimed_);
-    return proven_peer{std::move(tls), pw::id_of(h.asker)};
+    tls->pin_checked();
+    return proven_peer{std::move(tls), pw::id_of(h.asker), true};
 }
 
 std::optional<proven_peer> answering::shared_key_peer(const pw::hello& h) {
@@ -138,8 +147,9 @@ std::optional<proven_peer> answering::shared_key_peer(const pw::hello& h) {
 
 }  // namespace
 
-std::optional<proven_peer> answer_handshake(const peer_node& node, int fd, const std::string& remote) {
-    return answering(node, fd, remote).run();
+std::optional<proven_peer> answer_handshake(const peer_node& node, int fd, const std::string& remote,
+                                            handshake_progress* progress) {
+    return answering(node, fd, remote, progress).run();
 }
 
 }  // namespace velna

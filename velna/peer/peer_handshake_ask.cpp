@@ -120,6 +120,7 @@ std::unique_ptr<peer_channel> asking::by_identities(const pw::identities& go) {
     if (!right)
         return fail(err_login_security, "refused: wrong identity (its key gives " + identity_text(tls->peer()) +
                                             ", not the identity pinned for " + peer_id_ + ")");
+    tls->pin_checked();
     platform::velna_frame f;
     if (auto s = tls->receive(f, deadline_); s != platform::frame_status::ok) return read_failed(s);
     pw::verdict theirs;

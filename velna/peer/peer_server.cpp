@@ -30,25 +30,25 @@ std::string describe(platform::frame_status s) {
 
 }  // namespace
 
-void serve_peer(const peer_node& node, int fd, const std::string& remote, std::atomic<bool>& proven,
-                const peer_requests_maker& make) {
+void serve_peer(const peer_node& node, int fd, const std::string& remote,
+                handshake_progress& progress, const peer_requests_maker& make) {
     const std::string& me = node.prof.node_id;
     auto wait = std::chrono::milliseconds(node.prof.peer_timeout_ms);
     // Until it proves the key the caller is a stranger, and anyone can make strangers.
     auto drop = [&](const std::string& why) {
         std::string line = "peer " + remote + ": " + why + ", dropped";
-        if (proven.load())
+        if (progress.proven.load())
             log_warning(me, line);
         else
             node.refusals->line(me, line);
     };
-    auto peer = answer_handshake(node, fd, remote);
+    auto peer = answer_handshake(node, fd, remote, &progress);
     if (!peer) return;
     peer_channel& channel = *peer->channel;
     platform::velna_frame f;
-    proven.store(true);
+    progress.proven.store(true);
     // A capture whose end has not come when the connection ends is cut off when requests goes.
-    std::unique_ptr<peer_requests> requests = make(peer->id);
+    std::unique_ptr<peer_requests> requests = make(peer->id, peer->pinned);
     for (;;) {
         // A capture may pause as long as its program likes (a program printing slowly);
         // keepalive notices a peer that has vanished. Between requests a connection is kept

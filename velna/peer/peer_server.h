@@ -2,7 +2,6 @@
 // the other end goes or breaks the protocol. What the requests mean is the node's: it hands the
 // loop one peer_requests per proven connection.
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/link/velna_frame.h"
+#include "velna/peer/peer_handshake.h"
 #include "velna/peer/peer_node.h"
 
 namespace velna {
@@ -24,13 +24,15 @@ class peer_requests {
     virtual bool capturing() const = 0;
 };
 
-// Makes the requests of a peer whose handshake proved (or, on a shared-key LAN, claimed) id.
-using peer_requests_maker = std::function<std::unique_ptr<peer_requests>(const std::string& id)>;
+// Makes the requests of a peer whose handshake proved (pinned) or, on a shared-key LAN,
+// claimed id.
+using peer_requests_maker =
+    std::function<std::unique_ptr<peer_requests>(const std::string& id, bool pinned)>;
 
-// Another node over TCP; remote names it in the log. proven is set once it has proven its
-// pinned identity or the shared key; until then the whole handshake must end within the peer
-// timeout. The caller owns fd and closes it after this returns.
-void serve_peer(const peer_node& node, int fd, const std::string& remote, std::atomic<bool>& proven,
-                const peer_requests_maker& make);
+// Another node over TCP; remote names it in the log. progress follows its handshake, which must
+// end within the peer timeout and handshake_limit. The caller owns fd and closes it after this
+// returns.
+void serve_peer(const peer_node& node, int fd, const std::string& remote,
+                handshake_progress& progress, const peer_requests_maker& make);
 
 }  // namespace velna

@@ -13,7 +13,7 @@
 
 namespace velna::peer_wire {
 
-inline constexpr std::uint8_t msg_login = 0x19;   // login; answer an error word
+inline constexpr std::uint8_t msg_login = 0x19;   // login; answer login_answer
 inline constexpr std::uint8_t msg_access = 0x1A;  // access_request; answer access_answer
 inline constexpr std::uint8_t msg_rights = 0x1B;  // rights_request; answer operator_answer
 
@@ -33,6 +33,10 @@ struct access_request {
     std::string path;  // as the superstation sees it
 };
 using platform::velna_wire::access_answer;
+
+// The login's error word, and why beyond it when there is more to say (a hold-off: "too many
+// failed logins, try again in 10 s"). Without a reason it is the error word alone.
+using login_answer = platform::velna_wire::operator_answer;
 
 struct rights_request {
     user_name user{};

@@ -214,7 +214,7 @@ platform::frame_status tls_channel::receive(platform::velna_frame& frame, platfo
     if (auto s = read_exact(head, sizeof head); s != platform::frame_status::ok) return s;
     platform::velna_bytes::reader r(head);
     std::uint32_t length = r.u32();
-    if (length == 0 || length > platform::velna_frame_cap) {
+    if (length == 0 || length > frame_cap_) {
         open_ = false;
         return platform::frame_status::bad_length;
     }

@@ -4,6 +4,7 @@
 // steals a key. Which key is the right one is the pin's business (peer_handshake.h): the
 // channel only tells whose key it proved.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +34,10 @@ public:
 
     // The digest of the key the other node proved it holds.
     const identity_digest& peer() const { return peer_; }
+    // That key gives the pin: from now on a frame may be as large as any peer's. Until then a
+    // key that anyone can make sends no more than a handshake frame, and a longer one is
+    // refused before its body is read.
+    void pin_checked() { frame_cap_ = platform::velna_frame_cap; }
 
     bool send(std::uint8_t type, std::span<const std::uint8_t> payload,
               platform::frame_deadline deadline) override;
@@ -55,6 +60,7 @@ private:
     transport io_;
     identity_digest peer_{};
     bool open_ = false;
+    std::size_t frame_cap_ = platform::handshake_frame_cap;
 };
 
 }  // namespace velna

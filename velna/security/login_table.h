@@ -1,7 +1,11 @@
 // Who is logged in at this superstation, from which node, since when and when they last asked
-// (for `velna status`). It keeps its own lock.
+// (for `velna status`). A user without a password record passes with the default record's
+// rights under any name, so a peer could make up names without end: logins that lapsed are
+// swept out as new ones come, and beyond most_logins the one longest without a request goes.
+// It keeps its own lock.
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -14,6 +18,7 @@ namespace velna {
 class login_table {
 public:
     using clock = std::chrono::steady_clock;
+    static constexpr std::size_t most_logins = 4096;
     struct entry {
         std::string node, user;
         std::string since, last;  // clock stamps of the node
@@ -29,11 +34,16 @@ public:
     void refused(const std::string& node, const std::string& user);
     // The logins that have not lapsed, by node and user.
     std::vector<entry> current(std::uint8_t logoff_minutes, clock::time_point now = clock::now());
+    // Logins kept now, lapsed or not.
+    std::size_t size();
 
 private:
     static bool lapsed(const entry& e, std::uint8_t logoff_minutes, clock::time_point now);
-    std::mutex mu_;  // guards logins_
+    // Room for one more login. mu_ held.
+    void make_room(std::uint8_t logoff_minutes, clock::time_point now);
+    std::mutex mu_;  // guards logins_ and swept_
     std::map<std::pair<std::string, std::string>, entry> logins_;
+    clock::time_point swept_{};
 };
 
 }  // namespace velna

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "velna/peer/peer_node.h"
+#include "velna/security/login_holds.h"
 #include "velna/security/login_table.h"
 
 namespace velna {
@@ -16,6 +17,8 @@ struct security_node : peer_node {
     std::shared_ptr<security_rules> security;
     // Who is logged in here; it keeps its own lock.
     mutable login_table logins;
+    // Failed logins per source and user, and who is held off for them; it keeps its own lock.
+    mutable login_holds holds;
 
     explicit security_node(profile p) : peer_node(std::move(p)) {}
 };

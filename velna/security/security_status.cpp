@@ -13,7 +13,7 @@ std::string login_answer_text(const security_node& node, const std::string& id) 
     auto it = all.find(id);
     if (it == all.end()) return {};
     return "LOGIN    at " + id + " as " + node.prof.user + ": " +
-           (it->second ? "refused, " + login_word_text(it->second) : std::string("accepted")) + "\n";
+           (it->second.word ? "refused, " + login_refusal_text(it->second) : std::string("accepted")) + "\n";
 }
 
 std::string security_status_text(const security_node& node) {
@@ -26,8 +26,8 @@ std::string security_status_text(const security_node& node) {
             t += "LOGIN    " + e.user + " from " + e.node + " since " + e.since + ", last request " + e.last + "\n";
     }
     // The superstations this node logs in at with a password, and any that refused it.
-    for (const auto& [id, word] : node.login_results.all())
-        if (word || node.prof.logins.count(id)) t += login_answer_text(node, id);
+    for (const auto& [id, answer] : node.login_results.all())
+        if (answer.word || node.prof.logins.count(id)) t += login_answer_text(node, id);
     return t;
 }
 

@@ -4,7 +4,9 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,17 +88,44 @@ std::string bin_path(std::string_view name) {
     return std::string(b ? b : ".") + "/" + std::string(name);
 }
 
-std::uint16_t free_port() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+namespace {
+
+// Whether port is free on 127.0.0.1 now.
+bool can_bind(std::uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        throw std::runtime_error("no free port");
+    a.sin_port = htons(port);
+    bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     ::close(fd);
-    return ntohs(a.sin_port);
+    return ok;
+}
+
+}  // namespace
+
+std::uint16_t free_port() {
+    // Below 32768, where the kernel never puts the far end of a connection, one claim file per
+    // port; its lock is held until this process ends, and a claim whose holder is gone is free.
+    constexpr unsigned first = 20000, count = 12000;
+    static const std::string claims = "/tmp/velna-test-ports-" + std::to_string(::geteuid());
+    ::mkdir(claims.c_str(), 0700);
+    static unsigned next = static_cast<unsigned>(::getpid()) * 7919u;
+    for (unsigned tries = 0; tries < count; ++tries) {
+        const auto port = static_cast<std::uint16_t>(first + next++ % count);
+        const std::string claim = claims + "/" + std::to_string(port);
+        int fd = ::open(claim.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !can_bind(port)) {
+            ::close(fd);
+            continue;
+        }
+        return port;  // fd stays open: the claim lasts as long as the process
+    }
+    throw std::runtime_error("no free port");
 }
 
 run_result run_program(const std::vector<std::string>& argv, const env_changes& env) {
@@ -141,6 +170,20 @@ lan::~lan() {
         ::kill(pid, SIGTERM);
         wait_status(pid);
     }
+    for (int fd : held_ports_) ::close(fd);
+}
+
+std::string lan::refusing_address() {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        throw std::runtime_error("no port to hold");
+    held_ports_.push_back(fd);
+    return "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
 }
 
 std::uint16_t lan::port(const std::string& id) {
@@ -183,7 +226,7 @@ void printing_pair(node_options& server, node_options& ws, const std::string& pr
 }
 
 std::string unreachable_peers(lan& net, int n) {
-    const std::string address = "127.0.0.1:" + std::to_string(free_port());
+    const std::string address = net.refusing_address();
     const std::string& pin = net.identity("GHOST");
     std::string t = "[peers]\n";
     for (int i = 1; i <= n; ++i) {

@@ -17,7 +17,9 @@ namespace velna::testing {
 
 // $VN_BIN/name.
 std::string bin_path(std::string_view name);
-// A TCP port on 127.0.0.1 that nothing listens on just now.
+// A TCP port on 127.0.0.1 that nothing listens on just now, and that no other test process
+// is given while this one runs: taken below the kernel's range for outgoing connections, and
+// claimed by a lock that ends with the process.
 std::uint16_t free_port();
 
 struct run_result {
@@ -74,8 +76,8 @@ void printing_pair(node_options& server, node_options& ws, const std::string& pr
 
 class lan;
 
-// A [peers] table of n nodes P001, P002, ..., each pinned, all on one port of 127.0.0.1 where
-// nothing listens, so that every link to them is refused at once: a large LAN that is cheap.
+// A [peers] table of n nodes P001, P002, ..., each pinned, all at net's refusing_address, so
+// that every link to them is refused at once: a large LAN that is cheap.
 std::string unreachable_peers(lan& net, int n);
 
 class lan {
@@ -107,6 +109,9 @@ public:
     void kill(const std::string& id);
     // The running velnad of id, or -1.
     pid_t pid(const std::string& id) const;
+    // An address of 127.0.0.1 that refuses every connection while this LAN lasts: its port is
+    // bound and never listened on, so no other test can take it meanwhile.
+    std::string refusing_address();
 
 private:
     scratch_dir dir_;
@@ -115,6 +120,7 @@ private:
     std::map<std::string, std::string> identities_;
     std::map<std::string, proof> trust_;
     std::map<std::string, std::string> hosts_;
+    std::vector<int> held_ports_;
 };
 
 }  // namespace velna::testing

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -46,6 +47,15 @@ inline int connect_tcp(std::uint16_t port) {
         return -1;
     }
     return fd;
+}
+
+// The resident memory of process pid in KiB, as /proc says it; -1 when it cannot be read.
+inline long resident_kib(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
 }
 
 // How many times what occurs in text.

@@ -14,6 +14,10 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos.h"
 #include "security/rules/tests/rules_fixture.h"
+#include "velna/base/profile.h"
+#include "velna/node/node_state.h"
+#include "velna/peer/identity.h"
+#include "velna/peer/key.h"
 #include "velna/testing/lan.h"
 #include "tests/support/eventually.h"
 
@@ -154,13 +158,33 @@ protected:
         net.start(id, ws);
     }
 
+    // A node in this process that proves itself as node id does, with its profile, identity
+    // and key, and logs in at SERVER1 as user with password: the node itself, or a guesser
+    // there.
+    std::unique_ptr<node_state> node_like(const std::string& id, const std::string& user, const std::string& password) {
+        profile p;
+        std::string error;
+        EXPECT_TRUE(load_profile(net.profile(id), p, error)) << error;
+        p.user = user;
+        auto n = std::make_unique<node_state>(std::move(p));
+        n->identity = node_identity::load(n->prof.identity_file, error);
+        EXPECT_TRUE(n->identity) << error;
+        EXPECT_TRUE(load_key(n->prof.key_file, n->key, error)) << error;
+        // As velnad has it: read from a file of its own.
+        const std::string file = "guess-" + id + "-" + user + ".pw";
+        net.dir().write(file, password + "\n");
+        ::chmod(net.dir().path(file).c_str(), 0600);
+        EXPECT_TRUE(n->passwords.load({{"SERVER1", net.dir().path(file)}}, id, n->clock, error)) << error;
+        return n;
+    }
+
     run_result run(const std::string& node, const std::string& program, const std::vector<std::string>& args) {
         std::vector<std::string> argv = {bin_path(program)};
         argv.insert(argv.end(), args.begin(), args.end());
         return run_program(argv, {{"VELNA_SOCKET", net.socket(node)}, {"VN_CLOCK", net.clock(node)}});
     }
-    // The N request of VNSPOOL's command line: what it prints, "Your request has been executed"
-    // or the refusal's text.
+    static constexpr const char* executed = "Your request has been executed";
+    // The N request of VNSPOOL's command line: what it prints, executed or the refusal's text.
     std::string queue_file(const std::string& node, const std::string& path) {
         return run(node, "vnspool", {"LPT1,N," + path}).out;
     }

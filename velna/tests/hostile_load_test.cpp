@@ -19,12 +19,14 @@
 #include "platform/link/velna_frame.h"
 #include "platform/link/velna_link.h"
 #include "platform/link/velna_wire.h"
+#include "velna/peer/peer_wire.h"
 #include "velna/testing/lan.h"
 #include "velna/testing/node_test_util.h"
 
 namespace {
 
 using velna::test_util::node_status;
+using velna::test_util::resident_kib;
 using velna::testing::lan;
 using velna::testing::node_options;
 
@@ -78,18 +80,52 @@ TEST(VelnaLoad, StrangersHoldingConnectionsCannotCutARealPeerOff) {
     EXPECT_LT(lines_of(log), 60u) << "refusals are logged at a bounded rate:\n" << log;
 }
 
+// Connections from a peer's own address (a host shared by several nodes, or NAT) that never
+// finish a handshake: some silent, some greeting as the peer itself. They cannot lock the real
+// peer out, and each loses its slot after the handshake's own deadline, not the peer timeout.
+TEST(VelnaLoad, SlowConnectionsAtAPeersAddressCannotLockItOut) {
+    lan net;
+    node_options server;
+    server.superstation = true;
+    server.peers = {"WS1"};
+    server.node_extra = "peer_timeout_ms = 10000";
+    node_options ws;
+    ws.peers = {"SERVER1"};
+    net.start("SERVER1", server);
+    net.start("WS1", ws);
+    namespace pw = velna::peer_wire;
+    auto soon = [] { return platform::deadline_in(std::chrono::seconds(5)); };
+    std::vector<int> slow;
+    for (int i = 0; i < 20; ++i) {
+        int fd = connect_from("127.0.0.1", net.port("SERVER1"));
+        ASSERT_GE(fd, 0) << i;
+        if (i % 2) {
+            pw::hello h{pw::version, pw::fresh_nonce(), pw::name_of("WS1"), pw::proof_mode::identities};
+            ASSERT_TRUE(platform::write_frame(fd, pw::msg_hello, pw::encode(h), soon()));
+        }
+        slow.push_back(fd);
+    }
+    auto asked = std::chrono::steady_clock::now();
+    auto r = node_status(net.socket("WS1"), "SERVER1");
+    EXPECT_TRUE(r.ok) << std::hex << r.ax << "\n" << net.log("WS1") << net.log("SERVER1");
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+
+    // Each slow one is closed by the node well within the peer timeout.
+    for (int fd : slow) {
+        platform::velna_frame f;
+        platform::frame_status s;
+        do s = platform::read_frame(fd, f, soon());
+        while (s == platform::frame_status::ok);  // a greeting is answered first
+        EXPECT_EQ(s, platform::frame_status::closed);
+        ::close(fd);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+}
+
 std::size_t open_descriptors(pid_t pid) {
     std::size_t n = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) ++n;
     return n;
-}
-
-long resident_kib(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
 }
 
 TEST(VelnaLoad, HundredsOfProgramsAreEachAnswered) {

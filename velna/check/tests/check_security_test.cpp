@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "velna/peer/peer_client.h"
 #include "velna/testing/node_test_util.h"
 #include "velna/testing/security_lan.h"
 
@@ -126,6 +127,31 @@ TEST_F(check_security, EachSecurityFaultGivesItsLine) {
     r = check("SERVER1");
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(has_line(r.out, {"FAIL security file ", "in force: ", "fix: restore it"})) << r.out;
+}
+
+// Held off for failed logins at its superstation, a workstation's check says so and for how
+// long, as its programs and its status hear it.
+TEST_F(check_security, ALoginHeldOffSaysWhyAndForHowLong) {
+    for (int i = 0; i < 5; ++i) {
+        auto guesser = node_like("WS3", "CLERK", "GUESS" + std::to_string(i));
+        peer_connection c;
+        EXPECT_EQ(c.open(*guesser, "SERVER1"), 0) << c.failure();
+    }
+    auto r = check("WS3");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(
+        has_line(r.out, {"FAIL login at SERVER1 as CLERK: refused: LOGIN SECURITY FAILURE (07h): "
+                         "too many failed logins, try again in ",
+                         " s",
+                         "fix: wait as it says; then see that " + net.dir().path("wrong.pw") +
+                             " holds CLERK's password at SERVER1"}))
+        << r.out;
+    EXPECT_EQ(queue_file("WS3", "C:\\PUBLIC\\P.TXT"), "LOGIN SECURITY FAILURE");
+    EXPECT_TRUE(has_line(run("WS3", "velna", {"status"}).out,
+                         {"LOGIN    at SERVER1 as CLERK: refused, LOGIN SECURITY FAILURE (07h): "
+                          "too many failed logins, "
+                          "try again in "}));
+    EXPECT_EQ(check("WS1").status, 0) << "CLERK at WS1 is not held off";
 }
 
 }  // namespace

@@ -81,13 +81,13 @@ TEST_F(status_json, TheSecurityFileAndTheLoginsAsTheTextShowsThem) {
     EXPECT_EQ(
         ws1["logins"],
         json::parse(
-            R"([{"node":"SERVER1","user":"CLERK","accepted":true,"code":null,"error":null}])"))
+            R"([{"node":"SERVER1","user":"CLERK","accepted":true,"code":null,"error":null,"reason":null}])"))
         << ws1.dump(2);
     json ws3 = status("WS3");
     EXPECT_EQ(
         ws3["logins"],
         json::parse(
-            R"([{"node":"SERVER1","user":"CLERK","accepted":false,"code":"03h","error":"INVALID PASSWORD"}])"))
+            R"([{"node":"SERVER1","user":"CLERK","accepted":false,"code":"03h","error":"INVALID PASSWORD","reason":null}])"))
         << ws3.dump(2);
 }
 

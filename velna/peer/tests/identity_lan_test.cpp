@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "platform/link/velna_frame.h"
+#include "velna/peer/identity.h"
 #include "velna/peer/peer_wire.h"
+#include "velna/peer/tls_channel.h"
 #include "velna/testing/lan.h"
 #include "velna/testing/node_test_util.h"
 #include "tests/support/eventually.h"
@@ -162,6 +164,40 @@ TEST(VelnaIdentities, AHandshakeNotFinishedInTimeIsRefused) {
         std::string log = log_with(net, "SERVER1", {who, "refused: no proof in time"});
         EXPECT_TRUE(has_line(log, {who, "refused: no proof in time"})) << log;
     }
+}
+
+// A key anyone can make shows itself inside TLS before the node has checked it against the
+// pin: until then a frame is no larger than a handshake's, and a longer one is refused once its
+// length is read, never taken in whole.
+TEST(VelnaIdentities, ALargeFrameFromAKeyNotYetCheckedIsRefusedUnread) {
+    lan net;
+    node_options server;
+    server.superstation = true;
+    server.peers = {"WS1"};
+    net.start("SERVER1", server);
+    net.identity("EVIL");
+    std::string error;
+    auto evil = velna::node_identity::load(net.identity_file("EVIL"), error);
+    ASSERT_TRUE(evil) << error;
+    auto deadline = [] { return platform::deadline_in(std::chrono::seconds(5)); };
+    int fd = connect_tcp(net.port("SERVER1"));
+    ASSERT_GE(fd, 0);
+    pw::hello h{pw::version, pw::fresh_nonce(), pw::name_of("WS1"), pw::proof_mode::identities};
+    ASSERT_TRUE(platform::write_frame(fd, pw::msg_hello, pw::encode(h), deadline()));
+    platform::velna_frame f;
+    ASSERT_EQ(platform::read_frame(fd, f, deadline()), platform::frame_status::ok);
+    ASSERT_EQ(f.type, pw::msg_identities);
+    velna::tls_channel::failure fault;
+    auto tls = velna::tls_channel::open(fd, velna::tls_channel::role::asker, *evil, deadline(), fault);
+    ASSERT_TRUE(tls) << fault.why;
+    // Where the asker's verdict belongs, 256 KiB; the node may stop reading at any point of it.
+    tls->send(pw::msg_verdict, std::vector<std::uint8_t>(256 * 1024), deadline());
+    EXPECT_NE(tls->receive(f, deadline()), platform::frame_status::ok);
+    tls.reset();
+    ::close(fd);
+    std::string log = log_with(net, "SERVER1", {"peer WS1 at 127.0.0.1:", "frame of bad length, dropped"});
+    EXPECT_TRUE(has_line(log, {"peer WS1 at 127.0.0.1:", "frame of bad length, dropped"})) << log;
+    EXPECT_TRUE(node_status(net.socket("SERVER1"), "SERVER1").ok) << "the node goes on";
 }
 
 // A stranger is told it is not listed, and its claimed name reaches the log only in printable

@@ -4,10 +4,6 @@
 // file read again after VNSECU changes it; and `velna rights` for each.
 #include <signal.h>
 
-#include "velna/base/profile.h"
-#include "velna/node/node_state.h"
-#include "velna/peer/identity.h"
-#include "velna/peer/key.h"
 #include "velna/peer/peer_client.h"
 #include "velna/peer/peer_wire_rules.h"
 #include "velna/testing/node_test_util.h"
@@ -18,20 +14,12 @@ namespace {
 
 using vn_test::eventually;
 
-constexpr const char* executed = "Your request has been executed";
-
 // A connection logs in once. A second login on it is a guess at another password, and the
 // superstation drops the connection rather than answer it.
 TEST_F(security_lan, ASecondLoginOnOneConnectionEndsIt) {
-    profile p;
-    std::string error;
-    ASSERT_TRUE(load_profile(net.profile("WS1"), p, error)) << error;
-    node_state ws1(std::move(p));
-    ws1.identity = node_identity::load(ws1.prof.identity_file, error);
-    ASSERT_TRUE(ws1.identity) << error;
-    ASSERT_TRUE(load_key(ws1.prof.key_file, ws1.key, error)) << error;
+    auto ws1 = node_like("WS1", "CLERK", "PAY DAY");
     peer_connection c;
-    ASSERT_EQ(c.open(ws1, "SERVER1"), 0) << c.failure();  // logged in as CLERK with the right password
+    ASSERT_EQ(c.open(*ws1, "SERVER1"), 0) << c.failure();  // logged in as CLERK with the right password
     peer_wire::login guess;
     guess.user = peer_wire::user_of("CLERK");
     guess.password = "GUESS";
