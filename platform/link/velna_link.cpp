@@ -224,17 +224,18 @@ velna_wire::redirection_answer velna_link::redirection(std::uint16_t index) {
     return a;
 }
 
-bool velna_link::capture(std::uint8_t lpt) {
-    if (!ensure_connected()) return false;
+velna_wire::capture_answer velna_link::capture(std::uint8_t lpt) {
+    velna_wire::capture_answer a;
+    if (!ensure_connected()) return a;
     std::vector<std::uint8_t> answer;
     bool timed_out = false;
     std::uint8_t q[1] = {lpt};
-    if (!exchange(velna_wire::msg_capture, q, answer, timed_out, velna_local_wait) ||
-        answer.size() != 1) {
+    // The superstation is asked: as long as any call.
+    if (!exchange(velna_wire::msg_capture, q, answer, timed_out, velna_call_wait) || !velna_wire::decode(answer, a)) {
         drop();
-        return false;
+        return {};
     }
-    return answer[0] == 1;
+    return a;
 }
 
 std::uint16_t velna_link::word_exchange(std::uint8_t type, std::span<const std::uint8_t> payload) {

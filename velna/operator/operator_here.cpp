@@ -155,6 +155,12 @@ vw::operator_answer operator_here(const node_state& node, const std::string& ask
         case vw::operator_op::release:
             a.error = node.spool->release(q.job);
             break;
+        case vw::operator_op::cancel:
+            // As a dequeue: any node that prints here may take any waiting job off the queue.
+            if ((a.error = node.spool->cancel(q.job, q.lpt, asker))) break;
+            a.text = q.json ? cancel_json(node.prof.node_id, q.job)
+                            : "job " + std::to_string(q.job) + " cancelled at " + node.prof.node_id + "\n";
+            break;
         case vw::operator_op::status:
         case vw::operator_op::check:
         case vw::operator_op::probe:

@@ -113,6 +113,10 @@ std::uint16_t notices_json(spool::engine& engine, const std::string& node_id,
     return 0;
 }
 
+std::string cancel_json(const std::string& node_id, std::uint16_t job) {
+    return json{{"node", node_id}, {"job", job}, {"cancelled", true}}.dump();
+}
+
 std::string joined_json(platform::velna_wire::operator_op op, const std::vector<json_part>& parts) {
     bool queue = op == platform::velna_wire::operator_op::queue;
     json all = json::array();

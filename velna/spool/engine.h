@@ -19,6 +19,9 @@
 
 namespace velna::spool {
 
+// The jobs one printer's queue holds at most, the prints in progress that will be jobs counted.
+inline constexpr std::size_t queue_places = 254;
+
 // Who a request or printed data comes from, as the superstation sees it.
 struct origin {
     std::string node;  // the origin node's ID, upper case, no trailing blanks

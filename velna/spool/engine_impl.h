@@ -46,7 +46,7 @@
 
 namespace velna::spool {
 
-inline constexpr std::size_t queue_limit = 254;
+inline constexpr std::size_t queue_limit = queue_places;
 inline constexpr int notice_start = 1;
 inline constexpr int notice_answer = 2;
 inline constexpr int notice_done = 4;
