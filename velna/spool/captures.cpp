@@ -132,8 +132,11 @@ std::uint16_t spool_engine::refuse_capture(const origin& o, std::uint16_t word) 
         why = "PRINT QUE IS FULL OR CORRUPTED (2Ah): the queue of LPT" + std::to_string(o.lpt) + " holds " +
               std::to_string(queue_limit) + " jobs and prints in progress";
     } else if (word == err_no_space) {
-        cause = "room";
-        why = "NOT ENOUGH SPACE FOR PRINT FILE (3Dh): " + cfg_.spool_dir + " has no room for another spool file";
+        // The whole superstation's, not a user's: one line for every user while it lasts.
+        if (repeats_.met("refused\nroom"))
+            say(4, "captures refused at their open (the first of " + who(o) + "): NOT ENOUGH SPACE FOR PRINT FILE "
+                   "(3Dh): " + cfg_.spool_dir + " has no room for another spool file; said once until it clears");
+        return word;
     } else {
         return word;
     }
@@ -152,7 +155,8 @@ void spool_engine::capture_taken(const origin& o) {
     };
     clear("names", "get spool file names");
     clear("queue LPT" + std::to_string(o.lpt), "get places in the queue of LPT" + std::to_string(o.lpt));
-    clear("room", "have room");
+    if (std::size_t n = repeats_.cleared("refused\nroom"))
+        say(5, "captures have room again in " + cfg_.spool_dir + " (" + std::to_string(n) + " refused meanwhile)");
 }
 
 void spool_engine::give_back_place(capture_state& c) {

@@ -263,7 +263,8 @@ private:
     void lose_job(const job& j, const std::string& missing);
 
     enum class print_result { done, failed, aborted, stopped, lost };
-    print_result print(printer_state& p, const job_output& out, std::string& why);
+    // handed: some of the job went to the printer.
+    print_result print(printer_state& p, const job_output& out, std::string& why, bool& handed);
     // Where the printer stands before the job's first byte, in the job's record: a cut copy
     // taken back from a printer file first. The text that must open the print (a form feed that
     // ends a cut copy's page), or nullopt when the job was taken off meanwhile.

@@ -55,16 +55,18 @@ private:
     int handle_ = -1;
 };
 
-// Writes what it is given, cut off after limit bytes when there is one.
+// Writes what it is given, cut off after limit bytes when there is one; handed says whether
+// the printer took any of it.
 class limited_sink {
 public:
-    limited_sink(platform::printer_sink& sink, std::optional<std::uint64_t> limit)
-        : sink_(sink), limit_(limit) {}
+    limited_sink(platform::printer_sink& sink, std::optional<std::uint64_t> limit, bool& handed)
+        : sink_(sink), limit_(limit), handed_(handed) {}
     bool full() const { return limit_ && written_ >= *limit_; }
     bool write(const char* p, std::size_t n) {
         if (limit_) n = static_cast<std::size_t>(std::min<std::uint64_t>(n, *limit_ - written_));
         if (n == 0) return true;
         long w = sink_.write(p, n);
+        if (w > 0) handed_ = true;
         if (w < 0 || static_cast<std::size_t>(w) != n) return false;
         written_ += n;
         return true;
@@ -73,6 +75,7 @@ public:
 private:
     platform::printer_sink& sink_;
     std::optional<std::uint64_t> limit_;
+    bool& handed_;
     std::uint64_t written_ = 0;
 };
 
@@ -193,8 +196,10 @@ void spool_engine::add_notice(const spool_file& f, const job& j, int kind, bool 
     store_->add_notice(n);
 }
 
-spool_engine::print_result spool_engine::print(printer_state& p, const job_output& out, std::string& why) {
+spool_engine::print_result spool_engine::print(printer_state& p, const job_output& out, std::string& why,
+                                               bool& handed) {
     VN_FREE_OF(mu_);
+    handed = false;
     // Out of descriptors, or a refusal of the disk: the job stays queued and is tried again.
     if (out.data_error) {
         why = std::string("the spool file cannot be opened: ") + platform::error_text(out.data_error);
@@ -217,7 +222,8 @@ spool_engine::print_result spool_engine::print(printer_state& p, const job_outpu
         sink->cancel();
         return print_result::failed;
     }
-    limited_sink to(*sink, out.test_bytes);
+    handed = !lead->empty();
+    limited_sink to(*sink, out.test_bytes, handed);
     // A job cut short is printed again whole (or not at all): a printer that keeps jobs drops
     // the part it has, a command is ended before it takes the part for the whole.
     auto cut = [&](print_result r) {
@@ -382,7 +388,8 @@ void spool_engine::run_worker(printer_state& p) {
         p.block = j.start_block;
         lk.unlock();
         std::string why;
-        print_result result = print(p, out, why);
+        bool handed = false;
+        print_result result = print(p, out, why, handed);
         lk.lock();
         bool aborted = p.abort.exchange(false) || result == print_result::aborted;
         p.interrupt = false;
@@ -399,9 +406,8 @@ void spool_engine::run_worker(printer_state& p) {
             if (result == print_result::failed) {
                 if (auto now = store_->find_job(j.id); now && !test) {
                     now->state = job_state::waiting;
-                    // A printer that failed gave up what it had (a command ended whole, a CUPS
-                    // job cancelled): only a printer file keeps a cut copy to take back.
-                    if (!p.sink.starts_with("file:")) now->begun_at.reset();
+                    // Nothing of it reached the printer: nothing to take back or end a page of.
+                    if (!handed) now->begun_at.reset();
                     store_->save_job(*now);
                 }
                 printer_failed(p, j, why);
