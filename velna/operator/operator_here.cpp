@@ -83,6 +83,8 @@ const char* notice_what(const spool::notice& n) {
                               : "printing, answer required";
         case 8:
             return "cut off before its end, kept unprinted (print or delete it)";
+        case 16:
+            return "lost: its spool data was gone when its turn came; nothing printed";
         default:
             return "printing";
     }

@@ -52,6 +52,8 @@ const char* notice_event(const spool::notice& n) {
             return "printed";
         case 8:
             return "cut_off";
+        case 16:
+            return "lost";
         default:
             return "started";
     }

@@ -57,8 +57,14 @@ void spool_engine::adopt_data_files() {
     int lpt = cfg_.printers.empty() ? 1 : cfg_.printers.begin()->first;
     std::map<std::string, std::string> adopted;  // user: the names given
     long long last_part = 0;
+    std::size_t empty = 0;
     for (const auto& [dir, host] : folder_->data_files()) {
         if (known.count({dir, host})) continue;
+        // An empty one holds nothing to keep (an initiated file's own, whose prints are parts).
+        if (folder_->data_size(dir, host) == 0) {
+            empty += folder_->remove_data(dir, host) == 0;
+            continue;
+        }
         std::string owner = user_of_directory(dir);
         if (owner.empty()) {
             say(4, "spool directory: " + dir + "/" + host + " is in a folder that names no user; left alone");
@@ -85,6 +91,7 @@ void spool_engine::adopt_data_files() {
         line += (line.empty() ? "" : ", ") + fcb_to_host(f.name) + (f.data_name.empty() ? "" : " (" + host + ")");
     }
     if (last_part > 0) store_->parts_above(last_part);
+    if (empty) say(5, "spool directory: " + std::to_string(empty) + " empty data files no spool file names removed");
     for (const auto& [owner, names] : adopted)
         say(5, "spool directory: adopted as stored files of " + owner +
                    ", kept until printed or deleted, nothing queued: " + names);
