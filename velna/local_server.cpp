@@ -121,6 +121,8 @@ void serve_local(const node_state& node, int fd) {
             if (!why.empty()) log_warning(me, "local caller: " + why + ", dropped");
             return;
         }
+        // A chunk's room is given back once it is passed on: a print that pauses holds none.
+        std::vector<std::uint8_t>().swap(f.payload);
     }
 }
 

@@ -1,6 +1,8 @@
 // velnad --profile FILE: play VELNA for one node. --new-identity FILE: make this node's key
 // pair and print its identity; --show-identity FILE: print it again. --new-key FILE: make a
 // shared LAN key, for LANs that do not pin identities yet.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -77,6 +79,10 @@ std::string parse(int argc, char** argv, velnad_args& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every connection is a thread of its own, and glibc would give them up to eight heaps per
+    // core, each keeping what its threads freed: after a load of many prints the node stayed
+    // at several times its size. Two heaps shared by all keep it near what is in use.
+    mallopt(M_ARENA_MAX, 2);
     velna::journal_errors errors_as_errors;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];

@@ -56,6 +56,7 @@ velna_link::~velna_link() { drop(); }
 velna_link::velna_link(velna_link&& other) noexcept
     : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)),
       install_(std::move(other.install_)), silent_(other.silent_), busy_(other.busy_),
+      unanswered_(std::exchange(other.unanswered_, 0)), print_failed_(std::exchange(other.print_failed_, 0)),
       refusal_(std::move(other.refusal_)) {}
 
 velna_link& velna_link::operator=(velna_link&& other) noexcept {
@@ -66,6 +67,9 @@ velna_link& velna_link::operator=(velna_link&& other) noexcept {
         install_ = std::move(other.install_);
         silent_ = other.silent_;
         busy_ = other.busy_;
+        // A print in flight goes with its connection.
+        unanswered_ = std::exchange(other.unanswered_, 0);
+        print_failed_ = std::exchange(other.print_failed_, 0);
         refusal_ = std::move(other.refusal_);
     }
     return *this;
