@@ -147,8 +147,9 @@ TEST_F(spool_test, ADeletedDatabaseBesideDataStopsTheOpenUnlessTheFilesAreAdopte
     std::vector<std::string> names;
     for (const auto& e : files(ws1, true)) names.push_back(entry_owner(e) + entry_name(e));
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"BOSS    PRNT--01   ", "CLERK   PRNT--01   ", "CLERK   PRNT--02   ",
-                                               "CLERK   REPORT  PRN"}));
+    // The initiated file's own data was empty (its print is a part): nothing to keep of it.
+    EXPECT_EQ(names, (std::vector<std::string>{"BOSS    PRNT--01   ", "CLERK   PRNT--01   ", "CLERK   PRNT--02   "}));
+    EXPECT_FALSE(tree.exists("spool/CLERK/REPORT.PRN"));
     EXPECT_EQ(lines_with(log_with("adopted as stored files of CLERK")), 1u);
     // A part's data keeps its place, and parts made from now on never take its name.
     ASSERT_EQ(send({.code = 0, .name = "NEW.PRN"}), 0);
