@@ -22,7 +22,8 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 
 constexpr std::size_t per_print = 300 * 1024;
-const int held_prints = std::getenv("VN_BENCH_HELD") ? std::atoi(std::getenv("VN_BENCH_HELD")) : 256;
+const int held_prints =
+    std::getenv("VN_BENCH_HELD") ? std::atoi(std::getenv("VN_BENCH_HELD")) : 256;
 
 // A number of /proc/PID/status ("VmRSS:" in kB, "Threads:").
 double status_of(pid_t pid, const std::string& field) {
@@ -32,14 +33,18 @@ double status_of(pid_t pid, const std::string& field) {
     return 0;
 }
 
-double rss_mb(pid_t pid) { return status_of(pid, "VmRSS:") / 1024.0; }
+double rss_mb(pid_t pid) {
+    return status_of(pid, "VmRSS:") / 1024.0;
+}
 
 int workstations() {
     const char* n = std::getenv("VN_BENCH_WORKSTATIONS");
     return n && std::atoi(n) > 0 ? std::atoi(n) : 200;
 }
 
-std::string ws_id(int i) { return "WS" + std::to_string(i + 1); }
+std::string ws_id(int i) {
+    return "WS" + std::to_string(i + 1);
+}
 
 // Opens a print at each node of nodes in turn, count in all, each sending per_print bytes.
 bool hold(velna::testing::lan& net, const std::vector<std::string>& nodes, int count,
@@ -51,7 +56,9 @@ bool hold(velna::testing::lan& net, const std::vector<std::string>& nodes, int c
         links.emplace_back(net.socket(nodes[static_cast<std::size_t>(i) % nodes.size()]));
         auto a = links.back().capture(1);
         if (!a.taken || a.error) {
-            std::fprintf(stderr, "print %d at %s refused: %04x %s\n", i, nodes[static_cast<std::size_t>(i) % nodes.size()].c_str(), a.error, a.why.c_str());
+            std::fprintf(stderr, "print %d at %s refused: %04x %s\n", i,
+                         nodes[static_cast<std::size_t>(i) % nodes.size()].c_str(), a.error,
+                         a.why.c_str());
             return false;
         }
         if (links.back().print(bytes) != 0) return false;
@@ -114,16 +121,19 @@ void superstation_memory(benchmark::State& state) {
         double idle = settled_mb(pid);
 
         std::vector<platform::velna_link> links;
-        if (!hold(net, nodes, held_prints, links)) return state.SkipWithError("a held print was refused");
+        if (!hold(net, nodes, held_prints, links))
+            return state.SkipWithError("a held print was refused");
         double held = rss_mb(pid);
         if (!end_all(links)) return state.SkipWithError("a held print failed at its end");
         std::uintmax_t total = static_cast<std::uintmax_t>(held_prints) * (per_print + 1);
         if (!printed(net, total)) return state.SkipWithError("the held prints did not print");
         double after_held = settled_mb(pid);
 
-        if (!hold(net, nodes, n, links) || !end_all(links)) return state.SkipWithError("a workstation's print failed");
+        if (!hold(net, nodes, n, links) || !end_all(links))
+            return state.SkipWithError("a workstation's print failed");
         total += static_cast<std::uintmax_t>(n) * (per_print + 1);
-        if (!printed(net, total)) return state.SkipWithError("the workstations' prints did not print");
+        if (!printed(net, total))
+            return state.SkipWithError("the workstations' prints did not print");
         double after_load = settled_mb(pid);
 
         state.counters["idle_MB"] = idle;

@@ -18,7 +18,9 @@
 namespace {
 
 constexpr cli::program_info velnad_info{
-    "velnad", "--profile FILE [--log-level LEVEL] [--adopt-spool]\n--new-identity FILE\n--show-identity FILE\n--new-key FILE",
+    "velnad",
+    "--profile FILE [--log-level LEVEL] [--adopt-spool]\n--new-identity FILE\n--show-identity "
+    "FILE\n--new-key FILE",
     "Plays VELNA for one node: the local socket the programs call, and its peers over TCP.",
     "  --profile FILE     run the node that the TOML profile FILE describes, in the foreground\n"
     "  --new-identity FILE\n"
@@ -32,7 +34,8 @@ constexpr cli::program_info velnad_info{
     "                     deleted or emptied) as stored files of their users, queued nowhere;\n"
     "                     without it velnad does not start beside them\n"
     "Under systemd each log line opens with its journal priority, elsewhere with the time.\n",
-    8, true};
+    8,
+    true};
 
 struct velnad_args {
     std::string profile, new_identity, show_identity, new_key, log_level;

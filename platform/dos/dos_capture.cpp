@@ -2,11 +2,11 @@
 // the superstation that the port prints to. The open asks the superstation, so a print it
 // cannot take (no spool file name, no place in its queue, no room) fails at the open, before
 // any of it is sent.
+#include <vector>
+
 #include "platform/dos/dos_impl.h"
 #include "platform/link/velna_errors.h"
 #include "platform/link/velna_link.h"
-
-#include <vector>
 
 namespace platform::dos_detail {
 
@@ -16,16 +16,17 @@ namespace {
 // chunk, not per line; a failure shows on the write that sends, or at the close.
 class captured_port final : public printer_sink {
 public:
-    captured_port(velna_link link, std::shared_ptr<dos_services::print_refusal> refusal)
-        : link_(std::move(link)), refusal_(std::move(refusal)) {}
-    ~captured_port() override { close(); }
-    long write(const void* buf, std::size_t count) override {
-        if (closed_) return -dos_error::access_denied;
-        if (failed_) return -dos_error_of_print_word(failed_);
-        auto* p = static_cast<const std::uint8_t*>(buf);
-        pending_.insert(pending_.end(), p, p + count);
-        if (pending_.size() >= velna_wire::print_chunk && !flush()) return -dos_error_of_print_word(failed_);
-        return static_cast<long>(count);
+  captured_port(velna_link link, std::shared_ptr<dos_services::print_refusal> refusal)
+      : link_(std::move(link)), refusal_(std::move(refusal)) {}
+  ~captured_port() override { close(); }
+  long write(const void* buf, std::size_t count) override {
+      if (closed_) return -dos_error::access_denied;
+      if (failed_) return -dos_error_of_print_word(failed_);
+      auto* p = static_cast<const std::uint8_t*>(buf);
+      pending_.insert(pending_.end(), p, p + count);
+      if (pending_.size() >= velna_wire::print_chunk && !flush())
+          return -dos_error_of_print_word(failed_);
+      return static_cast<long>(count);
     }
     // Returns once the superstation holds the spool file.
     int close() override {
@@ -62,15 +63,20 @@ private:
 
 int dos_error_of_print_word(std::uint16_t word) {
     switch (word) {
-        case velna_errors::err_no_more_files: return dos_error::too_many_open_files;
-        case velna_errors::err_queue_full: return dos_error::print_queue_full;
-        case velna_errors::err_no_space: return dos_error::no_spool_space;
-        default: return dos_error::access_denied;
+        case velna_errors::err_no_more_files:
+            return dos_error::too_many_open_files;
+        case velna_errors::err_queue_full:
+            return dos_error::print_queue_full;
+        case velna_errors::err_no_space:
+            return dos_error::no_spool_space;
+        default:
+            return dos_error::access_denied;
     }
 }
 
-std::unique_ptr<printer_sink> open_captured_port(const std::string& socket, int lpt, int& error,
-                                                 const std::shared_ptr<dos_services::print_refusal>& refusal) {
+std::unique_ptr<printer_sink> open_captured_port(
+    const std::string& socket, int lpt, int& error,
+    const std::shared_ptr<dos_services::print_refusal>& refusal) {
     error = 0;
     if (socket.empty()) return nullptr;
     velna_link link(socket);

@@ -121,8 +121,9 @@ std::unique_ptr<printer_sink> open_command(const std::string& command, int& erro
 // The port as the node's VELNA takes it, or nullptr: with error 0 when it does not (or none
 // answers), else the negated DOS error of the superstation's refusal. Every refusal, at the open
 // or later, is kept in refusal.
-std::unique_ptr<printer_sink> open_captured_port(const std::string& socket, int lpt, int& error,
-                                                 const std::shared_ptr<dos_services::print_refusal>& refusal);
+std::unique_ptr<printer_sink> open_captured_port(
+    const std::string& socket, int lpt, int& error,
+    const std::shared_ptr<dos_services::print_refusal>& refusal);
 // The DOS error a program sees for VELNA's error word on a captured port.
 int dos_error_of_print_word(std::uint16_t word);
 

@@ -53,7 +53,9 @@ std::string dos_services::current_directory(char drive) const {
 
 bool dos_services::drive_exists(char drive) const { return impl_->drives.exists(drive); }
 
-const dos_services::print_refusal& dos_services::last_print_refusal() const { return *impl_->print_refused; }
+const dos_services::print_refusal& dos_services::last_print_refusal() const {
+    return *impl_->print_refused;
+}
 
 void dos_services::print_string(std::string_view text) {
     text = text.substr(0, text.find('$'));
@@ -115,7 +117,8 @@ int dos_services::impl::open_device(int device, int mode) {
     if (device != device_nul) {
         // Printing is VELNA's where it captures the port; the port's own sink otherwise.
         int refused = 0;
-        if ((f.sink = open_captured_port(velna_socket, device, refused, print_refused))) return add_handle(std::move(f));
+        if ((f.sink = open_captured_port(velna_socket, device, refused, print_refused)))
+            return add_handle(std::move(f));
         if (refused) return refused;
         auto it = printers.find(device);
         if (it == printers.end()) return -dos_error::access_denied;

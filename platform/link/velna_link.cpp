@@ -54,9 +54,13 @@ velna_link::velna_link(std::string socket_path) : path_(std::move(socket_path)) 
 velna_link::~velna_link() { drop(); }
 
 velna_link::velna_link(velna_link&& other) noexcept
-    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)),
-      install_(std::move(other.install_)), silent_(other.silent_), busy_(other.busy_),
-      unanswered_(std::exchange(other.unanswered_, 0)), print_failed_(std::exchange(other.print_failed_, 0)),
+    : path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      install_(std::move(other.install_)),
+      silent_(other.silent_),
+      busy_(other.busy_),
+      unanswered_(std::exchange(other.unanswered_, 0)),
+      print_failed_(std::exchange(other.print_failed_, 0)),
       refusal_(std::move(other.refusal_)) {}
 
 velna_link& velna_link::operator=(velna_link&& other) noexcept {
@@ -235,7 +239,8 @@ velna_wire::capture_answer velna_link::capture(std::uint8_t lpt) {
     bool timed_out = false;
     std::uint8_t q[1] = {lpt};
     // The superstation is asked: as long as any call.
-    if (!exchange(velna_wire::msg_capture, q, answer, timed_out, velna_call_wait) || !velna_wire::decode(answer, a)) {
+    if (!exchange(velna_wire::msg_capture, q, answer, timed_out, velna_call_wait) ||
+        !velna_wire::decode(answer, a)) {
         drop();
         return {};
     }

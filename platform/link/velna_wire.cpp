@@ -202,7 +202,8 @@ bool decode(std::span<const std::uint8_t> p, capture_answer& a) {
     a.why.assign(rest.begin(), rest.end());
     a.taken = taken == 1;
     // Nothing is refused of a port VELNA does not take.
-    return r.ok() && taken <= 1 && a.why.size() <= refusal_text_max && (a.taken || (!a.error && a.why.empty()));
+    return r.ok() && taken <= 1 && a.why.size() <= refusal_text_max &&
+           (a.taken || (!a.error && a.why.empty()));
 }
 
 std::vector<std::uint8_t> encode(const operator_request& q) {

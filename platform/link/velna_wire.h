@@ -58,7 +58,14 @@ inline constexpr std::size_t print_chunk = 256 * 1024;
 // probe: a node asks a superstation about the probe file its check wrote in the root of a drive
 // that is that superstation's share; answered with an error word alone (probe_step).
 enum class operator_op : std::uint8_t {
-    queue = 1, notices = 2, answer = 3, release = 4, status = 5, check = 6, probe = 7, cancel = 8
+    queue = 1,
+    notices = 2,
+    answer = 3,
+    release = 4,
+    status = 5,
+    check = 6,
+    probe = 7,
+    cancel = 8
 };
 
 // look: 0 when the probe is in the share's root, else 27h. lock: 0 when the share lock of the

@@ -121,7 +121,8 @@ TEST_P(SpoolLanJobs, KilledMidPrintLosesNothingAndPrintsNothingTwice) {
     // on a new one.
     ASSERT_FALSE(before.empty());
     EXPECT_EQ(before.back(), '\f');
-    EXPECT_EQ(before.substr(0, before.size() - 1), jobs[0].substr(0, before.size() - 1)) << "only the part printed before the kill";
+    EXPECT_EQ(before.substr(0, before.size() - 1), jobs[0].substr(0, before.size() - 1))
+        << "only the part printed before the kill";
     // Kept until the next file: the last one is still stored.
     auto r = vnspool("WS1", {"LPT1,R"});
     EXPECT_NE(r.out.find("PRNT--03"), std::string::npos) << r.out;

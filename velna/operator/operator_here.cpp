@@ -161,7 +161,8 @@ vw::operator_answer operator_here(const node_state& node, const std::string& ask
             // As a dequeue: any node that prints here may take any waiting job off the queue.
             if ((a.error = node.spool->cancel(q.job, q.lpt, asker))) break;
             a.text = q.json ? cancel_json(node.prof.node_id, q.job)
-                            : "job " + std::to_string(q.job) + " cancelled at " + node.prof.node_id + "\n";
+                            : "job " + std::to_string(q.job) + " cancelled at " +
+                                  node.prof.node_id + "\n";
             break;
         case vw::operator_op::status:
         case vw::operator_op::check:

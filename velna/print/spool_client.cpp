@@ -40,21 +40,26 @@ std::uint16_t forward_request(const node_state& node, const print_route& route,
 
 }  // namespace
 
-std::string refusal_words(std::uint16_t word, const std::string& user, const std::string& superstation,
-                          int lpt) {
+std::string refusal_words(std::uint16_t word, const std::string& user,
+                          const std::string& superstation, int lpt) {
     const std::string port = "LPT" + std::to_string(lpt);
     switch (word) {
         case err_no_more_files:
-            return user + " holds " + std::to_string(spool::default_name_count) + " spool files at " + superstation +
-                   "; delete some with vnspool " + port + ",R / " + port + ",D,NAME (a kept cut-off holds its name "
+            return user + " holds " + std::to_string(spool::default_name_count) +
+                   " spool files at " + superstation + "; delete some with vnspool " + port +
+                   ",R / " + port +
+                   ",D,NAME (a kept cut-off holds its name "
                    "until it is printed or deleted)";
         case err_queue_full:
-            return "the print queue at " + superstation + " is full (" + std::to_string(spool::queue_places) +
-                   " jobs); print again once it has printed some, or cancel waiting jobs (velna queue " + port +
-                   ", velna cancel JOB " + port + ")";
+            return "the print queue at " + superstation + " is full (" +
+                   std::to_string(spool::queue_places) +
+                   " jobs); print again once it has printed some, or cancel waiting jobs (velna "
+                   "queue " +
+                   port + ", velna cancel JOB " + port + ")";
         case err_no_space:
-            return superstation + " has no room left for spool files; delete stored ones (vnspool " + port + ",R / " +
-                   port + ",D,NAME) or have its spool disk freed";
+            return superstation +
+                   " has no room left for spool files; delete stored ones (vnspool " + port +
+                   ",R / " + port + ",D,NAME) or have its spool disk freed";
         default:
             return "";
     }

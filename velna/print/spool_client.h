@@ -63,8 +63,8 @@ class port_capture {
 
 // What a user is told of a print the superstation refused: what holds the limit and what to do.
 // Empty for a refusal that is no limit of the spool.
-std::string refusal_words(std::uint16_t word, const std::string& user, const std::string& superstation,
-                          int lpt);
+std::string refusal_words(std::uint16_t word, const std::string& user,
+                          const std::string& superstation, int lpt);
 
 // Print chunks sent to the superstation ahead of their answers.
 inline constexpr int peer_print_window = 8;

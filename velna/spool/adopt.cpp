@@ -32,16 +32,19 @@ std::string user_of_directory(const std::string& dir) {
 // The directory-entry name whose data file is named host, or "" when no spool file name is.
 std::string fcb_of_host(const std::string& host) {
     auto dot = host.find('.');
-    std::string base = host.substr(0, dot), ext = dot == std::string::npos ? "" : host.substr(dot + 1);
+    std::string base = host.substr(0, dot),
+                ext = dot == std::string::npos ? "" : host.substr(dot + 1);
     if (base.empty() || base.size() > 8 || ext.size() > 3) return "";
-    std::string fcb = base + std::string(8 - base.size(), ' ') + ext + std::string(3 - ext.size(), ' ');
+    std::string fcb =
+        base + std::string(8 - base.size(), ' ') + ext + std::string(3 - ext.size(), ' ');
     return valid_fcb_name(fcb) && fcb_to_host(fcb) == host ? fcb : "";
 }
 
 // The number of a part's data file, or -1.
 long long part_number(const std::string& host) {
     if (!host.starts_with("part-") || host.size() != 12) return -1;
-    if (!std::all_of(host.begin() + 5, host.end(), [](char c) { return c >= '0' && c <= '9'; })) return -1;
+    if (!std::all_of(host.begin() + 5, host.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
     return std::atoll(host.c_str() + 5);
 }
 
@@ -67,7 +70,8 @@ void spool_engine::adopt_data_files() {
         }
         std::string owner = user_of_directory(dir);
         if (owner.empty()) {
-            say(4, "spool directory: " + dir + "/" + host + " is in a folder that names no user; left alone");
+            say(4, "spool directory: " + dir + "/" + host +
+                       " is in a folder that names no user; left alone");
             continue;
         }
         last_part = std::max(last_part, part_number(host));
@@ -88,10 +92,13 @@ void spool_engine::adopt_data_files() {
         }
         store_->insert_file(f);
         std::string& line = adopted[owner];
-        line += (line.empty() ? "" : ", ") + fcb_to_host(f.name) + (f.data_name.empty() ? "" : " (" + host + ")");
+        line += (line.empty() ? "" : ", ") + fcb_to_host(f.name) +
+                (f.data_name.empty() ? "" : " (" + host + ")");
     }
     if (last_part > 0) store_->parts_above(last_part);
-    if (empty) say(5, "spool directory: " + std::to_string(empty) + " empty data files no spool file names removed");
+    if (empty)
+        say(5, "spool directory: " + std::to_string(empty) +
+                   " empty data files no spool file names removed");
     for (const auto& [owner, names] : adopted)
         say(5, "spool directory: adopted as stored files of " + owner +
                    ", kept until printed or deleted, nothing queued: " + names);

@@ -123,26 +123,30 @@ std::uint16_t spool_engine::refuse_capture(const origin& o, std::uint16_t word) 
     std::string cause, why;
     if (word == err_no_more_files) {
         cause = "names";
-        why = "NO MORE FILES (28h): " + o.user + " holds all " + std::to_string(default_name_count) +
-              " spool file names (PRNT--01 to PRNT--" + std::to_string(default_name_count) +
-              ") in prints not yet ended and stored files; a stored file (a kept cut-off too) holds "
-              "its name until it is printed or deleted";
+        why =
+            "NO MORE FILES (28h): " + o.user + " holds all " + std::to_string(default_name_count) +
+            " spool file names (PRNT--01 to PRNT--" + std::to_string(default_name_count) +
+            ") in prints not yet ended and stored files; a stored file (a kept cut-off too) holds "
+            "its name until it is printed or deleted";
     } else if (word == err_queue_full) {
         cause = "queue LPT" + std::to_string(o.lpt);
-        why = "PRINT QUE IS FULL OR CORRUPTED (2Ah): the queue of LPT" + std::to_string(o.lpt) + " holds " +
-              std::to_string(queue_limit) + " jobs and prints in progress";
+        why = "PRINT QUE IS FULL OR CORRUPTED (2Ah): the queue of LPT" + std::to_string(o.lpt) +
+              " holds " + std::to_string(queue_limit) + " jobs and prints in progress";
     } else if (word == err_no_space) {
         // The whole superstation's, not a user's: one line for every user while it lasts.
         if (repeats_.met("refused\nroom"))
-            say(4, "captures refused at their open (the first of " + who(o) + "): NOT ENOUGH SPACE FOR PRINT FILE "
-                   "(3Dh): " + cfg_.spool_dir + " has no room for another spool file; said once until it clears");
+            say(4, "captures refused at their open (the first of " + who(o) +
+                       "): NOT ENOUGH SPACE FOR PRINT FILE "
+                       "(3Dh): " +
+                       cfg_.spool_dir +
+                       " has no room for another spool file; said once until it clears");
         return word;
     } else {
         return word;
     }
     if (repeats_.met("refused\n" + o.user + "\n" + cause))
-        say(4, "captures of " + o.user + " refused at their open (the first from " + o.node + " on LPT" +
-                   std::to_string(o.lpt) + "): " + why + "; said once until it clears");
+        say(4, "captures of " + o.user + " refused at their open (the first from " + o.node +
+                   " on LPT" + std::to_string(o.lpt) + "): " + why + "; said once until it clears");
     return word;
 }
 
@@ -154,9 +158,11 @@ void spool_engine::capture_taken(const origin& o) {
                        " refused meanwhile)");
     };
     clear("names", "get spool file names");
-    clear("queue LPT" + std::to_string(o.lpt), "get places in the queue of LPT" + std::to_string(o.lpt));
+    clear("queue LPT" + std::to_string(o.lpt),
+          "get places in the queue of LPT" + std::to_string(o.lpt));
     if (std::size_t n = repeats_.cleared("refused\nroom"))
-        say(5, "captures have room again in " + cfg_.spool_dir + " (" + std::to_string(n) + " refused meanwhile)");
+        say(5, "captures have room again in " + cfg_.spool_dir + " (" + std::to_string(n) +
+                   " refused meanwhile)");
 }
 
 void spool_engine::give_back_place(capture_state& c) {
@@ -178,8 +184,9 @@ void spool_engine::discard_capture(capture_state& c, int err) {
     give_back_place(c);
     bool full = c.failed == err_no_space;
     if (!full || repeats_.met("stored\nroom"))
-        say(4, "capture of " + who(c.from) + " cannot be stored in " + cfg_.spool_dir + ": " + platform::error_text(err) +
-                   "; discarded whole" + (full ? " (said once until a capture is stored again)" : ""));
+        say(4, "capture of " + who(c.from) + " cannot be stored in " + cfg_.spool_dir + ": " +
+                   platform::error_text(err) + "; discarded whole" +
+                   (full ? " (said once until a capture is stored again)" : ""));
     try {
         store_->delete_file(c.file.id);
     } catch (const std::exception& e) {
@@ -275,7 +282,8 @@ void spool_engine::take_template_name(capture_state& c) {
     auto old = store_->file_named(c.file.owner, c.replaces);
     if (old && (old->open || store_->job_of_file(old->id))) {
         // In use again since the open: the print keeps a name of the usual kind, when one is free.
-        std::string to = free_name(store_->names_of(c.file.owner), default_name, default_name_count);
+        std::string to =
+            free_name(store_->names_of(c.file.owner), default_name, default_name_count);
         if (!to.empty()) c.file.name = to;
     } else {
         if (old) {

@@ -1,5 +1,4 @@
 #include "velna/spool/data_files.h"
-#include "platform/error_text.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -7,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include "platform/error_text.h"
 
 namespace velna::spool {
 
@@ -154,7 +155,8 @@ std::vector<std::string> entries(int fd, Keep keep) {
 
 bool is(int dir, const std::string& name, mode_t type) {
     struct stat st {};
-    return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && (st.st_mode & S_IFMT) == type;
+    return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           (st.st_mode & S_IFMT) == type;
 }
 
 }  // namespace
@@ -163,11 +165,13 @@ std::vector<std::pair<std::string, std::string>> spool_folder::data_files() {
     std::vector<std::pair<std::string, std::string>> out;
     int top = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (top < 0) return out;
-    auto users = entries(top, [](int dir, const std::string& name) { return is(dir, name, S_IFDIR); });
+    auto users =
+        entries(top, [](int dir, const std::string& name) { return is(dir, name, S_IFDIR); });
     for (const auto& user : users) {
         int dfd = user_dir_fd(user, false);
         if (dfd < 0) continue;
-        for (auto& name : entries(dfd, [](int dir, const std::string& n) { return is(dir, n, S_IFREG); }))
+        for (auto& name :
+             entries(dfd, [](int dir, const std::string&n) { return is(dir, n, S_IFREG); }))
             out.emplace_back(user, std::move(name));
     }
     return out;

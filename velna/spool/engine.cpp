@@ -13,14 +13,17 @@ using namespace platform::velna_errors;
 namespace {
 
 // Why the engine does not start beside spool data its database does not know.
-std::string lost_database_refusal(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& data) {
+std::string lost_database_refusal(const std::string& dir,
+                                  const std::vector<std::pair<std::string, std::string>>& data) {
     std::string some;
     for (std::size_t i = 0; i < data.size() && i < 3; ++i)
         some += (i ? ", " : "") + data[i].first + "/" + data[i].second;
     if (data.size() > 3) some += ", ...";
     return "spool database " + dir + "/spool.db is missing or empty, but " + dir + " holds " +
-           std::to_string(data.size()) + " spool data file" + (data.size() == 1 ? "" : "s") + " (" + some +
-           ") whose spool files and jobs it would forget; start velnad with --adopt-spool to keep them as "
+           std::to_string(data.size()) + " spool data file" + (data.size() == 1 ? "" : "s") + " (" +
+           some +
+           ") whose spool files and jobs it would forget; start velnad with --adopt-spool to keep "
+           "them as "
            "stored files of their users (nothing is queued), or move them away";
 }
 
@@ -142,9 +145,12 @@ std::uint16_t spool_engine::state_failed(const std::exception& e) {
     VN_HOLDS(mu_);
     auto* sql = dynamic_cast<const sql_error*>(&e);
     // A database that cannot grow refuses every change alike: one line while it lasts.
-    std::string cause = sql && sql->full() ? "full" : sql ? std::to_string(sql->code()) + e.what() : e.what();
+    std::string cause = sql && sql->full() ? "full"
+                        : sql              ? std::to_string(sql->code()) + e.what()
+                                           : e.what();
     if (repeats_.met("state\n" + cause))
-        say(3, std::string("spool state: ") + e.what() + (sql && sql->full() ? "; said once until a change is stored again" : ""));
+        say(3, std::string("spool state: ") + e.what() +
+                   (sql && sql->full() ? "; said once until a change is stored again" : ""));
     if (!sql) return err_internal;
     return sql->full() ? err_no_space : err_spool_control;
 }
@@ -157,7 +163,8 @@ void spool_engine::state_works() {
             say(5, "spool state: changes are stored again (" + std::to_string(n) +
                        " refused while the database could not grow)");
         else if (n > 1)
-            say(5, "spool state: changes are stored again (the failure above met " + std::to_string(n) + " times)");
+            say(5, "spool state: changes are stored again (the failure above met " +
+                       std::to_string(n) + " times)");
     });
 }
 

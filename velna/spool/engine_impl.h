@@ -6,10 +6,10 @@
 //   capture_state::mu  one capture: its descriptor, size and failure. Held across that
 //                      capture's writes and disk syncs, which only its own next call waits for.
 //   mu_                the engine's lock: the database (store_ and every statement on it),
-//                      captures_, next_capture_, held_places_, repeats_, what printers_ hold that changes
-//                      (current, state, failed_job, error, since, retry, next_try), said_, now_
-//                      and wakes_. Every call and every worker takes it, so it is held only for
-//                      the database and bookkeeping: never across a printer write, a disk sync,
+//                      captures_, next_capture_, held_places_, repeats_, what printers_ hold that
+//                      changes (current, state, failed_job, error, since, retry, next_try), said_,
+//                      now_ and wakes_. Every call and every worker takes it, so it is held only
+//                      for the database and bookkeeping: never across a printer write, a disk sync,
 //                      a copy of data, a look at a share's file, a log line (said_ keeps those
 //                      until it is let go) or a read of the clock file (now_ is read before it
 //                      is taken). What it still waits on: a database commit's sync, and the
@@ -289,7 +289,7 @@ private:
     std::map<std::uint64_t, std::shared_ptr<capture_state>> captures_;
     std::uint64_t next_capture_ = 1;
     std::map<int, std::size_t> held_places_;  // queue places held by captures, per printer
-    repeated_causes repeats_;          // refusals and failures said once until they clear
+    repeated_causes repeats_;                 // refusals and failures said once until they clear
     std::vector<std::pair<int, std::string>> said_;  // log lines waiting for the lock's release
     std::string now_;                  // the clock as the lock was taken; "" when not read
 };

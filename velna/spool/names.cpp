@@ -56,7 +56,8 @@ std::string held_name(int n) {
     return std::string(buf, 11);
 }
 
-std::string free_name(const std::vector<std::string>& taken, std::string (*name_of)(int), int count) {
+std::string free_name(const std::vector<std::string>& taken, std::string (*name_of)(int),
+                      int count) {
     for (int n = 1; n <= count; ++n) {
         std::string candidate = name_of(n);
         if (std::find(taken.begin(), taken.end(), candidate) == taken.end()) return candidate;

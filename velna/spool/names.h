@@ -21,7 +21,8 @@ inline constexpr int default_name_count = 99;
 std::string held_name(int n);
 inline constexpr int held_name_count = 9999999;
 // The first of name_of(1) .. name_of(count) that is not taken; "" when all are.
-std::string free_name(const std::vector<std::string>& taken, std::string (*name_of)(int), int count);
+std::string free_name(const std::vector<std::string>& taken, std::string (*name_of)(int),
+                      int count);
 // The data file of a part of an initiated file, number n: in lower case, which no directory-entry
 // name has, so no spool file's own data file ever has its name.
 std::string part_data_name(long long n);

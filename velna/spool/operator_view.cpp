@@ -113,8 +113,10 @@ std::uint16_t spool_engine::cancel(std::uint16_t id, int lpt, const std::string&
         if (j->file_id) f = store_->file(j->file_id);
         store_->delete_job(j->id);
         say(5, "job " + std::to_string(id) + " on LPT" + std::to_string(j->lpt) + " (" +
-                   (f ? fcb_to_host(f->name) + " of " + f->owner + " from " + f->origin_node : j->path) +
-                   ") cancelled by the operator at " + by + (f ? "; its spool file stays stored" : ""));
+                   (f ? fcb_to_host(f->name) + " of " + f->owner + " from " + f->origin_node
+                      : j->path) +
+                   ") cancelled by the operator at " + by +
+                   (f ? "; its spool file stays stored" : ""));
         purge();
         state_works();
         return 0;

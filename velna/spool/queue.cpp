@@ -10,7 +10,8 @@ using namespace platform::velna_errors;
 bool spool_engine::queue_full(int lpt) {
     VN_HOLDS(mu_);
     auto held = held_places_.find(lpt);
-    return store_->jobs_on(lpt).size() + (held == held_places_.end() ? 0 : held->second) >= queue_limit;
+    return store_->jobs_on(lpt).size() + (held == held_places_.end() ? 0 : held->second) >=
+           queue_limit;
 }
 
 void spool_engine::enqueue(job& j, bool top) {

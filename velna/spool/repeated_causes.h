@@ -9,7 +9,7 @@
 namespace velna::spool {
 
 class repeated_causes {
-public:
+  public:
     // True the first time key is met since it last cleared.
     bool met(const std::string& key) { return counts_[key]++ == 0; }
     // How often key was met since it was first said, 0 when it was not; it is clear from now on.
@@ -23,13 +23,14 @@ public:
     // The same for every key that starts with prefix, each with its count.
     template <typename Each>
     void cleared_all(const std::string& prefix, Each each) {
-        for (auto it = counts_.lower_bound(prefix); it != counts_.end() && it->first.starts_with(prefix);) {
+        for (auto it = counts_.lower_bound(prefix);
+             it != counts_.end() && it->first.starts_with(prefix);) {
             each(it->first, it->second);
             it = counts_.erase(it);
         }
     }
 
-private:
+  private:
     std::map<std::string, std::size_t> counts_;
 };
 

@@ -83,7 +83,8 @@ std::uint16_t spool_engine::open_spool_file(const origin& o, spool_file& f, bool
     if (fd < 0) {
         // No room is its caller's to say, once while it lasts.
         if (word_of_errno(-fd) != err_no_space)
-            say(4, "spool directory: cannot make a spool file for " + o.user + ": " + platform::error_text(-fd));
+            say(4, "spool directory: cannot make a spool file for " + o.user + ": " +
+                       platform::error_text(-fd));
         return word_of_errno(-fd);
     }
     ::close(fd);

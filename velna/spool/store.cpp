@@ -78,7 +78,8 @@ std::vector<sql_value> file_values(const spool_file& f) {
 }
 
 const char* const job_columns =
-    "id, lpt, rank, file_id, path, size, start_block, state, test_count, started, answered, created,"
+    "id, lpt, rank, file_id, path, size, start_block, state, test_count, started, answered, "
+    "created,"
     " begun_at, begun_on";
 
 job job_of(const sql_row& r) {
@@ -101,16 +102,26 @@ job job_of(const sql_row& r) {
 }
 
 std::vector<sql_value> job_values(const job& j) {
-    return {std::int64_t{j.lpt}, std::int64_t{j.rank}, j.file_id, j.path,
-            static_cast<std::int64_t>(j.size), std::int64_t{j.start_block}, j.state,
-            std::int64_t{j.test_count}, std::int64_t{j.started}, std::int64_t{j.answered},
-            j.created, j.begun_at ? sql_value{*j.begun_at} : sql_value{nullptr}, j.begun_on,
+    return {std::int64_t{j.lpt},
+            std::int64_t{j.rank},
+            j.file_id,
+            j.path,
+            static_cast<std::int64_t>(j.size),
+            std::int64_t{j.start_block},
+            j.state,
+            std::int64_t{j.test_count},
+            std::int64_t{j.started},
+            std::int64_t{j.answered},
+            j.created,
+            j.begun_at ? sql_value{*j.begun_at} : sql_value{nullptr},
+            j.begun_on,
             std::int64_t{j.id}};
 }
 
 }  // namespace
 
-std::unique_ptr<store> store::open(const std::string& dir, std::string& error, bool make_blank, bool* blank) {
+std::unique_ptr<store> store::open(const std::string& dir, std::string& error, bool make_blank,
+                                   bool* blank) {
     std::string path = dir + "/spool.db";
     try {
         std::unique_ptr<store> s(new store(path));
@@ -315,18 +326,21 @@ void store::insert_job(job& j) {
             ++next;
         }
         j.id = static_cast<std::uint16_t>(next);
-        db_.exec("INSERT INTO job(lpt, rank, file_id, path, size, start_block, state, test_count,"
-                 " started, answered, created, begun_at, begun_on, id) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                 job_values(j));
+        db_.exec(
+            "INSERT INTO job(lpt, rank, file_id, path, size, start_block, state, test_count,"
+            " started, answered, created, begun_at, begun_on, id) "
+            "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            job_values(j));
         db_.exec("UPDATE meta SET value=? WHERE key='next_job'", {next + 1});
     });
 }
 
 void store::save_job(const job& j) {
     return sql_doing("update a job", [&] {
-        db_.exec("UPDATE job SET lpt=?, rank=?, file_id=?, path=?, size=?, start_block=?, state=?,"
-                 " test_count=?, started=?, answered=?, created=?, begun_at=?, begun_on=? WHERE id=?",
-                 job_values(j));
+        db_.exec(
+            "UPDATE job SET lpt=?, rank=?, file_id=?, path=?, size=?, start_block=?, state=?,"
+            " test_count=?, started=?, answered=?, created=?, begun_at=?, begun_on=? WHERE id=?",
+            job_values(j));
     });
 }
 

@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include "platform/dos/printer_sink.h"
+#include "platform/error_text.h"
 #include "velna/spool/data_files.h"
 #include "velna/spool/engine_impl.h"
 #include "velna/spool/names.h"
-#include "platform/error_text.h"
 
 namespace velna::spool {
 
@@ -59,17 +59,17 @@ private:
 // the printer took any of it.
 class limited_sink {
 public:
-    limited_sink(platform::printer_sink& sink, std::optional<std::uint64_t> limit, bool& handed)
-        : sink_(sink), limit_(limit), handed_(handed) {}
-    bool full() const { return limit_ && written_ >= *limit_; }
-    bool write(const char* p, std::size_t n) {
-        if (limit_) n = static_cast<std::size_t>(std::min<std::uint64_t>(n, *limit_ - written_));
-        if (n == 0) return true;
-        long w = sink_.write(p, n);
-        if (w > 0) handed_ = true;
-        if (w < 0 || static_cast<std::size_t>(w) != n) return false;
-        written_ += n;
-        return true;
+  limited_sink(platform::printer_sink& sink, std::optional<std::uint64_t> limit, bool& handed)
+      : sink_(sink), limit_(limit), handed_(handed) {}
+  bool full() const { return limit_ && written_ >= *limit_; }
+  bool write(const char* p, std::size_t n) {
+      if (limit_) n = static_cast<std::size_t>(std::min<std::uint64_t>(n, *limit_ - written_));
+      if (n == 0) return true;
+      long w = sink_.write(p, n);
+      if (w > 0) handed_ = true;
+      if (w < 0 || static_cast<std::size_t>(w) != n) return false;
+      written_ += n;
+      return true;
     }
 
 private:
@@ -114,7 +114,8 @@ bool spool_engine::plan_output(const job& j, job_output& out, std::string& missi
         data_reader::piece p{std::move(name)};
         int e = folder_->measure_data(user_directory(f->owner), p.name, p.size);
         if (e == 0) pieces.push_back(std::move(p));
-        else if (e == ENOENT && missing.empty()) missing = user_directory(f->owner) + "/" + p.name;
+        else if (e == ENOENT && missing.empty())
+            missing = user_directory(f->owner) + "/" + p.name;
         else if (e != ENOENT && !out.data_error) out.data_error = e;
     }
     if (!pieces.empty())
@@ -135,9 +136,12 @@ void spool_engine::lose_job(const job& j, const std::string& missing) {
     t.commit();
     std::string what = f ? fcb_to_host(f->name) + " of " + f->owner + " from " + f->origin_node
                          : "the non-spooled file " + j.path;
-    say(4, "job " + std::to_string(j.id) + " on LPT" + std::to_string(j.lpt) + " (" + what + ") is lost: " +
-               (f ? "its spool data " + missing + " is gone from " + cfg_.spool_dir : "it is gone from its share") +
-               "; nothing printed, the job taken off the queue" + (f ? ", its node told, the file kept stored" : ""));
+    say(4, "job " + std::to_string(j.id) + " on LPT" + std::to_string(j.lpt) + " (" + what +
+               ") is lost: " +
+               (f ? "its spool data " + missing + " is gone from " + cfg_.spool_dir
+                  : "it is gone from its share") +
+               "; nothing printed, the job taken off the queue" +
+               (f ? ", its node told, the file kept stored" : ""));
 }
 
 std::optional<std::string> spool_engine::begin_job(printer_state& p, const job_output& out) {
@@ -150,7 +154,8 @@ std::optional<std::string> spool_engine::begin_job(printer_state& p, const job_o
     struct stat st {};
     if (!file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         at = st.st_size;
-        if (cut_here && *out.begun_at >= 0 && at > *out.begun_at && ::truncate(file.c_str(), *out.begun_at) == 0) {
+        if (cut_here && *out.begun_at >= 0 && at > *out.begun_at &&
+            ::truncate(file.c_str(), *out.begun_at) == 0) {
             taken = at - *out.begun_at;
             at = *out.begun_at;
         }
@@ -164,10 +169,12 @@ std::optional<std::string> spool_engine::begin_job(printer_state& p, const job_o
         auto j = store_->find_job(out.job);
         if (!j) return std::nullopt;
         if (taken)
-            say(5, "job " + std::to_string(out.job) + " prints again: the copy cut off at the printer (" +
-                       std::to_string(taken) + " bytes) taken back from " + file);
+            say(5, "job " + std::to_string(out.job) +
+                       " prints again: the copy cut off at the printer (" + std::to_string(taken) +
+                       " bytes) taken back from " + file);
         else if (new_page)
-            say(5, "job " + std::to_string(out.job) + " prints again, from a new page after the copy cut off at the printer");
+            say(5, "job " + std::to_string(out.job) +
+                       " prints again, from a new page after the copy cut off at the printer");
         if (!out.test_bytes) {
             sql_relaxed soon(store_->db());
             j->begun_at = at;
@@ -196,8 +203,8 @@ void spool_engine::add_notice(const spool_file& f, const job& j, int kind, bool 
     store_->add_notice(n);
 }
 
-spool_engine::print_result spool_engine::print(printer_state& p, const job_output& out, std::string& why,
-                                               bool& handed) {
+spool_engine::print_result spool_engine::print(printer_state& p, const job_output& out,
+                                               std::string& why, bool& handed) {
     VN_FREE_OF(mu_);
     handed = false;
     // Out of descriptors, or a refusal of the disk: the job stays queued and is tried again.
@@ -217,7 +224,8 @@ spool_engine::print_result spool_engine::print(printer_state& p, const job_outpu
     platform::printer_limits limits{cfg_.printer_timeout, &p.interrupt};
     auto sink = platform::open_printer(p.sink, error, &why, limits);
     if (!sink) return print_result::failed;
-    if (!lead->empty() && sink->write(lead->data(), lead->size()) != static_cast<long>(lead->size())) {
+    if (!lead->empty() &&
+        sink->write(lead->data(), lead->size()) != static_cast<long>(lead->size())) {
         why = sink->failure().empty() ? "the printer failed" : sink->failure();
         sink->cancel();
         return print_result::failed;

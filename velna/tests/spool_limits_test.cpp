@@ -40,21 +40,26 @@ struct spool_limits : ::testing::Test {
     }
     // A printer that takes each job only once the gate file is there.
     std::string gated() const {
-        return "command:while [ ! -e '" + net.dir().path("gate") + "' ]; do sleep 0.01; done; cat >> '" +
-               net.dir().path("lpt1.out") + "'";
+        return "command:while [ ! -e '" + net.dir().path("gate") +
+               "' ]; do sleep 0.01; done; cat >> '" + net.dir().path("lpt1.out") + "'";
     }
-    run_result run(const std::string& node, const std::string& program, std::vector<std::string> args) {
+    run_result run(const std::string& node, const std::string& program,
+                   std::vector<std::string> args) {
         args.insert(args.begin(), bin_path(program));
-        return run_program(args, {{"VELNA_SOCKET", net.socket(node)}, {"VN_CLOCK", net.clock(node)}});
+        return run_program(args,
+                           {{"VELNA_SOCKET", net.socket(node)}, {"VN_CLOCK", net.clock(node)}});
     }
-    run_result velna(std::vector<std::string> args, const std::string& node = "WS1") { return run(node, "velna", args); }
+    run_result velna(std::vector<std::string> args, const std::string& node = "WS1") {
+        return run(node, "velna", args);
+    }
     run_result print(const std::string& name, const std::string& text) {
         net.dir().write(name, text);
         return velna({"print", net.dir().path(name), "LPT1"});
     }
     std::string printed() const { return net.dir().read("lpt1.out"); }
     // A program's open of LPT1, held: taken, or refused with its word and words.
-    platform::velna_wire::capture_answer hold(std::vector<platform::velna_link>& links, const std::string& node) {
+    platform::velna_wire::capture_answer hold(std::vector<platform::velna_link>& links,
+                                              const std::string& node) {
         links.emplace_back(net.socket(node));
         return links.back().capture(1);
     }
@@ -75,7 +80,9 @@ TEST_F(spool_limits, PrintsBeyondAUsersNamesAreRefusedAtTheirOpenAndLoggedOnce) 
         }
         ++refused;
         EXPECT_EQ(a.error, 0x28FF) << i;
-        EXPECT_NE(a.why.find("CLERK holds 99 spool files at SERVER1; delete some with vnspool LPT1,R"), std::string::npos)
+        EXPECT_NE(
+            a.why.find("CLERK holds 99 spool files at SERVER1; delete some with vnspool LPT1,R"),
+            std::string::npos)
             << a.why;
     }
     EXPECT_EQ(taken, 99);
@@ -83,8 +90,11 @@ TEST_F(spool_limits, PrintsBeyondAUsersNamesAreRefusedAtTheirOpenAndLoggedOnce) 
     // A program meets it at its open, before it sends anything, and is told what to do.
     auto r = print("memo.txt", "memo\r\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("NO MORE FILES (28h): CLERK holds 99 spool files at SERVER1"), std::string::npos) << r.err;
-    std::string log = velna::test_util::text_with([&] { return net.log("SERVER1"); }, {"NO MORE FILES (28h)"});
+    EXPECT_NE(r.err.find("NO MORE FILES (28h): CLERK holds 99 spool files at SERVER1"),
+              std::string::npos)
+        << r.err;
+    std::string log =
+        velna::test_util::text_with([&] { return net.log("SERVER1"); }, {"NO MORE FILES (28h)"});
     EXPECT_EQ(count_of(log, "NO MORE FILES (28h)"), 1u) << log;
     // The held prints end whole; their names are free again once they have printed.
     for (std::size_t i : held) {
@@ -93,7 +103,9 @@ TEST_F(spool_limits, PrintsBeyondAUsersNamesAreRefusedAtTheirOpenAndLoggedOnce) 
     }
     ASSERT_TRUE(eventually([&] { return printed().size() >= 99 * 2; }, std::chrono::seconds(20)));
     EXPECT_EQ(print("memo.txt", "memo\r\n").status, 0);
-    EXPECT_TRUE(eventually([&] { return net.log("SERVER1").find("get spool file names again") != std::string::npos; }));
+    EXPECT_TRUE(eventually([&] {
+        return net.log("SERVER1").find("get spool file names again") != std::string::npos;
+    }));
 }
 
 TEST_F(spool_limits, AFullQueueRefusesAtTheOpenWith2Ah) {
@@ -133,8 +145,10 @@ TEST_F(spool_limits, ADeletedDatabaseStopsTheNodeUnlessItAdoptsTheFiles) {
         std::filesystem::remove(net.dir().path(std::string("spool/") + f));
     auto refused = run_program({bin_path("velnad"), "--profile", net.profile("SERVER1")});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.err.find("spool/spool.db is missing or empty"), std::string::npos) << refused.err;
-    EXPECT_NE(refused.err.find("holds 2 spool data files (CLERK/KEEP.PRN, CLERK/part-0000001)"), std::string::npos)
+    EXPECT_NE(refused.err.find("spool/spool.db is missing or empty"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("holds 2 spool data files (CLERK/KEEP.PRN, CLERK/part-0000001)"),
+              std::string::npos)
         << refused.err;
     EXPECT_NE(refused.err.find("--adopt-spool"), std::string::npos) << refused.err;
 
@@ -155,10 +169,12 @@ TEST_F(spool_limits, ASpoolFileThatVanishedIsNoticedAsLostNeverPrinted) {
     ASSERT_TRUE(std::filesystem::remove(net.dir().path("spool/CLERK/PRNT--02")));
     net.dir().write("gate", "");
     ASSERT_TRUE(eventually([&] { return printed() == "first\r\n\f"; }));
-    std::string notices = velna::test_util::text_with([&] { return velna({"notices"}).out; }, {"PRNT--02", "lost"});
+    std::string notices =
+        velna::test_util::text_with([&] { return velna({"notices"}).out; }, {"PRNT--02", "lost"});
     EXPECT_NE(notices.find("PRNT--02     of CLERK on LPT1: lost"), std::string::npos) << notices;
     EXPECT_EQ(count_of(notices, ": printed"), 1u) << notices;
-    EXPECT_NE(net.log("SERVER1").find("is lost: its spool data CLERK/PRNT--02 is gone"), std::string::npos);
+    EXPECT_NE(net.log("SERVER1").find("is lost: its spool data CLERK/PRNT--02 is gone"),
+              std::string::npos);
     auto json = velna({"notices", "--json"});
     EXPECT_NE(json.out.find("\"event\": \"lost\""), std::string::npos) << json.out;
     EXPECT_EQ(printed(), "first\r\n\f");
@@ -167,12 +183,14 @@ TEST_F(spool_limits, ASpoolFileThatVanishedIsNoticedAsLostNeverPrinted) {
 // The superstation is killed while its printer has printed part of a job: after the restart
 // the job prints again whole, from a page of its own.
 TEST_F(spool_limits, AJobCutOffAtThePrinterPrintsAgainOnANewPage) {
-    std::string out = net.dir().path("lpt1.out"), gate = net.dir().path("gate"), pid = net.dir().path("pid");
+    std::string out = net.dir().path("lpt1.out"), gate = net.dir().path("gate"),
+                pid = net.dir().path("pid");
     start("command:echo $$ > '" + pid + "'; head -c 1000 >> '" + out + "'; while [ ! -e '" + gate +
           "' ]; do sleep 0.01; done; cat >> '" + out + "'");
     // More than the command's pipe and socket hold: the node dies in the middle of the job.
     std::string job(4 << 20, 'j');
-    for (std::size_t i = 0; i < job.size(); i += 100) job[i] = static_cast<char>('0' + i / 100 % 10);
+    for (std::size_t i = 0; i < job.size(); i += 100)
+        job[i] = static_cast<char>('0' + i / 100 % 10);
     ASSERT_EQ(print("a.txt", job).status, 0);
     ASSERT_TRUE(eventually([&] { return printed().size() == 1000; }));
     net.kill("SERVER1");
@@ -185,17 +203,23 @@ TEST_F(spool_limits, AJobCutOffAtThePrinterPrintsAgainOnANewPage) {
     std::string want = job.substr(0, 1000) + "\f" + job + "\f";
     ASSERT_TRUE(eventually([&] { return printed().size() >= want.size(); })) << printed().size();
     EXPECT_EQ(printed().size(), want.size());
-    EXPECT_TRUE(printed() == want) << "cut copy, form feed, whole copy: " << printed().substr(990, 20);
+    EXPECT_TRUE(printed() == want)
+        << "cut copy, form feed, whole copy: " << printed().substr(990, 20);
 }
 
 TEST_F(spool_limits, CancelTakesAWaitingJobOffAndRefusesAPrintingOne) {
     start(gated());
     ASSERT_EQ(print("a.txt", "first\r\n").status, 0);
     ASSERT_EQ(print("b.txt", "second\r\n").status, 0);
-    std::string queue = velna::test_util::text_with([&] { return velna({"queue", "LPT1"}).out; }, {"printing"});
+    std::string queue = velna::test_util::text_with(
+        [&] {
+            return velna({"queue", "LPT1"}).out;
+        },
+        {"printing"});
     auto printing = velna({"cancel", "1", "LPT1"});
     EXPECT_EQ(printing.status, 1);
-    EXPECT_NE(printing.err.find("NAMED FILE IS ACTIVE (2Fh): job 1 is being printed; vnspool LPT1,A ends it"),
+    EXPECT_NE(printing.err.find(
+                  "NAMED FILE IS ACTIVE (2Fh): job 1 is being printed; vnspool LPT1,A ends it"),
               std::string::npos)
         << printing.err;
     auto waiting = velna({"cancel", "2", "LPT1", "--json"});
@@ -204,7 +228,8 @@ TEST_F(spool_limits, CancelTakesAWaitingJobOffAndRefusesAPrintingOne) {
     EXPECT_EQ(velna({"cancel", "2"}).status, 1) << "gone already";
     net.dir().write("gate", "");
     ASSERT_TRUE(eventually([&] { return printed() == "first\r\n\f"; }));
-    EXPECT_NE(net.log("SERVER1").find("job 2 on LPT1 (PRNT--02 of CLERK from WS1) cancelled by the operator at WS1"),
+    EXPECT_NE(net.log("SERVER1").find(
+                  "job 2 on LPT1 (PRNT--02 of CLERK from WS1) cancelled by the operator at WS1"),
               std::string::npos);
     // The spool file stays stored, as after a dequeue.
     EXPECT_NE(run("WS1", "vnspool", {"LPT1,R"}).out.find("PRNT--02"), std::string::npos);

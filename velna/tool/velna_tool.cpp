@@ -26,7 +26,8 @@ namespace {
 namespace vw = platform::velna_wire;
 
 constexpr const char* usage_text =
-    "usage: velna print FILE [LPTn]    print a host file on LPTn (default LPT1), as a program prints\n"
+    "usage: velna print FILE [LPTn]    print a host file on LPTn (default LPT1), as a program "
+    "prints\n"
     "       velna queue [LPTn] [--json]  the print queue, the job being printed first\n"
     "       velna notices [--json]     start and completion notices for this node\n"
     "       velna answer JOB [LPTn]    answer a job that waits for a response before printing\n"
@@ -88,8 +89,10 @@ std::string dos_error_words(int error) {
     case 3: return "path not found";
     case 4: return "too many open files";
     case 5: return "access denied";
-    case 61: return "print queue full";
-    case 62: return "no room for the print file";
+    case 61:
+        return "print queue full";
+    case 62:
+        return "no room for the print file";
     default: return "DOS error " + std::to_string(error);
     }
 }
@@ -103,7 +106,8 @@ std::string refusal_text(const platform::dos_services::print_refusal& r) {
 // Why LPTn could not be opened: where its output would have gone, and what that said.
 std::string port_failure(int lpt, int error, const platform::dos_services& dos) {
     if (dos.last_print_refusal().word)
-        return "LPT" + std::to_string(lpt) + ": printer error at its open: " + refusal_text(dos.last_print_refusal());
+        return "LPT" + std::to_string(lpt) +
+               ": printer error at its open: " + refusal_text(dos.last_print_refusal());
     std::string device = "LPT" + std::to_string(lpt);
     std::string variable = "VN_" + device;
     const char* sink = std::getenv(variable.c_str());
@@ -153,8 +157,9 @@ int print_file(const std::string& path, int lpt, std::ostream& err) {
         if (dos->write(h, buf, static_cast<std::size_t>(n)) != static_cast<long>(n)) ok = false;
     if (!ok) {
         auto& refused = dos->last_print_refusal();
-        err << "velna: " << device << ": " << (refused.word ? refusal_text(refused) : "printer error")
-            << " while printing " << path << "\n";
+        err << "velna: " << device << ": "
+            << (refused.word ? refusal_text(refused) : "printer error") << " while printing "
+            << path << "\n";
     } else if (n < 0) {
         err << "velna: " << path << ": " << platform::error_text(errno) << " after part of it went to " << device << "\n";
         ok = false;
@@ -163,8 +168,9 @@ int print_file(const std::string& path, int lpt, std::ostream& err) {
     int closed = dos->close(h);
     if (ok && closed < 0) {
         auto& refused = dos->last_print_refusal();
-        err << "velna: " << device << ": " << (refused.word ? refusal_text(refused) : "printer error")
-            << " at the end of " << path << "\n";
+        err << "velna: " << device << ": "
+            << (refused.word ? refusal_text(refused) : "printer error") << " at the end of " << path
+            << "\n";
         ok = false;
     }
     if (!ok) explain_port(lpt, err);
@@ -261,7 +267,8 @@ int run(const std::vector<std::string>& all_args, std::ostream& out, std::ostrea
     vw::operator_request q;
     q.json = json;
     int lpt = 0;
-    if (json && cmd != "queue" && cmd != "notices" && cmd != "status" && cmd != "check" && cmd != "cancel")
+    if (json && cmd != "queue" && cmd != "notices" && cmd != "status" && cmd != "check" &&
+        cmd != "cancel")
         return usage("--json goes with queue, notices, status, check or cancel, not " + cmd);
     if (cmd == "check") {
         if (int e = takes(0, 0, "")) return e;
@@ -285,7 +292,9 @@ int run(const std::vector<std::string>& all_args, std::ostream& out, std::ostrea
         if (!job_arg(args[1], q.job)) return usage(args[1] + " is not a job number from 1 to 65535");
         if (args.size() == 3)
             if (int e = lpt_or_usage(args[2], lpt)) return e;
-        q.op = cmd == "answer" ? vw::operator_op::answer : cmd == "release" ? vw::operator_op::release : vw::operator_op::cancel;
+        q.op = cmd == "answer"    ? vw::operator_op::answer
+               : cmd == "release" ? vw::operator_op::release
+                                  : vw::operator_op::cancel;
     } else {
         return usage((cmd.starts_with("-") ? "unknown option " : "unknown command ") + cmd);
     }

@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "spool_fixture.h"
@@ -17,7 +17,9 @@
 namespace velna::spool::testing {
 namespace {
 
-std::size_t lines_with(const std::vector<std::string>& lines) { return lines.size(); }
+std::size_t lines_with(const std::vector<std::string>& lines) {
+    return lines.size();
+}
 
 TEST_F(spool_test, APrintWithoutANameIsRefusedAtItsOpenSaidOnceUntilNamesAreFree) {
     start();
@@ -36,7 +38,9 @@ TEST_F(spool_test, APrintWithoutANameIsRefusedAtItsOpenSaidOnceUntilNamesAreFree
     EXPECT_EQ(code_of(eng->capture_open(ws1, none)), 0x28);
     ASSERT_EQ(send({.code = 3, .name = "PRNT--01", .flags = 0, .text = to_bytes("CLERK   ")}), 0);
     std::uint64_t again = open_capture(ws1);
-    EXPECT_EQ(lines_with(log_with("captures of CLERK get spool file names again (12 refused meanwhile)")), 1u);
+    EXPECT_EQ(
+        lines_with(log_with("captures of CLERK get spool file names again (12 refused meanwhile)")),
+        1u);
     for (std::size_t i = 1; i < held.size(); ++i) ASSERT_EQ(eng->capture_end(held[i]), 0);
     ASSERT_EQ(eng->capture_end(again), 0);
 }
@@ -87,12 +91,17 @@ TEST_F(spool_test, AnOpenThatNeverPrintsLeavesWhatWasThere) {
     for (const auto& n : eng->notices("WS1")) EXPECT_NE(n.kind, 8) << "nothing was cut off";
     ASSERT_TRUE(eventually([&] { return eng->queue(1).empty(); }));
     print(ws1, "second");
-    EXPECT_TRUE(printed_is("first\x0C" "second\x0C"));
+    EXPECT_TRUE(
+        printed_is("first\x0C"
+                   "second\x0C"));
     f = files(ws1);
     ASSERT_EQ(f.size(), 1u) << "replaced by the print that came";
     EXPECT_EQ(entry_name(f[0]), "AUTO    LST");
     ASSERT_EQ(send({.code = 4, .name = "AUTO.LST", .flags = 0, .text = to_bytes("CLERK   ")}), 0);
-    EXPECT_TRUE(printed_is("first\x0C" "second\x0C" "second\x0C"));
+    EXPECT_TRUE(
+        printed_is("first\x0C"
+                   "second\x0C"
+                   "second\x0C"));
 }
 
 TEST_F(spool_test, AJobWhoseDataHasGoneIsLostNeverPrinted) {
@@ -132,7 +141,8 @@ TEST_F(spool_test, ADeletedDatabaseBesideDataStopsTheOpenUnlessTheFilesAreAdopte
     ASSERT_TRUE(printed_is("boss\x0C"));
     eng->stop();
     eng.reset();
-    for (const char* f : {"spool.db", "spool.db-wal", "spool.db-shm"}) std::filesystem::remove(tree.path(std::string("spool/") + f));
+    for (const char* f : {"spool.db", "spool.db-wal", "spool.db-shm"})
+        std::filesystem::remove(tree.path(std::string("spool/") + f));
     std::string error;
     EXPECT_FALSE(engine::open(cfg, error));
     EXPECT_NE(error.find(tree.path("spool/spool.db").string()), std::string::npos) << error;
@@ -148,17 +158,25 @@ TEST_F(spool_test, ADeletedDatabaseBesideDataStopsTheOpenUnlessTheFilesAreAdopte
     for (const auto& e : files(ws1, true)) names.push_back(entry_owner(e) + entry_name(e));
     std::sort(names.begin(), names.end());
     // The initiated file's own data was empty (its print is a part): nothing to keep of it.
-    EXPECT_EQ(names, (std::vector<std::string>{"BOSS    PRNT--01   ", "CLERK   PRNT--01   ", "CLERK   PRNT--02   "}));
+    EXPECT_EQ(names, (std::vector<std::string>{"BOSS    PRNT--01   ", "CLERK   PRNT--01   ",
+                                               "CLERK   PRNT--02   "}));
     EXPECT_FALSE(tree.exists("spool/CLERK/REPORT.PRN"));
     EXPECT_EQ(lines_with(log_with("adopted as stored files of CLERK")), 1u);
     // A part's data keeps its place, and parts made from now on never take its name.
     ASSERT_EQ(send({.code = 0, .name = "NEW.PRN"}), 0);
     print(ws1, "new part");
     ASSERT_EQ(send({.code = 2}), 0);
-    ASSERT_TRUE(printed_is("boss\x0C" "new part\x0C"));
+    ASSERT_TRUE(
+        printed_is("boss\x0C"
+                   "new part\x0C"));
     ASSERT_EQ(send({.code = 4, .name = "PRNT--01", .flags = 0, .text = to_bytes("CLERK   ")}), 0);
     ASSERT_EQ(send({.code = 4, .name = "PRNT--02", .flags = 0, .text = to_bytes("CLERK   ")}), 0);
-    EXPECT_TRUE(printed_is("boss\x0C" "new part\x0C" "initiated \x0C" "cut off\x0C")) << printed();
+    EXPECT_TRUE(
+        printed_is("boss\x0C"
+                   "new part\x0C"
+                   "initiated \x0C"
+                   "cut off\x0C"))
+        << printed();
     cfg.adopt_files = false;
     restart();
 }
@@ -167,7 +185,8 @@ TEST_F(spool_test, ADeletedDatabaseBesideDataStopsTheOpenUnlessTheFilesAreAdopte
 // and the part it had is taken back first, so the printer's file holds each job once.
 TEST_F(spool_test, AJobCutOffAtAFilePrinterIsTakenBackBeforeItPrintsAgain) {
     std::string whole(3 << 20, 'w');
-    for (std::size_t i = 0; i < whole.size(); i += 1000) whole[i] = static_cast<char>('0' + i / 1000 % 10);
+    for (std::size_t i = 0; i < whole.size(); i += 1000)
+        whole[i] = static_cast<char>('0' + i / 1000 % 10);
     start();
     print(ws1, "before\r\n");
     ASSERT_TRUE(printed_is("before\r\n\x0C"));

@@ -82,7 +82,10 @@ TEST_F(spool_test, FailingPrinterKeepsTheJobAndRetries) {
     tree.write_file("ok", "");
     // The command took the job before it failed, and what it printed of it stays: the print
     // again starts on a new page.
-    EXPECT_TRUE(printed_is("\x0C" "a\x0C" "b\x0C"));
+    EXPECT_TRUE(
+        printed_is("\x0C"
+                   "a\x0C"
+                   "b\x0C"));
 }
 
 // A spool file that is there but cannot be opened (here a link, which the engine never
