@@ -17,8 +17,8 @@ public:
     // The database file in dir; nullptr and a message naming it when it cannot be read. A
     // database without tables (a new file, or one emptied) is made only when make_blank; else
     // nullptr with *blank set, and the file is left as it was.
-    static std::unique_ptr<store> open(const std::string& dir, std::string& error, bool make_blank = true,
-                                       bool* blank = nullptr);
+    static std::unique_ptr<store> open(const std::string& dir, std::string& error,
+                                       bool make_blank = true, bool* blank = nullptr);
 
     sql_db& db() { return db_; }
     // "ok", or what SQLite's quick check found.

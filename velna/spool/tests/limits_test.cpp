@@ -126,8 +126,11 @@ TEST_F(spool_test, AJobWhoseDataHasGoneIsLostNeverPrinted) {
     EXPECT_EQ(lines_with(log_with("is lost")), 2u);
     EXPECT_EQ(lines_with(log_with("CLERK/part-0000001 is gone")), 1u);
     // Still stored, never marked printed, for its user to delete.
-    for (const auto& e : files(ws1))
-        if (entry_name(e) == "PARTS   PRN") EXPECT_EQ(e[31], 0);
+    for (const auto& e : files(ws1)) {
+        if (entry_name(e) == "PARTS   PRN") {
+            EXPECT_EQ(e[31], 0);
+        }
+    }
 }
 
 TEST_F(spool_test, ADeletedDatabaseBesideDataStopsTheOpenUnlessTheFilesAreAdopted) {
