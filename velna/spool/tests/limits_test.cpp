@@ -17,7 +17,7 @@
 namespace velna::spool::testing {
 namespace {
 
-std::size_t lines_with(const std::vector<std::string>& lines) {
+std::size_t const std::vector<std::string>& lines.size() {
     return lines.size();
 }
 
@@ -27,8 +27,8 @@ TEST_F(spool_test, APrintWithoutANameIsRefusedAtItsOpenSaidOnceUntilNamesAreFree
     for (int i = 0; i < 99; ++i) held.push_back(open_capture(ws1));
     std::uint64_t none = 0;
     for (int i = 0; i < 11; ++i) EXPECT_EQ(code_of(eng->capture_open(ws1, none)), 0x28) << i;
-    EXPECT_EQ(lines_with(log_with("NO MORE FILES (28h)")), 1u) << "said once while it lasts";
-    EXPECT_EQ(lines_with(log_with("CLERK holds all 99 spool file names")), 1u);
+    EXPECT_EQ(log_with("NO MORE FILES (28h)").size(), 1u) << "said once while it lasts";
+    EXPECT_EQ(log_with("CLERK holds all 99 spool file names").size(), 1u);
     // Another user is not held by CLERK's names.
     EXPECT_EQ(eng->capture_open(boss, none), 0);
     EXPECT_EQ(eng->capture_end(none), 0);
@@ -39,7 +39,7 @@ TEST_F(spool_test, APrintWithoutANameIsRefusedAtItsOpenSaidOnceUntilNamesAreFree
     ASSERT_EQ(send({.code = 3, .name = "PRNT--01", .flags = 0, .text = to_bytes("CLERK   ")}), 0);
     std::uint64_t again = open_capture(ws1);
     EXPECT_EQ(
-        lines_with(log_with("captures of CLERK get spool file names again (12 refused meanwhile)")),
+        log_with("captures of CLERK get spool file names again (12 refused meanwhile)").size(),
         1u);
     for (std::size_t i = 1; i < held.size(); ++i) ASSERT_EQ(eng->capture_end(held[i]), 0);
     ASSERT_EQ(eng->capture_end(again), 0);
@@ -58,7 +58,7 @@ TEST_F(spool_test, ACaptureHoldsItsQueuePlaceFromItsOpen) {
     }
     std::uint64_t none = 0;
     EXPECT_EQ(code_of(eng->capture_open(ws1, none)), 0x2A);
-    EXPECT_EQ(lines_with(log_with("PRINT QUE IS FULL OR CORRUPTED (2Ah)")), 1u);
+    EXPECT_EQ(log_with("PRINT QUE IS FULL OR CORRUPTED (2Ah)").size(), 1u);
     tree.write_file("drive_S/NOTE.TXT", "note");
     EXPECT_EQ(code_of(send({.code = 9, .flags = 0xFF, .text = to_bytes("S:\\NOTE.TXT")})), 0x2A);
     // Another printer's queue is its own.
@@ -123,8 +123,8 @@ TEST_F(spool_test, AJobWhoseDataHasGoneIsLostNeverPrinted) {
     for (const auto& n : eng->notices("WS1"))
         if (n.kind == 16) lost.push_back(n.name);
     EXPECT_EQ(lost, (std::vector<std::string>{"PARTS   .PRN", "PRNT--02    "}));
-    EXPECT_EQ(lines_with(log_with("is lost")), 2u);
-    EXPECT_EQ(lines_with(log_with("CLERK/part-0000001 is gone")), 1u);
+    EXPECT_EQ(log_with("is lost").size(), 2u);
+    EXPECT_EQ(log_with("CLERK/part-0000001 is gone").size(), 1u);
     // Still stored, never marked printed, for its user to delete.
     for (const auto& e : files(ws1)) {
         if (entry_name(e) == "PARTS   PRN") {
@@ -164,7 +164,7 @@ TEST_F(spool_test, ADeletedDatabaseBesideDataStopsTheOpenUnlessTheFilesAreAdopte
     EXPECT_EQ(names, (std::vector<std::string>{"BOSS    PRNT--01   ", "CLERK   PRNT--01   ",
                                                "CLERK   PRNT--02   "}));
     EXPECT_FALSE(tree.exists("spool/CLERK/REPORT.PRN"));
-    EXPECT_EQ(lines_with(log_with("adopted as stored files of CLERK")), 1u);
+    EXPECT_EQ(log_with("adopted as stored files of CLERK").size(), 1u);
     // A part's data keeps its place, and parts made from now on never take its name.
     ASSERT_EQ(send({.code = 0, .name = "NEW.PRN"}), 0);
     print(ws1, "new part");
@@ -225,7 +225,7 @@ TEST_F(spool_test, AJobCutOffAtAFilePrinterIsTakenBackBeforeItPrintsAgain) {
     ASSERT_GT(printed().size(), std::string("before\r\n\x0C").size()) << "cut off at the printer";
     start();
     EXPECT_TRUE(printed_is("before\r\n\x0C" + whole + "\x0C"));
-    EXPECT_EQ(lines_with(log_with("taken back from")), 1u);
+    EXPECT_EQ(log_with("taken back from").size(), 1u);
 }
 
 // The database on a disk that is full: every capture is refused with 3Dh at its open, one line
@@ -260,8 +260,8 @@ TEST_F(spool_test, ADatabaseThatCannotGrowIsSaidOnceWithACountWhenItClears) {
         ++refused;
     }
     ASSERT_GT(refused, 20);
-    EXPECT_EQ(lines_with(log_with("spool state:")), 1u) << "one line while the disk is full";
-    EXPECT_LE(lines_with(log_with("refused at their open")), 1u);
+    EXPECT_EQ(log_with("spool state:").size(), 1u) << "one line while the disk is full";
+    EXPECT_LE(log_with("refused at their open").size(), 1u);
     std::filesystem::remove(filler);
     print(ws1, "again");
     auto cleared = log_with("changes are stored again");
