@@ -17,10 +17,6 @@
 namespace velna::spool::testing {
 namespace {
 
-std::size_t const std::vector<std::string>& lines.size() {
-    return lines.size();
-}
-
 TEST_F(spool_test, APrintWithoutANameIsRefusedAtItsOpenSaidOnceUntilNamesAreFree) {
     start();
     std::vector<std::uint64_t> held;
