@@ -102,7 +102,8 @@ private:
     // template names a stored file it is to replace holds a name no user gives until its end,
     // so that a print that never came leaves that file as it was.
     struct capture_state {
-        // Set at its open, before any other thread sees it, then only read.
+        // Set at its open, before any other thread sees it, then only read (but file's name,
+        // which its end changes under mu below when it takes the template's name).
         origin from;
         spool_file file;
         std::int64_t target = 0;
