@@ -74,6 +74,36 @@ bool one_char(const std::string& field, char fallback, char& out) {
     return true;
 }
 
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// A limit of the superstation's spool in words: what holds it and what to do. Empty for any
+// other refusal, which its message says well enough.
+std::string limit_words(const vnspool& s, int lpt, int result) {
+    std::string user = trimmed(std::string(s.user_id.begin(), s.user_id.end()));
+    std::string node = lpt >= 1 && lpt <= lpt_count
+                           ? trimmed(s.devices.by_lpt[static_cast<std::size_t>(lpt)].node_name)
+                           : "";
+    if (node.empty()) node = "the superstation";
+    std::string port = "LPT" + std::to_string(lpt);
+    switch (result) {
+        case 0x28:
+            return user + " holds 99 spool files at " + node + "; delete some with vnspool " +
+                   port + ",R / " + port +
+                   ",D,NAME (a kept cut-off holds its name until it is printed or deleted)";
+        case 0x2A:
+            return "the print queue at " + node +
+                   " is full (254 jobs); try again once it has printed some";
+        case 0x3D:
+            return node + " has no room left for spool files; delete stored ones (vnspool " + port +
+                   ",R / " + port + ",D,NAME) or have its spool disk freed";
+        default:
+            return "";
+    }
+}
+
 }  // namespace
 
 std::string join_arguments(int argc, const char* const* argv) {
@@ -180,7 +210,11 @@ std::optional<int> run_command_line(vnspool& s, int argc, const char* const* arg
     a.text = text_bytes;
     a.text_length = length;
     std::vector<std::uint8_t> block(request_block::small_size);
-    if (int e = spool_submit(s, a, block); e != 0) return msg_fatal(s, e);
+    if (int e = spool_submit(s, a, block); e != 0) {
+        if (std::string words = limit_words(s, r.lpt, e); !words.empty())
+            s.err += "vnspool: " + words + "\n";
+        return msg_fatal(s, e);
+    }
     s.out += message_text(msg::executed);
     return 0;
 }

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
         if (s.beeps > 0 && ::isatty(STDERR_FILENO))
             write_all(STDERR_FILENO, std::string(static_cast<std::size_t>(s.beeps), '\a'));
         // What the host had, which the program's own text cannot say.
+        write_all(STDERR_FILENO, s.err);
         if (s.out == "VELNA Software must be loaded")
             write_all(STDERR_FILENO, "vnspool: no velnad answers at " + cli::velna_socket_hint() + "\n");
         return *status;

@@ -34,6 +34,9 @@ struct vnspool {
     // Start-up and command-line output for standard output, and beeps owed to the terminal.
     std::string out;
     int beeps = 0;
+    // What the host knows beyond the program's own message, for standard error: a limit of the
+    // spool named in words, with what to do.
+    std::string err;
 
     // The screens' console, set while they run.
     console::console* con = nullptr;

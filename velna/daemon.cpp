@@ -93,7 +93,7 @@ refusal take_signals(daemon_state& d) {
 
 // The services with threads of their own, after the signal mask: the security file's watch and
 // a superstation's spool engine with its print workers.
-refusal start_services(daemon_state& d, const std::string& path) {
+refusal start_services(daemon_state& d, const std::string& path, bool adopt_spool) {
     std::string error;
     if (!start_security(d.node, error)) return refused(2, path + ": " + error);
     const profile& p = d.node.prof;
@@ -104,6 +104,7 @@ refusal start_services(daemon_state& d, const std::string& path) {
     ec.printers = p.printers;
     ec.shares = p.shares;
     ec.clock = p.clock;
+    ec.adopt_files = adopt_spool;
     ec.plain_file_access = [&node = d.node](const spool::origin& o,
                                             const platform::real_name& name) {
         return plain_file_access(node, o.user, name);
@@ -201,7 +202,7 @@ daemon_state::~daemon_state() {
     // The security file's watch ends with the node.
 }
 
-int run_node(const std::string& profile_path) {
+int run_node(const std::string& profile_path, bool adopt_spool) {
     // Before any thread: the library is safe from many threads only once started, and a node
     // whose peers are all pinned loads no LAN key, which would have started it.
     if (sodium_init() < 0) {
@@ -214,7 +215,7 @@ int run_node(const std::string& profile_path) {
         take_every_descriptor();
         r = take_signals(*d);
     }
-    if (!r.status) r = start_services(*d, profile_path);
+    if (!r.status) r = start_services(*d, profile_path, adopt_spool);
     if (!r.status) r = open_listeners(*d);
     if (r.status) {
         std::cerr << r.line << "\n";

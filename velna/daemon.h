@@ -4,8 +4,9 @@
 
 namespace velna {
 
-// Exit status: 0 after a clean stop, 2 for a refused profile or key, 1 when the sockets
-// cannot be set up.
-int run_node(const std::string& profile_path);
+// Exit status: 0 after a clean stop, 2 for a refused profile or key (or a spool folder whose
+// data the spool database does not know), 1 when the sockets cannot be set up. adopt_spool keeps
+// such data as stored files of their users instead.
+int run_node(const std::string& profile_path, bool adopt_spool = false);
 
 }  // namespace velna

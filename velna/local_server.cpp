@@ -63,9 +63,17 @@ bool answer(const node_state& node, int fd, const platform::velna_frame& f,
     case vw::msg_capture: {
         print_route route;
         if (f.payload.size() != 1 || capture) return why = "malformed capture query", false;
-        bool taken = route_of(node.prof, f.payload[0], route);
-        if (taken) capture = std::make_unique<port_capture>(node, route);
-        out = {static_cast<std::uint8_t>(taken ? 1 : 0)};
+        vw::capture_answer a;
+        a.taken = route_of(node.prof, f.payload[0], route);
+        if (a.taken) {
+            // Opened now: a print the superstation cannot take fails at the program's open.
+            auto c = std::make_unique<port_capture>(node, route, f.payload[0]);
+            if ((a.error = c->open()))
+                a.why = c->refusal();
+            else
+                capture = std::move(c);
+        }
+        out = vw::encode(a);
         break;
     }
     case vw::msg_print_data:
@@ -147,6 +155,8 @@ void serve_local(const node_state& node, int fd) {
             if (!why.empty()) log_warning(me, "local caller: " + why + ", dropped");
             return;
         }
+        // A chunk's room is given back once it is passed on: a print that pauses holds none.
+        std::vector<std::uint8_t>().swap(f.payload);
     }
 }
 

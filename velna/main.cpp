@@ -1,6 +1,8 @@
 // velnad --profile FILE: play VELNA for one node. --new-identity FILE: make this node's key
 // pair and print its identity; --show-identity FILE: print it again. --new-key FILE: make a
 // shared LAN key, for LANs that do not pin identities yet.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -16,7 +18,9 @@
 namespace {
 
 constexpr cli::program_info velnad_info{
-    "velnad", "--profile FILE [--log-level LEVEL]\n--new-identity FILE\n--show-identity FILE\n--new-key FILE",
+    "velnad",
+    "--profile FILE [--log-level LEVEL] [--adopt-spool]\n--new-identity FILE\n--show-identity "
+    "FILE\n--new-key FILE",
     "Plays VELNA for one node: the local socket the programs call, and its peers over TCP.",
     "  --profile FILE     run the node that the TOML profile FILE describes, in the foreground\n"
     "  --new-identity FILE\n"
@@ -26,11 +30,16 @@ constexpr cli::program_info velnad_info{
     "                     print the identity of the key pair in FILE again\n"
     "  --new-key FILE     write a new shared LAN key to FILE (mode 0600), for unpinned peers\n"
     "  --log-level LEVEL  error, warning, notice, info (the default) or debug\n"
+    "  --adopt-spool      keep spool data files that the spool database does not know (it was\n"
+    "                     deleted or emptied) as stored files of their users, queued nowhere;\n"
+    "                     without it velnad does not start beside them\n"
     "Under systemd each log line opens with its journal priority, elsewhere with the time.\n",
-    8, true};
+    8,
+    true};
 
 struct velnad_args {
     std::string profile, new_identity, show_identity, new_key, log_level;
+    bool adopt_spool = false;
 };
 
 // Each option once, in any order; a value may follow as the next word or after '='. What is
@@ -38,6 +47,11 @@ struct velnad_args {
 std::string parse(int argc, char** argv, velnad_args& a) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
+        if (arg == "--adopt-spool") {
+            if (a.adopt_spool) return "--adopt-spool given twice";
+            a.adopt_spool = true;
+            continue;
+        }
         auto eq = arg.find('=');
         std::string name(arg.substr(0, eq));
         std::string* slot = name == "--profile"         ? &a.profile
@@ -61,12 +75,17 @@ std::string parse(int argc, char** argv, velnad_args& a) {
     int actions = !a.profile.empty() + !a.new_identity.empty() + !a.show_identity.empty() + !a.new_key.empty();
     if (actions == 0) return "--profile, --new-identity, --show-identity or --new-key is needed";
     if (actions > 1) return "--profile, --new-identity, --show-identity and --new-key do not go together";
+    if (a.adopt_spool && a.profile.empty()) return "--adopt-spool goes with --profile";
     return "";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every connection is a thread of its own, and glibc would give them up to eight heaps per
+    // core, each keeping what its threads freed: after a load of many prints the node stayed
+    // at several times its size. Two heaps shared by all keep it near what is in use.
+    mallopt(M_ARENA_MAX, 2);
     velna::journal_errors errors_as_errors;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -88,7 +107,7 @@ int main(int argc, char** argv) {
         }
         velna::set_log_level(*level);
     }
-    if (!a.profile.empty()) return velna::run_node(a.profile);
+    if (!a.profile.empty()) return velna::run_node(a.profile, a.adopt_spool);
     std::string error;
     if (!a.new_identity.empty()) {
         std::string text;

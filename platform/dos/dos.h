@@ -26,6 +26,9 @@ inline constexpr int invalid_access = 12;
 inline constexpr int invalid_drive = 15;
 inline constexpr int no_more_files = 18;
 inline constexpr int sharing_violation = 32;
+// A network printer: its server's queue is full, or it has no room for the print file.
+inline constexpr int print_queue_full = 61;
+inline constexpr int no_spool_space = 62;
 inline constexpr int file_exists = 80;
 }  // namespace dos_error
 
@@ -170,6 +173,15 @@ public:
 
     // 09h: standard output up to the first '$'.
     void print_string(std::string_view text);
+
+    // What a program learns from Get Extended Error (59h) after a print on a port the node's
+    // VELNA captures failed (its open, a write or its close): VELNA's error word and the
+    // node's words for it (what holds the limit and what to do). Word 0 when none failed yet.
+    struct print_refusal {
+        std::uint16_t word = 0;
+        std::string why;
+    };
+    const print_refusal& last_print_refusal() const;
 
     dos_clock& clock() { return clock_; }
 

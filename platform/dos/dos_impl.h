@@ -135,8 +135,14 @@ std::unique_ptr<printer_sink> open_cups_queue(const std::string& queue, int& err
 // A command's standard input, under a guard that never lets it take a cut print for a whole one.
 std::unique_ptr<printer_sink> open_command(const std::string& command, int& error, std::string* why,
                                            const printer_limits& limits);
-// The port as the node's VELNA takes it, or nullptr when it does not (or none answers).
-std::unique_ptr<printer_sink> open_captured_port(const std::string& socket, int lpt);
+// The port as the node's VELNA takes it, or nullptr: with error 0 when it does not (or none
+// answers), else the negated DOS error of the superstation's refusal. Every refusal, at the open
+// or later, is kept in refusal.
+std::unique_ptr<printer_sink> open_captured_port(
+    const std::string& socket, int lpt, int& error,
+    const std::shared_ptr<dos_services::print_refusal>& refusal);
+// The DOS error a program sees for VELNA's error word on a captured port.
+int dos_error_of_print_word(std::uint16_t word);
 
 // ---- share arbitration (dos_share_locks.cpp)
 
@@ -261,6 +267,7 @@ struct dos_services::impl {
     std::string velna_socket;
     bool unnamed_replacements;
     dos_detail::drive_guard guard;
+    std::shared_ptr<print_refusal> print_refused = std::make_shared<print_refusal>();
 
     // The superstation's decision on what r names, for a governed drive: 0 (and the sharing
     // attribute) or -5.

@@ -67,6 +67,10 @@ real_name dos_services::impl::unresolved(std::string_view path, int error) const
     return n;
 }
 
+const dos_services::print_refusal& dos_services::last_print_refusal() const {
+    return *impl_->print_refused;
+}
+
 void dos_services::print_string(std::string_view text) {
     text = text.substr(0, text.find('$'));
     std::fflush(stdout);  // keep order with anything the program printed through stdio
@@ -125,7 +129,10 @@ int dos_services::impl::open_device(int device, int mode) {
     f.device = device;
     if (device != device_nul) {
         // Printing is VELNA's where it captures the port; the port's own sink otherwise.
-        if ((f.sink = open_captured_port(velna_socket, device))) return add_handle(std::move(f));
+        int refused = 0;
+        if ((f.sink = open_captured_port(velna_socket, device, refused, print_refused)))
+            return add_handle(std::move(f));
+        if (refused) return refused;
         auto it = printers.find(device);
         if (it == printers.end()) return -dos_error::access_denied;
         int error = dos_error::access_denied;

@@ -54,8 +54,13 @@ velna_link::velna_link(std::string socket_path) : path_(std::move(socket_path)) 
 velna_link::~velna_link() { drop(); }
 
 velna_link::velna_link(velna_link&& other) noexcept
-    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)),
-      install_(std::move(other.install_)), silent_(other.silent_), busy_(other.busy_),
+    : path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      install_(std::move(other.install_)),
+      silent_(other.silent_),
+      busy_(other.busy_),
+      unanswered_(std::exchange(other.unanswered_, 0)),
+      print_failed_(std::exchange(other.print_failed_, 0)),
       refusal_(std::move(other.refusal_)) {}
 
 velna_link& velna_link::operator=(velna_link&& other) noexcept {
@@ -66,6 +71,9 @@ velna_link& velna_link::operator=(velna_link&& other) noexcept {
         install_ = std::move(other.install_);
         silent_ = other.silent_;
         busy_ = other.busy_;
+        // A print in flight goes with its connection.
+        unanswered_ = std::exchange(other.unanswered_, 0);
+        print_failed_ = std::exchange(other.print_failed_, 0);
         refusal_ = std::move(other.refusal_);
     }
     return *this;
@@ -224,17 +232,19 @@ velna_wire::redirection_answer velna_link::redirection(std::uint16_t index) {
     return a;
 }
 
-bool velna_link::capture(std::uint8_t lpt) {
-    if (!ensure_connected()) return false;
+velna_wire::capture_answer velna_link::capture(std::uint8_t lpt) {
+    velna_wire::capture_answer a;
+    if (!ensure_connected()) return a;
     std::vector<std::uint8_t> answer;
     bool timed_out = false;
     std::uint8_t q[1] = {lpt};
-    if (!exchange(velna_wire::msg_capture, q, answer, timed_out, velna_local_wait) ||
-        answer.size() != 1) {
+    // The superstation is asked: as long as any call.
+    if (!exchange(velna_wire::msg_capture, q, answer, timed_out, velna_call_wait) ||
+        !velna_wire::decode(answer, a)) {
         drop();
-        return false;
+        return {};
     }
-    return answer[0] == 1;
+    return a;
 }
 
 std::uint16_t velna_link::word_exchange(std::uint8_t type, std::span<const std::uint8_t> payload) {

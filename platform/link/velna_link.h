@@ -54,9 +54,11 @@ public:
     // DOS 5F02h, Get Redirection List Entry: carry set with error 18 past the last entry.
     velna_wire::redirection_answer redirection(std::uint16_t index);
 
-    // A printer port: true when VELNA takes what is printed on LPT lpt; this connection then
-    // carries that port's bytes until end_print.
-    bool capture(std::uint8_t lpt);
+    // A printer port opened: whether VELNA takes what is printed on LPT lpt, and whether the
+    // superstation takes this print (its refusal: a name, a queue place or room it cannot have).
+    // Taken without an error, this connection carries that port's bytes until end_print. A
+    // daemon that cannot be reached takes nothing.
+    velna_wire::capture_answer capture(std::uint8_t lpt);
     // 0 or the error word; a lost daemon is link_failed_word. The bytes stream: up to
     // print_window chunks go out before their answers are read, so a failure may show on a
     // later print or at end_print, which returns once every chunk is answered and the print is

@@ -185,6 +185,27 @@ bool decode(std::span<const std::uint8_t> p, redirection_answer& a) {
     return true;
 }
 
+std::vector<std::uint8_t> encode(const capture_answer& a) {
+    std::vector<std::uint8_t> out;
+    velna_bytes::writer w(out);
+    w.u8(a.taken ? 1 : 0);
+    w.u16(a.error);
+    w.text(std::span<const char>(a.why.data(), std::min(a.why.size(), refusal_text_max)));
+    return out;
+}
+
+bool decode(std::span<const std::uint8_t> p, capture_answer& a) {
+    velna_bytes::reader r(p);
+    std::uint8_t taken = r.u8();
+    a.error = r.u16();
+    auto rest = r.bytes(r.remaining());
+    a.why.assign(rest.begin(), rest.end());
+    a.taken = taken == 1;
+    // Nothing is refused of a port VELNA does not take.
+    return r.ok() && taken <= 1 && a.why.size() <= refusal_text_max &&
+           (a.taken || (!a.error && a.why.empty()));
+}
+
 std::vector<std::uint8_t> encode(const operator_request& q) {
     std::vector<std::uint8_t> out;
     velna_bytes::writer w(out);
@@ -208,7 +229,7 @@ bool decode(std::span<const std::uint8_t> p, operator_request& q) {
     q.job = r.u16();
     q.json = (op & json_bit) != 0;
     op &= static_cast<std::uint8_t>(~json_bit);
-    if (op < 1 || op > static_cast<std::uint8_t>(operator_op::probe) || q.lpt > 3) return false;
+    if (op < 1 || op > static_cast<std::uint8_t>(operator_op::cancel) || q.lpt > 3) return false;
     q.op = static_cast<operator_op>(op);
     if (q.op == operator_op::probe) {
         q.share = static_cast<char>(r.u8());

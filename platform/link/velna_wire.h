@@ -18,8 +18,9 @@ inline constexpr std::uint8_t msg_hello = 0x01;
 inline constexpr std::uint8_t msg_install = 0x02;
 inline constexpr std::uint8_t msg_call = 0x03;
 inline constexpr std::uint8_t msg_redirection = 0x04;
-// A printer port: does VELNA take what is printed on LPTn (u8)? Answer u8 1 or 0. After a 1 the
-// connection carries that port's bytes until the close.
+// A printer port opened: does VELNA take what is printed on LPTn (u8), and will the superstation
+// take this print? Answer capture_answer. Once taken without an error the connection carries
+// that port's bytes until the close.
 inline constexpr std::uint8_t msg_capture = 0x05;
 inline constexpr std::uint8_t msg_print_data = 0x06;   // bytes; answer the error word (u16)
 inline constexpr std::uint8_t msg_print_close = 0x07;  // empty; answer the error word
@@ -66,7 +67,14 @@ inline constexpr std::size_t operator_text_max = 64 * 1024 * 1024;
 // probe: a node asks a superstation about the probe file its check wrote in the root of a drive
 // that is that superstation's share; answered with an error word alone (probe_step).
 enum class operator_op : std::uint8_t {
-    queue = 1, notices = 2, answer = 3, release = 4, status = 5, check = 6, probe = 7
+    queue = 1,
+    notices = 2,
+    answer = 3,
+    release = 4,
+    status = 5,
+    check = 6,
+    probe = 7,
+    cancel = 8
 };
 
 // look: 0 when the probe is in the share's root, else 27h. lock: 0 when the share lock of the
@@ -88,6 +96,15 @@ struct operator_request {
 struct operator_answer {
     std::uint16_t error = 0;  // 0, or the error word
     std::string text;
+};
+
+// Whether VELNA takes the port; if it does, 0 or why the superstation refused this print at its
+// open (the error word, and the node's words for the user: what holds the limit and what to do,
+// at most refusal_text_max bytes).
+struct capture_answer {
+    bool taken = false;
+    std::uint16_t error = 0;
+    std::string why;
 };
 
 struct registers {
@@ -150,6 +167,9 @@ bool decode_redirection(std::span<const std::uint8_t> p, std::uint16_t& index);
 
 std::vector<std::uint8_t> encode(const redirection_answer& a);
 bool decode(std::span<const std::uint8_t> p, redirection_answer& a);
+
+std::vector<std::uint8_t> encode(const capture_answer& a);
+bool decode(std::span<const std::uint8_t> p, capture_answer& a);
 
 std::vector<std::uint8_t> encode(const operator_request& r);
 bool decode(std::span<const std::uint8_t> p, operator_request& r);

@@ -117,7 +117,12 @@ TEST_P(SpoolLanJobs, KilledMidPrintLosesNothingAndPrintsNothingTwice) {
     std::string got = net.dir().read("slow.out");
     std::string before = got.substr(0, got.size() - whole.size());
     EXPECT_LT(before.size(), jobs[0].size() + 1) << "the first job whole only once";
-    EXPECT_EQ(before, (jobs[0] + "\f").substr(0, before.size())) << "only the part printed before the kill";
+    // What the printer had of it before the kill, on a page of its own: the print again starts
+    // on a new one.
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.back(), '\f');
+    EXPECT_EQ(before.substr(0, before.size() - 1), jobs[0].substr(0, before.size() - 1))
+        << "only the part printed before the kill";
     // Kept until the next file: the last one is still stored.
     auto r = vnspool("WS1", {"LPT1,R"});
     EXPECT_NE(r.out.find("PRNT--03"), std::string::npos) << r.out;

@@ -75,9 +75,10 @@ vw::operator_answer operator_from_here(const node_state& node, const vw::operato
         routes = superstations(node);
         if (routes.empty()) return a.error = err_not_mounted, a;
     }
-    if (q.op == vw::operator_op::answer || q.op == vw::operator_op::release || q.lpt)
-        routes.resize(1);
-    if (routes.size() == 1 && !q.json) return ask_operator(node, routes.front(), q);
+    const bool one_job = q.op == vw::operator_op::answer || q.op == vw::operator_op::release ||
+                         q.op == vw::operator_op::cancel;
+    if (one_job || q.lpt) routes.resize(1);
+    if (routes.size() == 1 && (!q.json || one_job)) return ask_operator(node, routes.front(), q);
     // Queues and notices: every superstation's, each under its name when there are several.
     std::vector<json_part> parts;
     for (const auto& route : routes) parts.push_back({route.node, ask_operator(node, route, q)});

@@ -83,6 +83,8 @@ const char* notice_what(const spool::notice& n) {
                               : "printing, answer required";
         case 8:
             return "cut off before its end, kept unprinted (print or delete it)";
+        case 16:
+            return "lost: its spool data was gone when its turn came; nothing printed";
         default:
             return "printing";
     }
@@ -154,6 +156,13 @@ vw::operator_answer operator_here(const node_state& node, const std::string& ask
             break;
         case vw::operator_op::release:
             a.error = node.spool->release(q.job);
+            break;
+        case vw::operator_op::cancel:
+            // As a dequeue: any node that prints here may take any waiting job off the queue.
+            if ((a.error = node.spool->cancel(q.job, q.lpt, asker))) break;
+            a.text = q.json ? cancel_json(node.prof.node_id, q.job)
+                            : "job " + std::to_string(q.job) + " cancelled at " +
+                                  node.prof.node_id + "\n";
             break;
         case vw::operator_op::status:
         case vw::operator_op::check:

@@ -52,6 +52,8 @@ const char* notice_event(const spool::notice& n) {
             return "printed";
         case 8:
             return "cut_off";
+        case 16:
+            return "lost";
         default:
             return "started";
     }
@@ -111,6 +113,10 @@ std::uint16_t notices_json(spool::engine& engine, const std::string& node_id,
     // The superstation's own object, which the asking node puts in its array.
     text = one.at(0).dump();
     return 0;
+}
+
+std::string cancel_json(const std::string& node_id, std::uint16_t job) {
+    return json{{"node", node_id}, {"job", job}, {"cancelled", true}}.dump();
 }
 
 std::string joined_json(platform::velna_wire::operator_op op, const std::vector<json_part>& parts) {

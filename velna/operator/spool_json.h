@@ -21,6 +21,9 @@ std::uint16_t queue_json(spool::engine& engine, const std::string& node_id,
 std::uint16_t notices_json(spool::engine& engine, const std::string& node_id,
                            const std::string& asker, std::string& text);
 
+// An object: the job taken off the superstation's queue.
+std::string cancel_json(const std::string& node_id, std::uint16_t job);
+
 // One superstation's answer to a queue or notices request, as the asking node got it.
 struct json_part {
     std::string node;

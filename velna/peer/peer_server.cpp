@@ -65,6 +65,9 @@ void serve_peer(const peer_node& node, int fd, const std::string& remote,
         if (!requests->answer(f, out)) return drop("malformed request");
         if (!channel.send(f.type | peer_wire::answer_bit, out, platform::deadline_in(wait)))
             return drop("write failed");
+        // A chunk's room is given back once it is stored: a print that pauses, and a connection
+        // kept for the next request, hold none.
+        std::vector<std::uint8_t>().swap(f.payload);
     }
 }
 

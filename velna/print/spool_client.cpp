@@ -5,6 +5,7 @@
 #include "platform/link/velna_errors.h"
 #include "velna/peer/peer_wire.h"
 #include "velna/print/spool_service.h"
+#include "velna/spool/names.h"
 
 namespace velna {
 
@@ -39,6 +40,31 @@ std::uint16_t forward_request(const node_state& node, const print_route& route,
 
 }  // namespace
 
+std::string refusal_words(std::uint16_t word, const std::string& user,
+                          const std::string& superstation, int lpt) {
+    const std::string port = "LPT" + std::to_string(lpt);
+    switch (word) {
+        case err_no_more_files:
+            return user + " holds " + std::to_string(spool::default_name_count) +
+                   " spool files at " + superstation + "; delete some with vnspool " + port +
+                   ",R / " + port +
+                   ",D,NAME (a kept cut-off holds its name "
+                   "until it is printed or deleted)";
+        case err_queue_full:
+            return "the print queue at " + superstation + " is full (" +
+                   std::to_string(spool::queue_places) +
+                   " jobs); print again once it has printed some, or cancel waiting jobs (velna "
+                   "queue " +
+                   port + ", velna cancel JOB " + port + ")";
+        case err_no_space:
+            return superstation +
+                   " has no room left for spool files; delete stored ones (vnspool " + port +
+                   ",R / " + port + ",D,NAME) or have its spool disk freed";
+        default:
+            return "";
+    }
+}
+
 std::uint16_t spool_request_at(const node_state& node, const print_route& route,
                                std::vector<std::uint8_t>& block) {
     return route.local ? spool_request_here(node, origin_at(node, route.lpt), block)
@@ -54,6 +80,12 @@ std::uint16_t port_capture::failed(std::uint16_t word) {
 }
 
 std::uint16_t port_capture::open() {
+    std::uint16_t e = open_at_superstation();
+    if (e) refusal_ = refusal_words(e, node_.prof.user, route_.node, lpt_);
+    return e;
+}
+
+std::uint16_t port_capture::open_at_superstation() {
     started_ = true;
     if (route_.local) {
         if (std::uint16_t e = here_.open(origin_at(node_, route_.lpt))) return failed(e);
@@ -77,8 +109,7 @@ std::uint16_t port_capture::open() {
 std::uint16_t port_capture::write(std::span<const std::uint8_t> bytes) {
     if (failed_) return failed_;
     if (bytes.empty()) return 0;
-    if (!started_)
-        if (std::uint16_t e = open()) return e;
+    if (!started_) return err_invalid_function;
     if (route_.local) {
         std::uint16_t e = here_.write(bytes);
         return e ? failed(e) : 0;

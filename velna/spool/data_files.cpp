@@ -1,16 +1,18 @@
 #include "velna/spool/data_files.h"
-#include "platform/error_text.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include "platform/error_text.h"
 
 namespace velna::spool {
 
@@ -129,6 +131,50 @@ int spool_folder::sync_user_dir(const std::string& user_dir) {
     int r = ::fsync(dfd) == 0 ? 0 : errno;
     ::close(dfd);
     return r;
+}
+
+namespace {
+
+// The names in the folder fd (which this takes), of entries that pass keep; . and .. never.
+template <typename Keep>
+std::vector<std::string> entries(int fd, Keep keep) {
+    std::vector<std::string> out;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return out;
+    }
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != ".." && keep(::dirfd(d), name)) out.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool is(int dir, const std::string& name, mode_t type) {
+    struct stat st {};
+    return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           (st.st_mode & S_IFMT) == type;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> spool_folder::data_files() {
+    std::vector<std::pair<std::string, std::string>> out;
+    int top = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0) return out;
+    auto users =
+        entries(top, [](int dir, const std::string& name) { return is(dir, name, S_IFDIR); });
+    for (const auto& user : users) {
+        int dfd = user_dir_fd(user, false);
+        if (dfd < 0) continue;
+        for (auto& name :
+             entries(dfd, [](int dir, const std::string&n) { return is(dir, n, S_IFREG); }))
+            out.emplace_back(user, std::move(name));
+    }
+    return out;
 }
 
 std::uint64_t spool_folder::data_size(const std::string& user_dir, const std::string& name) {

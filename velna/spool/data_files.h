@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velna::spool {
@@ -37,6 +38,9 @@ public:
     int remove_data(const std::string& user_dir, const std::string& name);
     // The user folder's entries to disk: a new file's name survives a crash.
     int sync_user_dir(const std::string& user_dir);
+    // Every data file of every user folder, as (user folder, name), in name order. Links and
+    // anything else that is no plain file are not data.
+    std::vector<std::pair<std::string, std::string>> data_files();
     // Bytes in the file; 0 when it is not there.
     std::uint64_t data_size(const std::string& user_dir, const std::string& name);
     // The same, 0 or the errno value of why it cannot be known (ENOENT: not there).

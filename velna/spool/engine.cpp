@@ -10,6 +10,25 @@ namespace velna::spool {
 
 using namespace platform::velna_errors;
 
+namespace {
+
+// Why the engine does not start beside spool data its database does not know.
+std::string lost_database_refusal(const std::string& dir,
+                                  const std::vector<std::pair<std::string, std::string>>& data) {
+    std::string some;
+    for (std::size_t i = 0; i < data.size() && i < 3; ++i)
+        some += (i ? ", " : "") + data[i].first + "/" + data[i].second;
+    if (data.size() > 3) some += ", ...";
+    return "spool database " + dir + "/spool.db is missing or empty, but " + dir + " holds " +
+           std::to_string(data.size()) + " spool data file" + (data.size() == 1 ? "" : "s") + " (" +
+           some +
+           ") whose spool files and jobs it would forget; start velnad with --adopt-spool to keep "
+           "them as "
+           "stored files of their users (nothing is queued), or move them away";
+}
+
+}  // namespace
+
 std::unique_ptr<engine> engine::open(const engine_config& cfg, std::string& error) {
     std::unique_ptr<store> st;
     std::unique_ptr<spool_folder> folder;
@@ -21,9 +40,14 @@ std::unique_ptr<engine> engine::open(const engine_config& cfg, std::string& erro
                     (e == EWOULDBLOCK ? std::string(": in use by another engine") : ": " + std::string(platform::error_text(e)));
             return nullptr;
         }
+        auto data = folder->data_files();
         if (!folder->check_database("spool.db", error)) return nullptr;
-        st = store::open(cfg.spool_dir, error);
-        if (!st) return nullptr;
+        bool blank = false;
+        st = store::open(cfg.spool_dir, error, data.empty() || cfg.adopt_files, &blank);
+        if (!st) {
+            if (blank) error = lost_database_refusal(cfg.spool_dir, data);
+            return nullptr;
+        }
     }
     auto e = std::make_unique<spool_engine>(cfg, std::move(folder), std::move(st));
     try {
@@ -60,6 +84,7 @@ void spool_engine::start() {
         // Captures whose end never came before the engine went: cut off, so never printed.
         for (auto& f : store_->open_files())
             if (f.automatic) keep_cut(f, "the superstation stopped before its end came");
+        if (cfg_.adopt_files) adopt_data_files();
         purge();
     }
     for (auto& [lpt, p] : printers_) {
@@ -117,10 +142,30 @@ void spool_engine::reached(const std::string& point) {
 }
 
 std::uint16_t spool_engine::state_failed(const std::exception& e) {
+    VN_HOLDS(mu_);
     auto* sql = dynamic_cast<const sql_error*>(&e);
-    say(3, std::string("spool state: ") + e.what());
+    // A database that cannot grow refuses every change alike: one line while it lasts.
+    std::string cause = sql && sql->full() ? "full"
+                        : sql              ? std::to_string(sql->code()) + e.what()
+                                           : e.what();
+    if (repeats_.met("state\n" + cause))
+        say(3, std::string("spool state: ") + e.what() +
+                   (sql && sql->full() ? "; said once until a change is stored again" : ""));
     if (!sql) return err_internal;
     return sql->full() ? err_no_space : err_spool_control;
+}
+
+void spool_engine::state_works() {
+    VN_HOLDS(mu_);
+    repeats_.cleared_all("state\n", [&](const std::string& key, std::size_t n) {
+        std::string cause = key.substr(6);
+        if (cause == "full")
+            say(5, "spool state: changes are stored again (" + std::to_string(n) +
+                       " refused while the database could not grow)");
+        else if (n > 1)
+            say(5, "spool state: changes are stored again (the failure above met " +
+                       std::to_string(n) + " times)");
+    });
 }
 
 std::string spool_engine::health() {

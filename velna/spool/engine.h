@@ -23,6 +23,9 @@ struct real_name;
 
 namespace velna::spool {
 
+// The jobs one printer's queue holds at most, the prints in progress that will be jobs counted.
+inline constexpr std::size_t queue_places = 254;
+
 // Who a request or printed data comes from, as the superstation sees it.
 struct origin {
     std::string node;  // the origin node's ID, upper case, no trailing blanks
@@ -57,9 +60,13 @@ struct engine_config {
     // 4 warning, 5 notice, 6 info) and one line of text. Nothing when empty. Never called while
     // the engine holds its lock, so it may take its time.
     std::function<void(int level, const std::string& line)> log;
+    // Data files in the spool directory that no spool file of the database names (the database
+    // was lost or emptied): kept as stored files of their users, queued nothing, instead of
+    // refusing to open beside them.
+    bool adopt_files = false;
     // For tests: called at named points of the engine's work, never under its lock, so that a
     // test can hold the work there and look at the engine meanwhile. Points: "capture end" (its
-    // data about to be synced).
+    // data about to be synced), "piece printed" (a piece of a job is at its printer).
     std::function<void(const std::string& point)> test_point;
 };
 
@@ -90,7 +97,8 @@ struct job_view {
 // A start or completion notice for the origin node (the notice values of the initiate form).
 struct notice {
     std::uint16_t job = 0;
-    // 1 start of print, 2 start, answer required, 4 completion, 8 a capture cut off, kept unprinted
+    // 1 start of print, 2 start, answer required, 4 completion, 8 a capture cut off, kept
+    // unprinted, 16 lost: its spool data was gone when its turn came, nothing printed
     int kind = 0;
     std::string user;
     std::string name;          // "NAME    .EXT"
@@ -102,7 +110,9 @@ struct notice {
 class engine {
 public:
     // Opens (or makes) the state in cfg.spool_dir and starts one worker per printer. nullptr
-    // and a message naming the database when it cannot be read: nothing is ever emptied.
+    // and a message naming the database when it cannot be read: nothing is ever emptied. So
+    // too when the database is missing or empty while the folder holds spool data (a database
+    // deleted or lost), unless cfg.adopt_files: nothing is ever forgotten silently.
     static std::unique_ptr<engine> open(const engine_config& cfg, std::string& error);
     virtual ~engine() = default;
 
@@ -115,6 +125,9 @@ public:
     // the same node, user and port print meanwhile. Each capture has a spool file of its own
     // (with the port's template); while the user has an initiated file open on the port, the
     // capture goes into that file at its end instead, whole. 0 and the capture, or an error word.
+    // Opened when the program opens the port: a capture that cannot have a spool file name (28h),
+    // a place in the queue (2Ah) or room (3Dh) is refused here, before any of its data, and the
+    // name and place it gets are its own until its end.
     virtual std::uint16_t capture_open(const origin& o, std::uint64_t& capture) = 0;
     // 0 or an error word. A capture that cannot be stored (3Dh: no room) is discarded whole at
     // once; so is every later write and its end.
@@ -131,6 +144,10 @@ public:
     virtual std::vector<job_view> queue(int lpt, std::uint16_t* error = nullptr) = 0;  // printing first
     virtual std::uint16_t answer(std::uint16_t job) = 0;         // a "requires response" start
     virtual std::uint16_t release(std::uint16_t job) = 0;        // a job held after a test print
+    // Takes a job off its queue, as a dequeue does: a spooled file stays stored, a non-spooled
+    // one is forgotten. lpt 0 for any printer; a job being printed is refused (2Fh). by names
+    // who asked, for the log.
+    virtual std::uint16_t cancel(std::uint16_t job, int lpt, const std::string& by) = 0;
     virtual std::vector<notice> notices(const std::string& origin_node, std::uint16_t* error = nullptr) = 0;
     virtual std::vector<printer_view> printers() = 0;
     // "ok", or what is wrong with the engine's database.

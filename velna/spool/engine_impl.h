@@ -6,10 +6,10 @@
 //   capture_state::mu  one capture: its descriptor, size and failure. Held across that
 //                      capture's writes and disk syncs, which only its own next call waits for.
 //   mu_                the engine's lock: the database (store_ and every statement on it),
-//                      captures_, next_capture_, out_of_room_, what printers_ hold that changes
-//                      (current, state, failed_job, error, since, retry, next_try), said_, now_
-//                      and wakes_. Every call and every worker takes it, so it is held only for
-//                      the database and bookkeeping: never across a printer write, a disk sync,
+//                      captures_, next_capture_, held_places_, repeats_, what printers_ hold that
+//                      changes (current, state, failed_job, error, since, retry, next_try), said_,
+//                      now_ and wakes_. Every call and every worker takes it, so it is held only
+//                      for the database and bookkeeping: never across a printer write, a disk sync,
 //                      a copy of data, a look at a share's file, a log line (said_ keeps those
 //                      until it is let go) or a read of the clock file (now_ is read before it
 //                      is taken). What it still waits on: a database commit's sync, and the
@@ -40,16 +40,18 @@
 #include "velna/spool/engine.h"
 #include "velna/spool/job_output.h"
 #include "velna/spool/records.h"
+#include "velna/spool/repeated_causes.h"
 #include "velna/spool/request_block.h"
 #include "velna/spool/store.h"
 
 namespace velna::spool {
 
-inline constexpr std::size_t queue_limit = 254;
+inline constexpr std::size_t queue_limit = queue_places;
 inline constexpr int notice_start = 1;
 inline constexpr int notice_answer = 2;
 inline constexpr int notice_done = 4;
 inline constexpr int notice_cut = 8;
+inline constexpr int notice_lost = 16;
 
 // The DOS drives that queued non-spooled files are printed from: the shares, the first one
 // current, and no link followed.
@@ -70,6 +72,7 @@ public:
     std::vector<job_view> queue(int lpt, std::uint16_t* error) override;
     std::uint16_t answer(std::uint16_t job) override;
     std::uint16_t release(std::uint16_t job) override;
+    std::uint16_t cancel(std::uint16_t job, int lpt, const std::string& by) override;
     std::vector<notice> notices(const std::string& origin_node, std::uint16_t* error) override;
     std::vector<printer_view> printers() override;
     std::string health() override;
@@ -96,12 +99,18 @@ private:
     };
     // One capture between its open and its end or cut. Its own spool file row and data file;
     // target is the initiated file it goes into at its end, 0 when none: then its data file is
-    // named as a part already, and its end makes it the file's next part.
+    // named as a part already, and its end makes it the file's next part. A capture whose
+    // template names a stored file it is to replace holds a name no user gives until its end,
+    // so that a print that never came leaves that file as it was.
     struct capture_state {
-        // Set at its open, before any other thread sees it, then only read.
+        // Set at its open, before any other thread sees it, then only read (but file's name,
+        // which its end changes under mu below when it takes the template's name).
         origin from;
         spool_file file;
         std::int64_t target = 0;
+        std::string replaces;  // the template's name it takes at its end, "" when none
+        // Under mu_: the capture holds one of its printer's queue places until its job has it.
+        bool holds_place = false;
         // Guarded by mu, which one call of the capture at a time holds: taken before the
         // engine's lock, never while holding it.
         std::mutex mu;
@@ -156,8 +165,11 @@ private:
                            const std::optional<job>& plain);
     std::uint16_t abort_printing(const origin& o, std::vector<std::uint8_t>& block);
     std::uint16_t set_template(const origin& o, const request_fields& r);
-    // Logs an error of the engine's state and gives the word the caller answers.
+    // Logs an error of the engine's state, once per cause until a change is stored again, and
+    // gives the word the caller answers.
     std::uint16_t state_failed(const std::exception& e);
+    // A change was stored: the state's failures so far have cleared.
+    void state_works();
     // A list the operator reads, made by fill under the engine's lock. Without a store, or when
     // reading it fails, the list is empty and *error (when given) says why.
     template <typename List, typename Fill>
@@ -207,11 +219,21 @@ private:
     std::uint64_t stored_size(const spool_file& f);
     // captures.cpp
     std::shared_ptr<capture_state> take_capture(std::uint64_t id, bool remove);
+    // The spool file row of a new capture: its name and template, or the word it is refused with.
+    std::uint16_t start_capture_file(const origin& o, capture_state& c);
+    // A capture refused at its open: said once per user and cause until it clears.
+    std::uint16_t refuse_capture(const origin& o, std::uint16_t word);
+    // A capture of o opened: the refusals of its user on its port have cleared.
+    void capture_taken(const origin& o);
+    void give_back_place(capture_state& c);
+    // At its end: the template's name in place of the stored file it replaces.
+    void take_template_name(capture_state& c);
     void discard_capture(capture_state& c, int err);
     std::uint16_t end_into_target(capture_state& c);
     void keep_cut(spool_file f, const std::string& why);
     // queue.cpp
     std::uint16_t change_job(const origin& o, const request_fields& r);
+    // Every place of the printer's queue is a job's or held by a capture in progress.
     bool queue_full(int lpt);
     void enqueue(job& j, bool top);
     std::vector<job> waiting_jobs(int lpt);
@@ -229,12 +251,26 @@ private:
     std::string now_text() const;
     // The node clock read now, from its file; never under the engine's lock.
     std::string read_clock() const;
+    // adopt.cpp
+    // Every data file no spool file names becomes a stored file of its folder's user, kept until
+    // deleted and queued nowhere.
+    void adopt_data_files();
     // worker.cpp
     void run_worker(printer_state& p);
     std::optional<job> next_job(int lpt);
-    bool plan_output(const job& j, job_output& out);
-    enum class print_result { done, failed, aborted, stopped };
-    print_result print(printer_state& p, const job_output& out, std::string& why);
+    // false when the job's spool file has gone; missing names a data file of it that has.
+    bool plan_output(const job& j, job_output& out, std::string& missing);
+    // A queued job whose spool data has gone (its own file or a part): never printed; taken off
+    // the queue, logged, and its node told.
+    void lose_job(const job& j, const std::string& missing);
+
+    enum class print_result { done, failed, aborted, stopped, lost };
+    // handed: some of the job went to the printer.
+    print_result print(printer_state& p, const job_output& out, std::string& why, bool& handed);
+    // Where the printer stands before the job's first byte, in the job's record: a cut copy
+    // taken back from a printer file first. The text that must open the print (a form feed that
+    // ends a cut copy's page), or nullopt when the job was taken off meanwhile.
+    std::optional<std::string> begin_job(printer_state& p, const job_output& out);
     void finish_job(const job& j, bool test);
     void add_notice(const spool_file& f, const job& j, int kind, bool answered);
     void printer_failed(printer_state& p, const job& j, const std::string& why);
@@ -254,7 +290,8 @@ private:
     std::uint64_t wakes_ = 0;          // wake()s so far, for a wait that must miss none
     std::map<std::uint64_t, std::shared_ptr<capture_state>> captures_;
     std::uint64_t next_capture_ = 1;
-    bool out_of_room_ = false;         // said once until a capture is stored again
+    std::map<int, std::size_t> held_places_;  // queue places held by captures, per printer
+    repeated_causes repeats_;                 // refusals and failures said once until they clear
     std::vector<std::pair<int, std::string>> said_;  // log lines waiting for the lock's release
     std::string now_;                  // the clock as the lock was taken; "" when not read
 };

@@ -24,6 +24,9 @@ struct job_output {
     std::uint64_t data_from = 0;   // byte offset of the start block
     bool form_feed = true;
     std::optional<std::uint64_t> test_bytes;  // a test print: only this much, then a form feed
+    std::uint16_t job = 0;
+    std::optional<std::int64_t> begun_at;  // the job began before and was cut off (job::begun_at)
+    std::string begun_on;
 };
 
 // CR LF lines; the description up to its first 0 byte, control bytes as '.'.

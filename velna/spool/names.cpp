@@ -1,5 +1,6 @@
 #include "velna/spool/names.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +48,21 @@ std::string default_name(int nn) {
     char buf[12];
     std::snprintf(buf, sizeof buf, "PRNT--%02d   ", nn);
     return std::string(buf, 11);
+}
+
+std::string held_name(int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "~%07d   ", n);
+    return std::string(buf, 11);
+}
+
+std::string free_name(const std::vector<std::string>& taken, std::string (*name_of)(int),
+                      int count) {
+    for (int n = 1; n <= count; ++n) {
+        std::string candidate = name_of(n);
+        if (std::find(taken.begin(), taken.end(), candidate) == taken.end()) return candidate;
+    }
+    return {};
 }
 
 std::string part_data_name(long long n) {

@@ -100,6 +100,31 @@ std::uint16_t spool_engine::release(std::uint16_t id) {
     }
 }
 
+std::uint16_t spool_engine::cancel(std::uint16_t id, int lpt, const std::string& by) {
+    if (!store_) return err_spool_control;
+    engine_lock lk(*this);
+    try {
+        auto j = store_->find_job(id);
+        if (!j || (lpt && j->lpt != lpt)) return err_item_not_found;
+        printer_state* p = printer(j->lpt);
+        // The job at its printer is the abort's.
+        if (j->state == job_state::printing || (p && p->current == j->id)) return err_file_active;
+        std::optional<spool_file> f;
+        if (j->file_id) f = store_->file(j->file_id);
+        store_->delete_job(j->id);
+        say(5, "job " + std::to_string(id) + " on LPT" + std::to_string(j->lpt) + " (" +
+                   (f ? fcb_to_host(f->name) + " of " + f->owner + " from " + f->origin_node
+                      : j->path) +
+                   ") cancelled by the operator at " + by +
+                   (f ? "; its spool file stays stored" : ""));
+        purge();
+        state_works();
+        return 0;
+    } catch (const std::exception& e) {
+        return state_failed(e);
+    }
+}
+
 std::vector<notice> spool_engine::notices(const std::string& origin_node, std::uint16_t* error) {
     return read_list<std::vector<notice>>(error, [&](std::vector<notice>& out) {
         for (const auto& n : store_->notices_for(origin_node)) {

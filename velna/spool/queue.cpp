@@ -9,7 +9,9 @@ using namespace platform::velna_errors;
 
 bool spool_engine::queue_full(int lpt) {
     VN_HOLDS(mu_);
-    return store_->jobs_on(lpt).size() >= queue_limit;
+    auto held = held_places_.find(lpt);
+    return store_->jobs_on(lpt).size() + (held == held_places_.end() ? 0 : held->second) >=
+           queue_limit;
 }
 
 void spool_engine::enqueue(job& j, bool top) {
@@ -55,6 +57,8 @@ std::uint16_t spool_engine::change_job(const origin& o, const request_fields& r)
         auto jobs = store_->jobs_on(lpt);
         j.lpt = lpt;
         j.rank = jobs.empty() ? 1 : jobs.back().rank + 1;
+        // What it may have left on its old printer is no business of the new one.
+        j.begun_at.reset();
         store_->save_job(j);
         wake();
         return 0;

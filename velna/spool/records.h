@@ -1,6 +1,7 @@
 // The engine's records as the database keeps them.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,11 @@ struct job {
     bool started = false;      // start notice given
     bool answered = false;
     std::string created;       // "yyyy-mm-dd hh:mm:ss" by the node clock, when it was queued
+    // Recorded before the job's first byte reaches its printer: the printer's setting, and the
+    // size of a file printer's file then (-1 for another printer). None while no print of it
+    // can have been cut off there.
+    std::optional<std::int64_t> begun_at;
+    std::string begun_on;
 };
 
 struct spool_template {

@@ -18,7 +18,10 @@ std::uint16_t spool_engine::request(const origin& o, std::vector<std::uint8_t>& 
     engine_lock lk(*this);
     try {
         purge();
-        return dispatch(o, r, block, plain);
+        std::uint16_t w = dispatch(o, r, block, plain);
+        // A list changes nothing: it says nothing of whether a change could be stored.
+        if (w == 0 && r.code != 5 && r.code != 8) state_works();
+        return w;
     } catch (const std::exception& e) {
         return state_failed(e);
     }

@@ -81,7 +81,10 @@ std::uint16_t spool_engine::open_spool_file(const origin& o, spool_file& f, bool
     // Whatever a crash left under this name belongs to no spool file.
     int fd = open_data(f, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0) {
-        say(4, "spool directory: cannot make a spool file for " + o.user + ": " + platform::error_text(-fd));
+        // No room is its caller's to say, once while it lasts.
+        if (word_of_errno(-fd) != err_no_space)
+            say(4, "spool directory: cannot make a spool file for " + o.user + ": " +
+                       platform::error_text(-fd));
         return word_of_errno(-fd);
     }
     ::close(fd);

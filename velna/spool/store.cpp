@@ -4,7 +4,7 @@ namespace velna::spool {
 
 namespace {
 
-constexpr int schema_version = 3;
+constexpr int schema_version = 4;
 
 const char* const schema[] = {
     "CREATE TABLE spool_file(id INTEGER PRIMARY KEY, owner TEXT NOT NULL, name TEXT NOT NULL,"
@@ -16,7 +16,8 @@ const char* const schema[] = {
     "CREATE TABLE job(id INTEGER PRIMARY KEY, lpt INTEGER NOT NULL, rank INTEGER NOT NULL,"
     " file_id INTEGER NOT NULL, path TEXT NOT NULL, size INTEGER NOT NULL,"
     " start_block INTEGER NOT NULL, state TEXT NOT NULL, test_count INTEGER NOT NULL,"
-    " started INTEGER NOT NULL, answered INTEGER NOT NULL, created TEXT NOT NULL DEFAULT '')",
+    " started INTEGER NOT NULL, answered INTEGER NOT NULL, created TEXT NOT NULL DEFAULT '',"
+    " begun_at INTEGER, begun_on TEXT NOT NULL DEFAULT '')",
     "CREATE TABLE template(node TEXT NOT NULL, user TEXT NOT NULL, lpt INTEGER NOT NULL,"
     " flags INTEGER NOT NULL, days INTEGER NOT NULL, name TEXT NOT NULL, text BLOB,"
     " test_count INTEGER NOT NULL, PRIMARY KEY(node, user, lpt))",
@@ -35,6 +36,12 @@ const char* const parts_schema[] = {
     // A file's parts go with it, in the same statement.
     "CREATE TRIGGER spool_part_of_deleted_file AFTER DELETE ON spool_file"
     " BEGIN DELETE FROM spool_part WHERE file_id=old.id; END",
+};
+
+// What version 4 added: where a job's printer stood when it began.
+const char* const begun_schema[] = {
+    "ALTER TABLE job ADD COLUMN begun_at INTEGER",
+    "ALTER TABLE job ADD COLUMN begun_on TEXT NOT NULL DEFAULT ''",
 };
 
 const char* const file_columns =
@@ -71,7 +78,9 @@ std::vector<sql_value> file_values(const spool_file& f) {
 }
 
 const char* const job_columns =
-    "id, lpt, rank, file_id, path, size, start_block, state, test_count, started, answered, created";
+    "id, lpt, rank, file_id, path, size, start_block, state, test_count, started, answered, "
+    "created,"
+    " begun_at, begun_on";
 
 job job_of(const sql_row& r) {
     job j;
@@ -87,23 +96,40 @@ job job_of(const sql_row& r) {
     j.started = r.integer(9) != 0;
     j.answered = r.integer(10) != 0;
     j.created = r.text(11);
+    if (!r.is_null(12)) j.begun_at = r.integer(12);
+    j.begun_on = r.text(13);
     return j;
 }
 
 std::vector<sql_value> job_values(const job& j) {
-    return {std::int64_t{j.lpt}, std::int64_t{j.rank}, j.file_id, j.path,
-            static_cast<std::int64_t>(j.size), std::int64_t{j.start_block}, j.state,
-            std::int64_t{j.test_count}, std::int64_t{j.started}, std::int64_t{j.answered},
-            j.created, std::int64_t{j.id}};
+    return {std::int64_t{j.lpt},
+            std::int64_t{j.rank},
+            j.file_id,
+            j.path,
+            static_cast<std::int64_t>(j.size),
+            std::int64_t{j.start_block},
+            j.state,
+            std::int64_t{j.test_count},
+            std::int64_t{j.started},
+            std::int64_t{j.answered},
+            j.created,
+            j.begun_at ? sql_value{*j.begun_at} : sql_value{nullptr},
+            j.begun_on,
+            std::int64_t{j.id}};
 }
 
 }  // namespace
 
-std::unique_ptr<store> store::open(const std::string& dir, std::string& error) {
+std::unique_ptr<store> store::open(const std::string& dir, std::string& error, bool make_blank,
+                                   bool* blank) {
     std::string path = dir + "/spool.db";
     try {
         std::unique_ptr<store> s(new store(path));
-        s->create_or_check();
+        if (!s->create_or_check(make_blank)) {
+            if (blank) *blank = true;
+            error = "spool database " + path + " is missing or empty";
+            return nullptr;
+        }
         return s;
     } catch (const std::exception& e) {
         error = "spool database " + std::string(e.what());
@@ -111,38 +137,44 @@ std::unique_ptr<store> store::open(const std::string& dir, std::string& error) {
     }
 }
 
-void store::create_or_check() {
+bool store::create_or_check(bool make_blank) {
     // A file that is no database fails here, before anything is written to it.
     std::string check;
     db_.query("PRAGMA quick_check", {}, [&](const sql_row& r) {
         if (check.empty()) check = r.text(0);
     });
     if (check != "ok") throw sql_error("damaged: " + check);
-    db_.exec("PRAGMA journal_mode=WAL");
-    db_.exec("PRAGMA synchronous=FULL");
     std::int64_t version = db_.scalar("PRAGMA user_version", {}, 0);
     std::int64_t tables = db_.scalar("SELECT count(*) FROM sqlite_master", {}, 0);
-    if (version == schema_version) return;
+    if (version == 0 && tables == 0 && !make_blank) return false;
+    db_.exec("PRAGMA journal_mode=WAL");
+    db_.exec("PRAGMA synchronous=FULL");
+    if (version == schema_version) return true;
     if (version == 0 && tables == 0) {
         sql_transaction t(db_);
         for (const char* s : schema) db_.exec(s);
         for (const char* s : parts_schema) db_.exec(s);
         db_.exec("PRAGMA user_version=" + std::to_string(schema_version));
         t.commit();
-        return;
+        return true;
     }
-    if (version != 1 && version != 2)
+    if (version < 1 || version > 3)
         throw sql_error("not a spool database of this version (" + std::to_string(version) + ")");
     // Each step of an older database, in one transaction.
     sql_transaction t(db_);
     // Jobs queued before jobs kept their creation time show none.
     if (version == 1) db_.exec("ALTER TABLE job ADD COLUMN created TEXT NOT NULL DEFAULT ''");
-    // Every data file so far is under its spool file's name; no file has parts yet.
-    db_.exec("ALTER TABLE spool_file ADD COLUMN data TEXT NOT NULL DEFAULT ''");
-    for (const char* s : parts_schema) db_.exec(s);
-    db_.exec("INSERT INTO meta VALUES('next_part', 1)");
+    if (version < 3) {
+        // Every data file so far is under its spool file's name; no file has parts yet.
+        db_.exec("ALTER TABLE spool_file ADD COLUMN data TEXT NOT NULL DEFAULT ''");
+        for (const char* s : parts_schema) db_.exec(s);
+        db_.exec("INSERT INTO meta VALUES('next_part', 1)");
+    }
+    // Jobs queued before had not begun, as far as anyone knows.
+    for (const char* s : begun_schema) db_.exec(s);
     db_.exec("PRAGMA user_version=" + std::to_string(schema_version));
     t.commit();
+    return true;
 }
 
 std::int64_t store::insert_file(const spool_file& f) {
@@ -262,6 +294,12 @@ std::int64_t store::next_part() {
     });
 }
 
+void store::parts_above(std::int64_t n) {
+    return sql_doing("number the parts", [&] {
+        db_.exec("UPDATE meta SET value=max(value, ?) WHERE key='next_part'", {n + 1});
+    });
+}
+
 void store::add_part(std::int64_t file_id, const std::string& data) {
     return sql_doing("add a part to a spool file", [&] {
         db_.exec("INSERT INTO spool_part(file_id, seq, data)"
@@ -288,18 +326,21 @@ void store::insert_job(job& j) {
             ++next;
         }
         j.id = static_cast<std::uint16_t>(next);
-        db_.exec("INSERT INTO job(lpt, rank, file_id, path, size, start_block, state, test_count,"
-                 " started, answered, created, id) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)",
-                 job_values(j));
+        db_.exec(
+            "INSERT INTO job(lpt, rank, file_id, path, size, start_block, state, test_count,"
+            " started, answered, created, begun_at, begun_on, id) "
+            "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            job_values(j));
         db_.exec("UPDATE meta SET value=? WHERE key='next_job'", {next + 1});
     });
 }
 
 void store::save_job(const job& j) {
     return sql_doing("update a job", [&] {
-        db_.exec("UPDATE job SET lpt=?, rank=?, file_id=?, path=?, size=?, start_block=?, state=?,"
-                 " test_count=?, started=?, answered=?, created=? WHERE id=?",
-                 job_values(j));
+        db_.exec(
+            "UPDATE job SET lpt=?, rank=?, file_id=?, path=?, size=?, start_block=?, state=?,"
+            " test_count=?, started=?, answered=?, created=?, begun_at=?, begun_on=? WHERE id=?",
+            job_values(j));
     });
 }
 

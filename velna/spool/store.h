@@ -14,8 +14,11 @@ namespace velna::spool {
 
 class store {
 public:
-    // The database file in dir; nullptr and a message naming it when it cannot be read.
-    static std::unique_ptr<store> open(const std::string& dir, std::string& error);
+    // The database file in dir; nullptr and a message naming it when it cannot be read. A
+    // database without tables (a new file, or one emptied) is made only when make_blank; else
+    // nullptr with *blank set, and the file is left as it was.
+    static std::unique_ptr<store> open(const std::string& dir, std::string& error,
+                                       bool make_blank = true, bool* blank = nullptr);
 
     sql_db& db() { return db_; }
     // "ok", or what SQLite's quick check found.
@@ -38,6 +41,8 @@ public:
 
     // A number no part has had, for the name of its data file.
     std::int64_t next_part();
+    // Part numbers from now on above n.
+    void parts_above(std::int64_t n);
     // The data file data as the last part of the file; deleting the file deletes its parts.
     void add_part(std::int64_t file_id, const std::string& data);
     // The data files of its parts, in order.
@@ -64,7 +69,8 @@ public:
 
 private:
     explicit store(const std::string& path) : db_(path) {}
-    void create_or_check();
+    // false when the database is blank and make_blank is not set.
+    bool create_or_check(bool make_blank);
 
     sql_db db_;
 };

@@ -3,15 +3,18 @@
 // A printer that fails keeps its job at the head, says so once, and is tried again after a
 // delay that grows; an abort or a stop makes the sink give up at once.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/dos/printer_sink.h"
+#include "platform/error_text.h"
 #include "velna/spool/data_files.h"
 #include "velna/spool/engine_impl.h"
 #include "velna/spool/names.h"
-#include "platform/error_text.h"
 
 namespace velna::spool {
 
@@ -52,24 +55,27 @@ private:
     int handle_ = -1;
 };
 
-// Writes what it is given, cut off after limit bytes when there is one.
+// Writes what it is given, cut off after limit bytes when there is one; handed says whether
+// the printer took any of it.
 class limited_sink {
 public:
-    limited_sink(platform::printer_sink& sink, std::optional<std::uint64_t> limit)
-        : sink_(sink), limit_(limit) {}
-    bool full() const { return limit_ && written_ >= *limit_; }
-    bool write(const char* p, std::size_t n) {
-        if (limit_) n = static_cast<std::size_t>(std::min<std::uint64_t>(n, *limit_ - written_));
-        if (n == 0) return true;
-        long w = sink_.write(p, n);
-        if (w < 0 || static_cast<std::size_t>(w) != n) return false;
-        written_ += n;
-        return true;
+  limited_sink(platform::printer_sink& sink, std::optional<std::uint64_t> limit, bool& handed)
+      : sink_(sink), limit_(limit), handed_(handed) {}
+  bool full() const { return limit_ && written_ >= *limit_; }
+  bool write(const char* p, std::size_t n) {
+      if (limit_) n = static_cast<std::size_t>(std::min<std::uint64_t>(n, *limit_ - written_));
+      if (n == 0) return true;
+      long w = sink_.write(p, n);
+      if (w > 0) handed_ = true;
+      if (w < 0 || static_cast<std::size_t>(w) != n) return false;
+      written_ += n;
+      return true;
     }
 
 private:
     platform::printer_sink& sink_;
     std::optional<std::uint64_t> limit_;
+    bool& handed_;
     std::uint64_t written_ = 0;
 };
 
@@ -86,9 +92,12 @@ std::optional<job> spool_engine::next_job(int lpt) {
     return std::nullopt;
 }
 
-bool spool_engine::plan_output(const job& j, job_output& out) {
+bool spool_engine::plan_output(const job& j, job_output& out, std::string& missing) {
     VN_HOLDS(mu_);
     out = job_output{};
+    out.job = j.id;
+    out.begun_at = j.begun_at;
+    out.begun_on = j.begun_on;
     if (j.file_id == 0) {
         out.dos_path = j.path;
         out.shares = cfg_.shares;
@@ -99,12 +108,14 @@ bool spool_engine::plan_output(const job& j, job_output& out) {
     if (!f) return false;
     if (f->flags & spool_flags::id_page) out.head = id_page(f->owner, f->name, f->origin_node, f->text);
     out.head += printed_text(f->text);
-    // Its data files as they are now; one that has gone since it was queued has nothing left.
+    // Its data files as they are now; one that has gone since it was queued leaves the job torn.
     std::vector<data_reader::piece> pieces;
     for (auto& name : data_names(*f)) {
         data_reader::piece p{std::move(name)};
         int e = folder_->measure_data(user_directory(f->owner), p.name, p.size);
         if (e == 0) pieces.push_back(std::move(p));
+        else if (e == ENOENT && missing.empty())
+            missing = user_directory(f->owner) + "/" + p.name;
         else if (e != ENOENT && !out.data_error) out.data_error = e;
     }
     if (!pieces.empty())
@@ -113,6 +124,69 @@ bool spool_engine::plan_output(const job& j, job_output& out) {
     out.form_feed = !(f->flags & spool_flags::no_form_feed);
     if (j.state == job_state::test) out.test_bytes = static_cast<std::uint64_t>(j.test_count);
     return true;
+}
+
+void spool_engine::lose_job(const job& j, const std::string& missing) {
+    VN_HOLDS(mu_);
+    std::optional<spool_file> f;
+    if (j.file_id) f = store_->file(j.file_id);
+    sql_transaction t(store_->db());
+    store_->delete_job(j.id);
+    if (f) add_notice(*f, j, notice_lost, false);
+    t.commit();
+    std::string what = f ? fcb_to_host(f->name) + " of " + f->owner + " from " + f->origin_node
+                         : "the non-spooled file " + j.path;
+    say(4, "job " + std::to_string(j.id) + " on LPT" + std::to_string(j.lpt) + " (" + what +
+               ") is lost: " +
+               (f ? "its spool data " + missing + " is gone from " + cfg_.spool_dir
+                  : "it is gone from its share") +
+               "; nothing printed, the job taken off the queue" +
+               (f ? ", its node told, the file kept stored" : ""));
+}
+
+std::optional<std::string> spool_engine::begin_job(printer_state& p, const job_output& out) {
+    VN_FREE_OF(mu_);
+    // A printer file is measured, and taken back to where a cut copy began, without the lock.
+    // Only the same printer holds what a cut print left.
+    const bool cut_here = out.begun_at && out.begun_on == p.sink;
+    std::string file = p.sink.starts_with("file:") ? p.sink.substr(5) : std::string();
+    std::int64_t at = -1, taken = 0;
+    struct stat st {};
+    if (!file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        at = st.st_size;
+        if (cut_here && *out.begun_at >= 0 && at > *out.begun_at &&
+            ::truncate(file.c_str(), *out.begun_at) == 0) {
+            taken = at - *out.begun_at;
+            at = *out.begun_at;
+        }
+    } else if (!file.empty() && errno == ENOENT) {
+        at = 0;
+    }
+    // Elsewhere what was printed stays: the print again begins on a page of its own.
+    bool new_page = cut_here && *out.begun_at < 0;
+    engine_lock lk(*this, false);
+    try {
+        auto j = store_->find_job(out.job);
+        if (!j) return std::nullopt;
+        if (taken)
+            say(5, "job " + std::to_string(out.job) +
+                       " prints again: the copy cut off at the printer (" + std::to_string(taken) +
+                       " bytes) taken back from " + file);
+        else if (new_page)
+            say(5, "job " + std::to_string(out.job) +
+                       " prints again, from a new page after the copy cut off at the printer");
+        if (!out.test_bytes) {
+            sql_relaxed soon(store_->db());
+            j->begun_at = at;
+            j->begun_on = p.sink;
+            store_->save_job(*j);
+            soon.end();
+        }
+    } catch (const std::exception& e) {
+        // The print goes on: at worst a cut copy is not taken back later.
+        state_failed(e);
+    }
+    return std::string(new_page ? "\x0C" : "");
 }
 
 void spool_engine::add_notice(const spool_file& f, const job& j, int kind, bool answered) {
@@ -129,21 +203,35 @@ void spool_engine::add_notice(const spool_file& f, const job& j, int kind, bool 
     store_->add_notice(n);
 }
 
-spool_engine::print_result spool_engine::print(printer_state& p, const job_output& out, std::string& why) {
+spool_engine::print_result spool_engine::print(printer_state& p, const job_output& out,
+                                               std::string& why, bool& handed) {
     VN_FREE_OF(mu_);
+    handed = false;
     // Out of descriptors, or a refusal of the disk: the job stays queued and is tried again.
     if (out.data_error) {
         why = std::string("the spool file cannot be opened: ") + platform::error_text(out.data_error);
         return print_result::failed;
     }
-    // A file that has gone since it was queued has nothing left to print.
+    // A file that has gone since it was queued is lost, never printed.
     data_source src(out);
-    if (!src.ok()) return print_result::done;
+    if (!src.ok()) {
+        why = out.dos_path;
+        return print_result::lost;
+    }
+    auto lead = begin_job(p, out);
+    if (!lead) return print_result::aborted;
     int error = 0;
     platform::printer_limits limits{cfg_.printer_timeout, &p.interrupt};
     auto sink = platform::open_printer(p.sink, error, &why, limits);
     if (!sink) return print_result::failed;
-    limited_sink to(*sink, out.test_bytes);
+    if (!lead->empty() &&
+        sink->write(lead->data(), lead->size()) != static_cast<long>(lead->size())) {
+        why = sink->failure().empty() ? "the printer failed" : sink->failure();
+        sink->cancel();
+        return print_result::failed;
+    }
+    handed = !lead->empty();
+    limited_sink to(*sink, out.test_bytes, handed);
     // A job cut short is printed again whole (or not at all): a printer that keeps jobs drops
     // the part it has, a command is ended before it takes the part for the whole.
     auto cut = [&](print_result r) {
@@ -171,6 +259,7 @@ spool_engine::print_result spool_engine::print(printer_state& p, const job_outpu
         p.block = static_cast<std::uint32_t>((at + static_cast<std::uint64_t>(n) - 1) / block_size);
         if (!to.write(buf.data(), static_cast<std::size_t>(n))) return cut(print_result::failed);
         at += static_cast<std::uint64_t>(n);
+        reached("piece printed");
     }
     if (p.abort) return cut(print_result::aborted);
     if ((out.form_feed || out.test_bytes) && sink->write("\x0C", 1) != 1) return cut(print_result::failed);
@@ -203,6 +292,7 @@ void spool_engine::finish_job(const job& j, bool test) {
     }
     t.commit();
     soon.end();
+    state_works();
 }
 
 void spool_engine::printer_failed(printer_state& p, const job& j, const std::string& why) {
@@ -266,8 +356,13 @@ void spool_engine::run_worker(printer_state& p) {
         try {
             std::optional<spool_file> f;
             if (j.file_id) f = store_->file(j.file_id);
-            if (!plan_output(j, out)) {
+            std::string missing;
+            if (!plan_output(j, out, missing)) {
                 store_->delete_job(j.id);
+                continue;
+            }
+            if (!missing.empty()) {
+                lose_job(j, missing);
                 continue;
             }
             if (!test) {
@@ -301,7 +396,8 @@ void spool_engine::run_worker(printer_state& p) {
         p.block = j.start_block;
         lk.unlock();
         std::string why;
-        print_result result = print(p, out, why);
+        bool handed = false;
+        print_result result = print(p, out, why, handed);
         lk.lock();
         bool aborted = p.abort.exchange(false) || result == print_result::aborted;
         p.interrupt = false;
@@ -311,9 +407,15 @@ void spool_engine::run_worker(printer_state& p) {
         // The abort took the job off the queue already.
         if (aborted) continue;
         try {
+            if (result == print_result::lost) {
+                lose_job(j, why);
+                continue;
+            }
             if (result == print_result::failed) {
                 if (auto now = store_->find_job(j.id); now && !test) {
                     now->state = job_state::waiting;
+                    // Nothing of it reached the printer: nothing to take back or end a page of.
+                    if (!handed) now->begun_at.reset();
                     store_->save_job(*now);
                 }
                 printer_failed(p, j, why);

@@ -306,7 +306,8 @@ TEST_F(spool_faults, ManyLongPrintsLeaveRequestsAnswered) {
     links.reserve(captures);
     for (int i = 0; i < captures; ++i) {
         links.emplace_back(net.socket(nodes[static_cast<std::size_t>(i) % nodes.size()]));
-        ASSERT_TRUE(links.back().capture(1)) << i;
+        auto taken = links.back().capture(1);
+        ASSERT_TRUE(taken.taken && !taken.error) << i << ": " << taken.why;
         ASSERT_EQ(links.back().print(std::vector<std::uint8_t>(100, static_cast<std::uint8_t>('a' + i % 26))), 0) << i;
     }
     std::string rss;

@@ -26,11 +26,15 @@ namespace {
 namespace vw = platform::velna_wire;
 
 constexpr const char* usage_text =
-    "usage: velna print FILE [LPTn]    print a host file on LPTn (default LPT1), as a program prints\n"
+    "usage: velna print FILE [LPTn]    print a host file on LPTn (default LPT1), as a program "
+    "prints\n"
     "       velna queue [LPTn] [--json]  the print queue, the job being printed first\n"
     "       velna notices [--json]     start and completion notices for this node\n"
     "       velna answer JOB [LPTn]    answer a job that waits for a response before printing\n"
     "       velna release JOB [LPTn]   release a job held after a test print\n"
+    "       velna cancel JOB [LPTn] [--json]\n"
+    "                                  take a waiting job off its queue (a printing one is\n"
+    "                                  ended with vnspool LPTn,A)\n"
     "       velna status [--json]      this node's VELNA: node, identity, printers, and each peer\n"
     "                                  with whether it answers just now\n"
     "       velna check [--json]       this node's whole set-up checked, one line per check:\n"
@@ -85,12 +89,25 @@ std::string dos_error_words(int error) {
     case 3: return "path not found";
     case 4: return "too many open files";
     case 5: return "access denied";
+    case 61:
+        return "print queue full";
+    case 62:
+        return "no room for the print file";
     default: return "DOS error " + std::to_string(error);
     }
 }
 
+// What the superstation said of a print it refused, as the DOS layer kept it: VELNA's error in
+// words and code, and the node's words of what holds the limit and what to do.
+std::string refusal_text(const platform::dos_services::print_refusal& r) {
+    return word_text(r.word) + (r.why.empty() ? "" : ": " + r.why);
+}
+
 // Why LPTn could not be opened: where its output would have gone, and what that said.
-std::string port_failure(int lpt, int error) {
+std::string port_failure(int lpt, int error, const platform::dos_services& dos) {
+    if (dos.last_print_refusal().word)
+        return "LPT" + std::to_string(lpt) +
+               ": printer error at its open: " + refusal_text(dos.last_print_refusal());
     std::string device = "LPT" + std::to_string(lpt);
     std::string variable = "VN_" + device;
     const char* sink = std::getenv(variable.c_str());
@@ -130,13 +147,19 @@ int print_file(const std::string& path, int lpt, std::ostream& err) {
     int h = dos->open(device, 1);
     if (h < 0) {
         ::close(fd);
-        return cannot(port_failure(lpt, -h));
+        cannot(port_failure(lpt, -h, *dos));
+        // Refused by the node: where the port prints and how that node answers.
+        if (dos->last_print_refusal().word) explain_port(lpt, err);
+        return 1;
     }
     bool ok = true;
     for (; ok && n > 0; n = ::read(fd, buf, buffer.size()))
         if (dos->write(h, buf, static_cast<std::size_t>(n)) != static_cast<long>(n)) ok = false;
     if (!ok) {
-        err << "velna: " << device << ": printer error while printing " << path << "\n";
+        auto& refused = dos->last_print_refusal();
+        err << "velna: " << device << ": "
+            << (refused.word ? refusal_text(refused) : "printer error") << " while printing "
+            << path << "\n";
     } else if (n < 0) {
         err << "velna: " << path << ": " << platform::error_text(errno) << " after part of it went to " << device << "\n";
         ok = false;
@@ -144,7 +167,10 @@ int print_file(const std::string& path, int lpt, std::ostream& err) {
     ::close(fd);
     int closed = dos->close(h);
     if (ok && closed < 0) {
-        err << "velna: " << device << ": printer error at the end of " << path << "\n";
+        auto& refused = dos->last_print_refusal();
+        err << "velna: " << device << ": "
+            << (refused.word ? refusal_text(refused) : "printer error") << " at the end of " << path
+            << "\n";
         ok = false;
     }
     if (!ok) explain_port(lpt, err);
@@ -162,6 +188,9 @@ int ask(const vw::operator_request& q, std::ostream& out, std::ostream& err) {
     if (a.error) {
         // The node says what went wrong on the way: a refusal's reason, a node that is down.
         while (!a.text.empty() && a.text.back() == '\n') a.text.pop_back();
+        if (q.op == vw::operator_op::cancel && a.error == 0x2FFF && a.text.empty())
+            a.text = "job " + std::to_string(q.job) + " is being printed; vnspool LPT" +
+                     std::to_string(q.lpt ? q.lpt : 1) + ",A ends it";
         err << "velna: " << word_text(a.error) << (a.text.empty() ? "" : ": " + a.text) << "\n";
         return 1;
     }
@@ -238,8 +267,9 @@ int run(const std::vector<std::string>& all_args, std::ostream& out, std::ostrea
     vw::operator_request q;
     q.json = json;
     int lpt = 0;
-    if (json && cmd != "queue" && cmd != "notices" && cmd != "status" && cmd != "check")
-        return usage("--json goes with queue, notices, status or check, not " + cmd);
+    if (json && cmd != "queue" && cmd != "notices" && cmd != "status" && cmd != "check" &&
+        cmd != "cancel")
+        return usage("--json goes with queue, notices, status, check or cancel, not " + cmd);
     if (cmd == "check") {
         if (int e = takes(0, 0, "")) return e;
         return check(json, out, err);
@@ -257,12 +287,14 @@ int run(const std::vector<std::string>& all_args, std::ostream& out, std::ostrea
         if (args.size() == 2)
             if (int e = lpt_or_usage(args[1], lpt)) return e;
         q.op = cmd == "queue" ? vw::operator_op::queue : cmd == "notices" ? vw::operator_op::notices : vw::operator_op::status;
-    } else if (cmd == "answer" || cmd == "release") {
+    } else if (cmd == "answer" || cmd == "release" || cmd == "cancel") {
         if (int e = takes(1, 2, "JOB [LPTn]")) return e;
         if (!job_arg(args[1], q.job)) return usage(args[1] + " is not a job number from 1 to 65535");
         if (args.size() == 3)
             if (int e = lpt_or_usage(args[2], lpt)) return e;
-        q.op = cmd == "answer" ? vw::operator_op::answer : vw::operator_op::release;
+        q.op = cmd == "answer"    ? vw::operator_op::answer
+               : cmd == "release" ? vw::operator_op::release
+                                  : vw::operator_op::cancel;
     } else {
         return usage((cmd.starts_with("-") ? "unknown option " : "unknown command ") + cmd);
     }

@@ -36,6 +36,7 @@ class listing_engine : public velna::spool::engine {
     }
     std::uint16_t answer(std::uint16_t) override { return 0; }
     std::uint16_t release(std::uint16_t) override { return 0; }
+    std::uint16_t cancel(std::uint16_t, int, const std::string&) override { return 0; }
     std::vector<velna::spool::notice> notices(const std::string&, std::uint16_t* error) override {
         if (error) *error = 0;
         return notes;

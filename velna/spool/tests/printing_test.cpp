@@ -80,7 +80,12 @@ TEST_F(spool_test, FailingPrinterKeepsTheJobAndRetries) {
     ASSERT_EQ(q.size(), 2u);
     EXPECT_EQ(q[0].name, "A           ");
     tree.write_file("ok", "");
-    EXPECT_TRUE(printed_is("a\x0C" "b\x0C"));
+    // The command took the job before it failed, and what it printed of it stays: the print
+    // again starts on a new page.
+    EXPECT_TRUE(
+        printed_is("\x0C"
+                   "a\x0C"
+                   "b\x0C"));
 }
 
 // A spool file that is there but cannot be opened (here a link, which the engine never

@@ -148,12 +148,12 @@ TEST_F(queue_test, AQueueHoldsAtMost254Jobs) {
     // Still open: nothing was lost, and it queues once there is room.
     EXPECT_EQ(code_of(send({.code = 0})), 0x18);
     EXPECT_EQ(waiting(ws1).size(), 253u);
-    // A port closed meanwhile keeps its file, stored for printing later.
+    // A print that opens now is refused at its open, before any of its data, and leaves nothing.
     origin other{"WS9", "LATE", 1};
-    std::uint64_t late = open_capture(other);
-    put(late, "late");
-    EXPECT_EQ(code_of(eng->capture_end(late)), 0x2A);
-    EXPECT_EQ(files(other).size(), 1u);
+    std::uint64_t late = 0;
+    EXPECT_EQ(code_of(eng->capture_open(other, late)), 0x2A);
+    EXPECT_TRUE(files(other).empty());
+    EXPECT_EQ(log_with("PRINT QUE IS FULL").size(), 1u);
     open_gate();
     ASSERT_TRUE(eventually([&] { return eng->queue(1).empty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(send({.code = 2}), 0);

@@ -1,7 +1,8 @@
 // An engine killed at any moment while it captures a job and prints it. After a restart a
 // capture whose end the program was told of is printed whole, once; a capture the kill cut
 // off before its end is never printed, and is kept; nothing a finished print recorded is
-// printed again. A print the kill cut off at the printer may show ahead of the whole one.
+// printed again. What a print the kill cut off had put in the printer's file is taken back before
+// it prints again: the file holds each job once.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -114,12 +115,8 @@ TEST_F(spool_crash, a_killed_capture_is_printed_whole_once_after_its_end_and_nev
             cut_captures += acks > 0;
             continue;
         }
-        // Only ever the whole job, and before it at most the start of one the printer was given.
-        ASSERT_GE(out.size(), whole.size()) << "kill " << i << " after " << acks << ": a cut capture printed:\n" << out;
-        EXPECT_EQ(out.substr(out.size() - whole.size()), whole) << "kill " << i << ":\n" << out;
-        const std::string ahead = out.substr(0, out.size() - whole.size());
-        EXPECT_TRUE(whole.starts_with(ahead)) << "kill " << i << ": printed ahead:\n" << ahead;
-        cut_prints += !ahead.empty();
+        // Only ever the whole job, once: a copy the kill cut off at the printer is taken back.
+        EXPECT_EQ(out, whole) << "kill " << i << " after " << acks << ":\n" << out;
         // Printed and recorded: a further restart prints nothing.
         start();
         EXPECT_TRUE(eng->queue(1).empty());
@@ -130,6 +127,7 @@ TEST_F(spool_crash, a_killed_capture_is_printed_whole_once_after_its_end_and_nev
     EXPECT_GT(killed, 0);
     RecordProperty("kills", killed);
     RecordProperty("cut_captures", cut_captures);
+    cut_prints = static_cast<int>(log_with("taken back from").size());
     RecordProperty("cut_prints", cut_prints);
 }
 
@@ -230,16 +228,13 @@ TEST_F(initiated_crash, each_capture_is_in_the_file_whole_or_kept_whatever_momen
         eng->stop();
         eng.reset();
         std::string out = printed();
-        // The captures that went in, whole and in order; before them at most the start of the
-        // same print, cut off at the printer by the kill.
+        // The captures that went in, whole and in order, once.
         int in = -1;
         for (int n = captures; n >= 0 && in < 0; --n) {
             std::string want;
             for (int k = 0; k < n; ++k) want += capture_text(k);
             if (n > 0) want += "\x0C";
-            bool ends_whole = n == 0 ? out.empty()
-                                     : out.ends_with(want) && want.starts_with(out.substr(0, out.size() - want.size()));
-            if (ends_whole) in = n;
+            if (out == want) in = n;
         }
         ASSERT_GE(in, 0) << "kill " << i << " after \"" << acks << "\": torn or glued:\n" << out;
         for (int k = 0; k < captures; ++k) {

@@ -32,7 +32,7 @@ TEST(VelnaTool, RefusalsSayWhyAndEndWithAStatus) {
         {{"print"}, 2, "velna: print needs FILE [LPTn]\nusage:"},
         {{"notices", "LPT1"}, 2, "velna: notices takes no arguments; LPT1 is one too many"},
         {{"check", "LPT1"}, 2, "velna: check takes no arguments; LPT1 is one too many"},
-        {{"print", "x", "--json"}, 2, "velna: --json goes with queue, notices, status or check, not print\nusage:"},
+        {{"print", "x", "--json"}, 2, "velna: --json goes with queue, notices, status, check or cancel, not print\nusage:"},
         {{"--json"}, 2, "velna: unknown option --json\nusage:"},
         {{"status"}, 1, "no velnad answers at " + none},
         {{"print", dir.path("missing.txt")}, 1, "velna: cannot print " + dir.path("missing.txt") + ": No such file or directory\n"},
