@@ -36,7 +36,7 @@ struct peer_node {
     // but the handshake it serialises.
     std::map<std::string, std::unique_ptr<std::mutex>> handshakes;
     // Proven connections kept for the next request to each peer; it keeps its own lock.
-    mutable peer_pool pool;
+    mutable peer_pool pool{std::chrono::milliseconds(prof.peer_idle_ms)};
     // Set once the node has begun to stop: a connection that ends now was not ended by its
     // program.
     mutable std::atomic<bool> stopping{false};
