@@ -27,17 +27,18 @@ std::unique_ptr<peer_connection> peer_pool::take(const peer_node& node, const st
     if (kept) *kept = false;
     for (;;) {
         std::unique_ptr<peer_connection> last;
+        bool fresh = false;
         {
             std::lock_guard g(mu_);
             auto it = idle_.find(peer_id);
             if (it == idle_.end() || it->second.empty()) break;
-            bool fresh = std::chrono::steady_clock::now() - it->second.back().since < idle_limit_;
-            if (fresh) last = std::move(it->second.back().connection);
+            fresh = std::chrono::steady_clock::now() - it->second.back().since < idle_limit_;
+            last = std::move(it->second.back().connection);
             it->second.pop_back();
-            if (!fresh) continue;  // the sweeper's, any moment now
         }
-        // One the peer has closed meanwhile is closed here, outside the lock.
-        if (last->idle_and_open()) {
+        // One past its time (the sweeper's any moment now), or that the peer has closed
+        // meanwhile, is closed here, outside the lock.
+        if (fresh && last->idle_and_open()) {
             if (kept) *kept = true;
             return last;
         }

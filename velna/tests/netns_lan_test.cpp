@@ -10,11 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -33,13 +35,16 @@ using velna::testing::run_program;
 
 constexpr int peer_timeout_ms = 600;
 
+// The first of paths that can be run, or "".
+std::string tool(std::initializer_list<const char*> paths) {
+    for (const char* p : paths)
+        if (access(p, X_OK) == 0) return p;
+    return {};
+}
+
 // The ip command of iproute2, or "" without one.
 const std::string& ip_command() {
-    static const std::string found = [] {
-        for (const char* p : {"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"})
-            if (access(p, X_OK) == 0) return std::string(p);
-        return std::string();
-    }();
+    static const std::string found = tool({"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"});
     return found;
 }
 
@@ -47,13 +52,6 @@ bool ip(std::vector<std::string> args) {
     if (ip_command().empty()) return false;
     args.insert(args.begin(), ip_command());
     return run_program(args).status == 0;
-}
-
-// The first of paths that can be run, or "".
-std::string tool(std::initializer_list<const char*> paths) {
-    for (const char* p : paths)
-        if (access(p, X_OK) == 0) return p;
-    return {};
 }
 
 // Two namespaces, A (10.211.0.1) and B (10.211.0.2), and the veth pair between them.
@@ -106,18 +104,28 @@ public:
         return r.status == 0 && r.out.empty();
     }
     // Whether a TCP connection to port is established in namespace A.
-    bool connection_to(int port) const {
+    bool connection_to(std::uint16_t port) const {
         auto r = run_program({ip_command(), "netns", "exec", a_, "cat", "/proc/net/tcp"});
+        auto states = velna::test_util::tcp_states(port, velna::test_util::tcp_end::local, r.out);
+        return std::count(states.begin(), states.end(), velna::test_util::tcp_established) > 0;
+    }
+    std::string tcp_table_in_b() const {
+        return run_program({ip_command(), "netns", "exec", b_, "cat", "/proc/net/tcp"}).out;
+    }
+    // The bytes B's established connections to port have sent and A has not acknowledged.
+    long unsent_bytes_to(std::uint16_t port) const {
         char hex[8];
         std::snprintf(hex, sizeof hex, ":%04X", port);
-        std::istringstream lines(r.out);
+        std::istringstream lines(tcp_table_in_b());
+        long bytes = 0;
         for (std::string line; std::getline(lines, line);) {
             std::istringstream f(line);
-            std::string n, local, remote, state;
-            f >> n >> local >> remote >> state;
-            if (local.ends_with(hex) && state == "01") return true;
+            std::string n, local, remote, state, queues;
+            f >> n >> local >> remote >> state >> queues;
+            if (remote.ends_with(hex) && state == "01")
+                bytes += std::stol(queues.substr(0, 8), nullptr, 16);
         }
-        return false;
+        return bytes;
     }
 
 private:
@@ -162,6 +170,21 @@ private:
     pid_t pid_ = -1;
 };
 
+// Every thread of pid has stopped (a signal stops a process's threads one by one).
+bool stopped(pid_t pid) {
+    std::error_code ec;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream in(task.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), {});
+        auto after_name = stat.rfind(')');
+        if (after_name == std::string::npos || after_name + 2 >= stat.size()) return false;
+        char state = stat[after_name + 2];
+        if (state != 'T' && state != 't') return false;
+    }
+    return !ec;
+}
+
 bool answers(const std::string& socket, std::chrono::milliseconds within = 10s) {
     return vn_test::eventually([&] { return platform::velna_link(socket).int2a_ah() != 0; }, within);
 }
@@ -169,12 +192,13 @@ bool answers(const std::string& socket, std::chrono::milliseconds within = 10s) 
 // node_extra goes into [node], tables after [peers].
 std::string profile(const std::string& id, bool superstation, const std::string& listen,
                     const std::string& peer, const std::string& peer_address,
-                    const std::string& node_extra = "", const std::string& tables = "") {
+                    const std::string& node_extra = "", const std::string& tables = "",
+                    int timeout_ms = peer_timeout_ms) {
     return "[node]\nid = \"" + id +
            "\"\nuser = \"OPERATOR\"\nsuperstation = " + (superstation ? "true" : "false") +
            "\nsocket = \"" + id + ".sock\"\nlisten = \"" + listen +
            "\"\nkey_file = \"lan.key\"\nclock = \"" + id +
-           ".clock\"\npeer_timeout_ms = " + std::to_string(peer_timeout_ms) + "\n" + node_extra +
+           ".clock\"\npeer_timeout_ms = " + std::to_string(timeout_ms) + "\n" + node_extra +
            "[peers]\n" + peer + " = \"" + peer_address + "\"\n" + tables;
 }
 
@@ -185,16 +209,16 @@ struct printing_lan {
     std::optional<node_in> server, ws;
 
     // False, and why, when the namespaces cannot be made here.
-    bool start(const std::string& node_extra, std::string& why) {
+    bool start(const std::string& node_extra, std::string& why, int timeout_ms = peer_timeout_ms) {
         if (!nets.made()) return why = nets.why_not(), false;
         if (run_program({velna::testing::bin_path("velnad"), "--new-key", dir.path("lan.key")})
                 .status != 0)
             return why = "no LAN key", false;
         dir.write("SERVER1.toml", profile("SERVER1", true, "10.211.0.1:7101", "WS1",
                                           "10.211.0.2:7102", node_extra + "spool_dir = \"spool\"\n",
-                                          "[printers]\nLPT1 = \"file:lpt1.out\"\n"));
+                                          "[printers]\nLPT1 = \"file:lpt1.out\"\n", timeout_ms));
         dir.write("WS1.toml", profile("WS1", false, "10.211.0.2:7102", "SERVER1", "10.211.0.1:7101",
-                                      node_extra, "[mounts]\nLPT1 = \"SERVER1\"\n"));
+                                      node_extra, "[mounts]\nLPT1 = \"SERVER1\"\n", timeout_ms));
         start_server();
         ws.emplace(nets.b(), dir.path("WS1.toml"), dir.path("WS1.log"));
         if (!answers(ws_socket())) return why = "WS1 does not start: " + dir.read("WS1.log"), false;
@@ -239,6 +263,8 @@ TEST(lan_across_namespaces, a_cut_link_times_out_the_request_and_a_mended_one_se
 
     // SERVER1 is held so that the request waits on the link; the cut comes while it waits.
     ASSERT_EQ(::kill(server.pid(), SIGSTOP), 0);
+    ASSERT_TRUE(vn_test::eventually([&] { return stopped(server.pid()); }))
+        << "SERVER1 goes on running";
     const auto asked = std::chrono::steady_clock::now();
     auto pending = std::async(std::launch::async, [&] { return velna::test_util::node_status(ws_socket, "SERVER1"); });
     ASSERT_TRUE(vn_test::eventually([&] { return nets.connection_to(7101); }, 5s))
@@ -309,27 +335,33 @@ TEST(lan_across_namespaces, a_capture_whose_link_goes_silent_is_cut_kept_and_not
 }
 
 // SERVER1 is killed while the link is down and started again: its goodbye never reached WS1,
-// whose kept connection looks open. The next print's open is answered with a reset and sent
-// again on a new connection; the next question goes through too.
+// whose kept connection looks open. A print's open goes on it while the link is still down,
+// is answered with a reset once the link is back, and goes again on a new connection; the
+// next question goes through too.
 TEST(lan_across_namespaces, a_superstation_restarted_unseen_is_asked_again_on_a_new_connection) {
     printing_lan lan;
     std::string why;
-    if (!lan.start("", why)) {
+    // Time for the request's first retransmission, which meets the reset.
+    if (!lan.start("", why, 3000)) {
         if (!lan.nets.made()) GTEST_SKIP() << why;
         FAIL() << why;
     }
-    ASSERT_TRUE(velna::test_util::node_status(lan.ws_socket(), "SERVER1").ok)
-        << lan.dir.read("WS1.log");
-
     ASSERT_TRUE(lan.nets.cut());
-    lan.server->kill_now();
+    // Its end goes first, so that no goodbye waits to be sent again once the link is back.
     if (!lan.nets.forget_connections_in_a())
         GTEST_SKIP() << "the kernel cannot destroy sockets here (ss -K)";
+    lan.server->kill_now();
     lan.start_server();
-    ASSERT_TRUE(lan.nets.mend());
 
     lan.dir.write("page.txt", "page\r\n");
-    auto printed = lan.velna_at_ws({"print", lan.dir.path("page.txt"), "LPT1"});
+    auto printing = std::async(std::launch::async, [&] {
+        return lan.velna_at_ws({"print", lan.dir.path("page.txt"), "LPT1"});
+    });
+    // The open waits on WS1's kept connection, unsent for want of a link.
+    ASSERT_TRUE(vn_test::eventually([&] { return lan.nets.unsent_bytes_to(7101) > 0; }))
+        << lan.nets.tcp_table_in_b();
+    ASSERT_TRUE(lan.nets.mend());
+    auto printed = printing.get();
     EXPECT_EQ(printed.status, 0) << printed.err << lan.dir.read("WS1.log");
     EXPECT_NE(lan.dir.read("WS1.log").find("goes again on a new one"), std::string::npos)
         << lan.dir.read("WS1.log");
