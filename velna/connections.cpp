@@ -1,5 +1,4 @@
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "velna/base/log.h"
 #include "velna/daemon_state.h"
 #include "velna/functions.h"
+#include "velna/peer/peer_socket.h"
 #include "velna/servers.h"
 
 namespace velna {
@@ -197,9 +197,8 @@ void accept_one(daemon_state& d, int listener, bool local) {
     }
     if (!local) {
         // Small frames answered at once; a peer that vanishes without a word is noticed.
-        int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+        if (std::string bad = set_peer_socket(fd, d.node.prof.peer_dead_after_s); !bad.empty())
+            log_warning(me, "peer socket: " + bad);
     }
     if (local && !admit_local(d, fd)) {
         ::close(fd);

@@ -65,13 +65,21 @@ struct reader {
     }
 };
 
-bool milliseconds(const toml::node& v, const std::string& key, int least, int most, int& out, std::string& error) {
+// A whole number of units (milliseconds, seconds) from least to most.
+bool number_of(const char* units, const toml::node& v, const std::string& key, int least, int most,
+               int& out, std::string& error) {
     auto i = v.value<std::int64_t>();
     if (!v.is_integer() || !i || *i < least || *i > most)
-        return error = key + ": must be a number of milliseconds from " + std::to_string(least) + " to " +
-                       std::to_string(most), false;
+        return error = key + ": must be a number of " + units + " from " + std::to_string(least) +
+                       " to " + std::to_string(most),
+               false;
     out = static_cast<int>(*i);
     return true;
+}
+
+bool milliseconds(const toml::node& v, const std::string& key, int least, int most, int& out,
+                  std::string& error) {
+    return number_of("milliseconds", v, key, least, most, out, error);
 }
 
 // Login names of this host; each resolved now, so a typo is refused at start.
@@ -153,6 +161,13 @@ bool read_node(const toml::table& t, reader& rd, profile& p) {
             p.security_file = rd.path_of(s);
         } else if (k == "peer_timeout_ms") {
             if (!milliseconds(v, key, peer_timeout_min_ms, peer_timeout_max_ms, p.peer_timeout_ms, rd.error)) return false;
+        } else if (k == "peer_idle_ms") {
+            if (!milliseconds(v, key, peer_idle_min_ms, peer_idle_max_ms, p.peer_idle_ms, rd.error))
+                return false;
+        } else if (k == "peer_dead_after_s") {
+            if (!number_of("seconds", v, key, peer_dead_after_min_s, peer_dead_after_max_s,
+                           p.peer_dead_after_s, rd.error))
+                return false;
         } else if (k == "security_check_ms") {
             if (!milliseconds(v, key, security_check_min_ms, security_check_max_ms, p.security_check_ms, rd.error))
                 return false;

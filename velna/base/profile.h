@@ -54,6 +54,8 @@ struct profile {
     std::string security_file;  // a superstation's security file, made with VNSECU; empty: none
     int security_check_ms = 1000;  // how often it and the [logins] files are looked at for a change
     int peer_timeout_ms = 3000;
+    int peer_idle_ms = 30000;    // an idle connection to a peer is kept this long
+    int peer_dead_after_s = 30;  // a peer link silent this long (no probe answered) is dropped
     std::map<char, std::string> shares;        // drive letter to host directory
     std::map<int, std::string> printers;       // 1..3 to "file:", "cups:" or "command:" target
     std::map<std::string, peer_entry> peers;  // by node ID: who may connect, and whom we ask
@@ -66,6 +68,13 @@ inline constexpr int security_check_min_ms = 50;
 inline constexpr int security_check_max_ms = 60000;
 inline constexpr int peer_timeout_min_ms = 50;
 inline constexpr int peer_timeout_max_ms = 10000;
+// The answering side keeps an idle connection 120 s: the asker, which keeps it less, ends it.
+inline constexpr int peer_idle_min_ms = 50;
+inline constexpr int peer_idle_max_ms = 60000;
+// The keepalive probes need a second each (peer_socket.h); a silent link is found in a minute
+// by default, and never later than ten minutes.
+inline constexpr int peer_dead_after_min_s = 2;
+inline constexpr int peer_dead_after_max_s = 600;
 // A program's call must outwait the daemon's longest peer conversation.
 static_assert(std::chrono::milliseconds(peer_timeout_max_ms) < platform::velna_call_wait);
 

@@ -141,7 +141,8 @@ std::uint16_t ask_operator_at(const node_state& node, const std::string& id,
     why = peer.why();
     if (word) return word;
     std::vector<std::uint8_t> payload;
-    word = peer->exchange(peer_wire::msg_operator, peer_wire::encode(q), payload);
+    // The check and its probes only look.
+    word = peer.exchange(resend::safe, peer_wire::msg_operator, peer_wire::encode(q), payload);
     if (!word && !peer_wire::decode(payload, a)) word = peer->broke("malformed operator answer");
     why = peer->failure();
     return word;

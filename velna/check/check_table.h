@@ -47,8 +47,9 @@ check_lines check_logins(const node_state& node);
 check_lines check_drives(const node_state& node);
 
 // Helpers the entries share.
-// One operator request to the superstation id over a pooled connection: 0 and its answer, or
-// the error word of the way there and why (check_peers.cpp).
+// One of the check's operator requests (check or probe, which only look) to the superstation
+// id over a pooled connection: 0 and its answer, or the error word of the way there and why
+// (check_peers.cpp).
 std::uint16_t ask_operator_at(const node_state& node, const std::string& id,
                               const platform::velna_wire::operator_request& q,
                               platform::velna_wire::operator_answer& a, std::string& why);

@@ -19,6 +19,21 @@ namespace vw = platform::velna_wire;
 
 namespace {
 
+// Looking at queues, notices, status, the check and its probe only reads; an answer to a
+// notice or a release acts, and goes once.
+resend resend_of(vw::operator_op op) {
+    switch (op) {
+        case vw::operator_op::queue:
+        case vw::operator_op::notices:
+        case vw::operator_op::status:
+        case vw::operator_op::check:
+        case vw::operator_op::probe:
+            return resend::safe;
+        default:
+            return resend::once;
+    }
+}
+
 vw::operator_answer ask_operator(const node_state& node, const print_route& route,
                                  vw::operator_request q) {
     q.lpt = static_cast<std::uint8_t>(route.local || q.lpt ? route.lpt : 0);
@@ -28,7 +43,8 @@ vw::operator_answer ask_operator(const node_state& node, const print_route& rout
     std::vector<std::uint8_t> payload;
     std::string why = peer.why();
     if (!(a.error = peer.error())) {
-        a.error = peer->exchange(peer_wire::msg_operator, peer_wire::encode(q), payload);
+        a.error =
+            peer.exchange(resend_of(q.op), peer_wire::msg_operator, peer_wire::encode(q), payload);
         if (!a.error && !peer_wire::decode(payload, a)) {
             a = {};
             a.error = peer->broke("malformed operator answer");

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/error_text.h"
 #include "platform/link/velna_errors.h"
 #include "platform/link/velna_frame.h"
 #include "velna/base/address.h"
@@ -18,8 +18,8 @@
 #include "velna/peer/peer_handshake.h"
 #include "velna/peer/peer_login.h"
 #include "velna/peer/peer_pool.h"
+#include "velna/peer/peer_socket.h"
 #include "velna/peer/peer_wire.h"
-#include "platform/error_text.h"
 
 namespace velna {
 
@@ -112,9 +112,8 @@ std::uint16_t peer_connection::open(const peer_node& node, const std::string& pe
     for (const auto& addr : addresses) {
         fd_ = ::socket(addr.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd_ < 0) return fail_with(err_network, std::string("socket: ") + platform::error_text(errno));
-        // Requests are small frames answered at once: never let one wait for a delayed ACK.
-        int one = 1;
-        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (std::string bad = set_peer_socket(fd_, node.prof.peer_dead_after_s); !bad.empty())
+            log_warning(node.prof.node_id, "peer " + peer_id + " at " + address_ + ": " + bad);
         if ((e = connect_by(fd_, addr, deadline, why)) == 0) break;
         ::close(fd_);
         fd_ = -1;
@@ -129,20 +128,28 @@ std::uint16_t peer_connection::open(const peer_node& node, const std::string& pe
 }
 
 std::uint16_t peer_connection::send_request(std::uint8_t type, std::span<const std::uint8_t> payload) {
+    loss_ = request_loss::other;
     if (!channel_) return err_network;
     if (!channel_->send(type, payload, platform::deadline_in(std::chrono::milliseconds(node_->prof.peer_timeout_ms)))) {
+        // Reset before the request went out whole: the peer cannot have it.
+        if (asked_at_ && progress_of(fd_).ended) loss_ = request_loss::unsent;
         log_warning(node_->prof.node_id, "peer " + peer_id_ + " at " + address_ + ": cannot send, dropped");
         close();
         failure_ = "write failed";
         return err_network;
     }
+    loss_ = request_loss::none;
     return 0;
 }
 
 std::uint16_t peer_connection::receive_answer(std::uint8_t type, std::vector<std::uint8_t>& answer) {
+    loss_ = request_loss::other;
     if (!channel_) return err_network;
     platform::velna_frame f;
     auto s = channel_->receive(f, platform::deadline_in(std::chrono::milliseconds(node_->prof.peer_timeout_ms)));
+    // Closed (or reset) with not a byte of the answer come.
+    if (s == platform::frame_status::closed && asked_at_ && progress_of(fd_).received == *asked_at_)
+        loss_ = request_loss::unanswered;
     if (s == platform::frame_status::timeout) {
         log_warning(node_->prof.node_id, "peer " + peer_id_ + " at " + address_ + ": no answer in time");
         close();
@@ -153,13 +160,17 @@ std::uint16_t peer_connection::receive_answer(std::uint8_t type, std::vector<std
     if (f.type != (type | peer_wire::answer_bit)) return broke("answer of another type");
     answer = std::move(f.payload);
     failure_.clear();
+    loss_ = request_loss::none;
     return 0;
 }
 
 std::uint16_t peer_connection::exchange(std::uint8_t type, std::span<const std::uint8_t> payload,
                                         std::vector<std::uint8_t>& answer) {
-    if (std::uint16_t e = send_request(type, payload)) return e;
-    return receive_answer(type, answer);
+    if (channel_) asked_at_ = progress_of(fd_).received;
+    std::uint16_t e = send_request(type, payload);
+    if (!e) e = receive_answer(type, answer);
+    asked_at_.reset();
+    return e;
 }
 
 std::uint16_t ask_peer_status(const peer_node& node, const std::string& peer_id,
@@ -176,7 +187,7 @@ std::uint16_t ask_peer_status(const peer_node& node, const std::string& peer_id,
     std::vector<std::uint8_t> payload;
     peer_wire::status_answer a;
     if (!e) {
-        e = peer->exchange(peer_wire::msg_status, {}, payload);
+        e = peer.exchange(resend::safe, peer_wire::msg_status, {}, payload);
         if (!e && !peer_wire::decode(payload, a)) e = peer->broke("malformed status answer");
         why = peer->failure();
     }

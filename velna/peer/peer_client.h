@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,12 @@
 #include "velna/peer/status_block.h"
 
 namespace velna {
+
+// How far a request got on a connection that failed it, which says whether another connection
+// may carry it again: never sent whole because the connection had been reset (the peer cannot
+// have it), or sent but the connection closed before any byte of its answer came (the peer
+// may have carried it out), or anything else (no answer in time, an answer cut or broken).
+enum class request_loss { none, unsent, unanswered, other };
 
 class peer_connection {
 public:
@@ -34,9 +41,11 @@ public:
     // peer has closed meanwhile (or broken) is not.
     bool idle_and_open();
     // One request and its answer (the request's type with bit 7 set): 0 or the error word.
-    // Any failure closes the connection.
+    // Any failure closes the connection, and loss() says how far the request got. Never sent
+    // again here: peer_lease::exchange decides that.
     std::uint16_t exchange(std::uint8_t type, std::span<const std::uint8_t> payload,
                            std::vector<std::uint8_t>& answer);
+    request_loss loss() const { return loss_; }
     // The same in two halves, for requests that stream: the peer answers in order, so several
     // may be sent before their answers are read.
     std::uint16_t send_request(std::uint8_t type, std::span<const std::uint8_t> payload);
@@ -54,6 +63,9 @@ private:
     int fd_ = -1;
     std::unique_ptr<peer_channel> channel_;
     std::string failure_;
+    // While exchange waits: the bytes the connection had received before its request went out.
+    std::optional<std::uint64_t> asked_at_;
+    request_loss loss_ = request_loss::none;
 };
 
 // 0 and the block, or the error word of peer_connection; why, on a failure, says what failed.

@@ -34,7 +34,7 @@ struct peer_node {
     // but the handshake it serialises.
     std::map<std::string, std::unique_ptr<std::mutex>> handshakes;
     // Proven connections kept for the next request to each peer; it keeps its own lock.
-    mutable peer_pool pool;
+    mutable peer_pool pool{std::chrono::milliseconds(prof.peer_idle_ms)};
     // This node's user's password at each superstation of [logins], read at start and again
     // when a file changes; it keeps its own lock. After the pool: its watch, which drops the
     // pool's connections when a password changes, ends first.

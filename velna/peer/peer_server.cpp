@@ -5,6 +5,7 @@
 #include "velna/base/log.h"
 #include "velna/peer/peer_channel.h"
 #include "velna/peer/peer_handshake.h"
+#include "velna/peer/peer_socket.h"
 #include "velna/peer/peer_wire.h"
 
 namespace velna {
@@ -58,6 +59,9 @@ void serve_peer(const peer_node& node, int fd, const std::string& remote,
             f, capturing ? platform::no_deadline() : platform::deadline_in(peer_kept_limit));
         if (s == platform::frame_status::closed) return;
         if (s == platform::frame_status::timeout && !capturing) return;
+        // A link gone silent ends in a read error too: the kernel has given up on it.
+        if (s == platform::frame_status::error && progress_of(fd).ended)
+            return drop("link lost (no answer from its host)");
         if (s != platform::frame_status::ok)
             return drop(s == platform::frame_status::error ? "frame that does not open"
                                                            : describe(s));

@@ -23,13 +23,22 @@ peer_wire::port_of port_at(const node_state& node, int lpt) {
     return {peer_wire::user_of(node.prof.user), static_cast<std::uint8_t>(lpt)};
 }
 
+// The two list fetches (codes 5, R, and 8, X) only read; every other spool request changes
+// something at the superstation (N queues a file, D deletes one), which must not happen twice.
+resend resend_of_spool(const std::vector<std::uint8_t>& block) {
+    constexpr std::uint8_t list_files = 5, list_queue = 8;
+    return !block.empty() && (block[0] == list_files || block[0] == list_queue) ? resend::safe
+                                                                                : resend::once;
+}
+
 std::uint16_t forward_request(const node_state& node, const print_route& route,
                               std::vector<std::uint8_t>& block) {
     peer_lease peer(node, route.node);
     if (std::uint16_t e = peer.error()) return e;
     std::vector<std::uint8_t> payload;
     peer_wire::spool_request q{port_at(node, route.lpt), block};
-    if (std::uint16_t e = peer->exchange(peer_wire::msg_spool, peer_wire::encode(q), payload))
+    if (std::uint16_t e = peer.exchange(resend_of_spool(block), peer_wire::msg_spool,
+                                        peer_wire::encode(q), payload))
         return e;
     peer_wire::spool_answer a;
     if (!peer_wire::decode(payload, a) || a.block.size() != block.size())
@@ -91,19 +100,22 @@ std::uint16_t port_capture::open_at_superstation() {
         if (std::uint16_t e = here_.open(origin_at(node_, route_.lpt))) return failed(e);
         return 0;
     }
-    std::uint16_t e = 0;
-    peer_ = node_.pool.take(node_, route_.node, e);
-    if (e) return failed(e);
+    peer_lease peer(node_, route_.node);
+    if (std::uint16_t e = peer.error()) return failed(e);
     std::vector<std::uint8_t> answer;
     std::uint16_t word = 0;
-    if ((e = peer_->exchange(peer_wire::msg_capture, peer_wire::encode(port_at(node_, route_.lpt)),
-                             answer)))
+    // An open whose connection ends before its answer leaves nothing behind: the superstation
+    // drops a capture cut off before its first byte.
+    if (std::uint16_t e = peer.exchange(resend::safe, peer_wire::msg_capture,
+                                        peer_wire::encode(port_at(node_, route_.lpt)), answer))
         return failed(e);
     if (!peer_wire::decode_word(answer, word))
-        return failed(peer_->broke("malformed capture answer"));
-    // Refused at the superstation: the connection is still good for the next request.
-    if (word) node_.pool.give_back(route_.node, std::move(peer_));
-    return word ? failed(word) : 0;
+        return failed(peer->broke("malformed capture answer"));
+    // Refused at the superstation: the connection, given back, is still good for the next
+    // request. Taken: the capture's own until its end.
+    if (word) return failed(word);
+    peer_ = peer.release();
+    return 0;
 }
 
 std::uint16_t port_capture::write(std::span<const std::uint8_t> bytes) {
@@ -143,6 +155,7 @@ std::uint16_t port_capture::end() {
         if (std::uint16_t e = take_answer()) return e;
     std::vector<std::uint8_t> answer;
     std::uint16_t word = 0;
+    // Sent once, on the capture's own connection: a lost answer may follow a queued print.
     if (std::uint16_t e = peer_->exchange(peer_wire::msg_print_close, {}, answer)) return failed(e);
     if (!peer_wire::decode_word(answer, word))
         return failed(peer_->broke("malformed print answer"));

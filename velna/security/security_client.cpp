@@ -16,15 +16,16 @@ namespace vw = platform::velna_wire;
 
 namespace {
 
-// One request to a superstation over a pooled connection; the answer's payload, or the error
-// word and why.
+// One question to a superstation over a pooled connection; the answer's payload, or the error
+// word and why. Its questions (may this file be opened, what rights has this user) decide
+// nothing there, so one whose kept connection has ended is asked again.
 std::uint16_t ask_superstation(const security_node& node, const std::string& id, std::uint8_t type,
                                const std::vector<std::uint8_t>& payload, std::vector<std::uint8_t>& answer,
                                std::string& why) {
     peer_lease peer(node, id);
     why = peer.why();
     if (std::uint16_t e = peer.error()) return e;
-    std::uint16_t e = peer->exchange(type, payload, answer);
+    std::uint16_t e = peer.exchange(resend::safe, type, payload, answer);
     why = peer->failure();
     return e;
 }

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -57,6 +59,34 @@ inline long resident_kib(pid_t pid) {
         if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
     return -1;
 }
+
+// The TCP connections of /proc/net/tcp and tcp6 (or a table of theirs given as text) whose
+// local or remote port is port, by their state: 1 established, 4 and 5 closing after this end
+// closed first, 6 time wait, 8 close wait (the other end closed first).
+enum class tcp_end { local, remote };
+inline std::vector<int> tcp_states(std::uint16_t port, tcp_end end, const std::string& table) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, ":%04X", port);
+    std::vector<int> states;
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream f(line);
+        std::string n, local, remote, state;
+        f >> n >> local >> remote >> state;
+        if ((end == tcp_end::local ? local : remote).ends_with(hex))
+            states.push_back(std::stoi(state, nullptr, 16));
+    }
+    return states;
+}
+inline std::string tcp_table() {
+    std::string text;
+    for (const char* path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(path);
+        text += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return text;
+}
+inline constexpr int tcp_established = 1, tcp_close_wait = 8;
 
 // How many times what occurs in text.
 inline std::size_t count_of(const std::string& text, const std::string& what) {

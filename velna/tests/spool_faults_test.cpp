@@ -2,8 +2,8 @@
 // on one node, a spool disk that fills up, a link or a daemon that dies in the middle of a
 // print, a printer that blocks, fails or is slow, many long prints at once, a node out of
 // descriptors, and a spool folder tampered with.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -227,6 +228,108 @@ TEST_F(spool_faults, ACaptureAcrossASuperstationRestartIsCutOff) {
     EXPECT_TRUE(queue_empty()) << velna("SERVER1", {"queue"}).out;
     EXPECT_NE(velna("WS1", {"notices"}).out.find("cut off"), std::string::npos);
     EXPECT_EQ(printed(), "");
+}
+
+// A superstation killed and started again between two requests: the connection WS1 kept to it
+// is not handed out again, and the next question and the next print go on new ones.
+TEST_F(spool_faults, AfterASuperstationRestartTheNextRequestAndPrintGoThrough) {
+    start();
+    ASSERT_EQ(print("WS1", "one.txt", "one\r\n").status, 0);
+    ASSERT_TRUE(node_status(net.socket("WS1"), "SERVER1").ok);
+    // Printed and done with, or the restarted superstation prints it again.
+    ASSERT_TRUE(eventually([&] { return printed() == "one\r\n\f" && queue_empty(); })) << printed();
+    net.kill("SERVER1");
+    net.start("SERVER1", server);
+    auto status = node_status(net.socket("WS1"), "SERVER1");
+    EXPECT_TRUE(status.ok) << std::hex << status.ax << "\n" << net.log("WS1");
+    EXPECT_EQ(print("WS1", "two.txt", "two\r\n").status, 0) << net.log("WS1");
+    EXPECT_TRUE(eventually([&] { return printed() == "one\r\n\ftwo\r\n\f"; })) << printed();
+}
+
+// A queue request (N) that SERVER1 takes but answers too late: WS1 reports it failed and never
+// sends it again, so the file prints once.
+TEST_F(spool_faults, AQueueRequestWithoutAnAnswerFailsAndIsNotSentAgain) {
+    std::filesystem::create_directories(path("server1-c"));
+    net.dir().write("server1-c/NOTES.TXT", "notes\r\n");
+    more_printers = "[shares]\nC = \"server1-c\"\n";
+    ws.node_extra = "peer_timeout_ms = 300\n";
+    start();
+    // Two connections kept from earlier requests, as in any busy office: one of a print, one
+    // of a question asked while it printed. Either could carry the request again.
+    {
+        platform::velna_link program(net.socket("WS1"));
+        ASSERT_TRUE(program.capture(1).taken);
+        ASSERT_EQ(program.print(std::vector<std::uint8_t>{'x'}), 0);
+        ASSERT_TRUE(node_status(net.socket("WS1"), "SERVER1").ok);
+        ASSERT_EQ(program.end_print(), 0);
+    }
+    ASSERT_TRUE(eventually([&] { return printed() == "x\f"; }));
+    const std::string text = "C:\\NOTES.TXT";
+    std::vector<std::uint8_t> block(18 + text.size(), 0);
+    block[0] = 9;  // N
+    std::fill(block.begin() + 4, block.begin() + 13, ' ');
+    block[13] = 0xFF;
+    block[15] = 1;
+    block[16] = static_cast<std::uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), block.begin() + 18);
+    platform::velna_wire::registers regs;
+    regs.ax = 0x8E00;
+
+    const pid_t server_pid = net.pid("SERVER1");
+    ASSERT_EQ(::kill(server_pid, SIGSTOP), 0);
+    auto answer = platform::velna_link(net.socket("WS1")).call(regs, block);
+    ASSERT_EQ(::kill(server_pid, SIGCONT), 0);
+    EXPECT_TRUE(answer.carry);
+    EXPECT_EQ(answer.regs.ax, 0x01FF) << std::hex << answer.regs.ax;
+
+    // SERVER1 has read whatever reached it once no connection from WS1 waits on it any more.
+    const std::uint16_t port = net.port("SERVER1");
+    EXPECT_TRUE(eventually([&] {
+        auto states = velna::test_util::tcp_states(port, velna::test_util::tcp_end::local,
+                                                   velna::test_util::tcp_table());
+        return std::count(states.begin(), states.end(), velna::test_util::tcp_close_wait) == 0;
+    }));
+    EXPECT_TRUE(eventually([&] { return printed() == "x\fnotes\r\n\f" && queue_empty(); }))
+        << printed();
+    EXPECT_EQ(printed(), "x\fnotes\r\n\f") << "printed once";
+}
+
+// A program that prints a header and then works for longer than a silent link is given: the
+// link is live (its kernel answers the probes), so the print is not cut and comes out whole.
+TEST_F(spool_faults, APrintThatPausesLongerThanTheDeadTimeIsNotCut) {
+    const char* ss = nullptr;
+    for (const char* p : {"/usr/bin/ss", "/bin/ss", "/usr/sbin/ss", "/sbin/ss"})
+        if (::access(p, X_OK) == 0) ss = p;
+    if (!ss) GTEST_SKIP() << "no ss (iproute2) to see how long the link has been quiet";
+    constexpr int dead_after_s = 2;
+    server.node_extra += "peer_dead_after_s = " + std::to_string(dead_after_s) + "\n";
+    ws.node_extra += "peer_dead_after_s = " + std::to_string(dead_after_s) + "\n";
+    start();
+    const std::uint16_t port = net.port("SERVER1");
+    // How long every connection at SERVER1's port has received no data (ss's lastrcv, in ms).
+    auto quiet_ms = [&] {
+        auto r = run_program(
+            {ss, "-tniH", "state", "established", "( sport = :" + std::to_string(port) + " )"});
+        long least = -1;
+        for (std::size_t at = r.out.find("lastrcv:"); at != std::string::npos;
+             at = r.out.find("lastrcv:", at + 1)) {
+            long ms = std::stol(r.out.substr(at + 8));
+            least = least < 0 ? ms : std::min(least, ms);
+        }
+        return least;
+    };
+
+    platform::velna_link program(net.socket("WS1"));
+    ASSERT_TRUE(program.capture(1).taken);
+    const std::string head = "HEADER\r\n", rest = "the rest, minutes later\r\n";
+    ASSERT_EQ(program.print({reinterpret_cast<const std::uint8_t*>(head.data()), head.size()}), 0);
+    // The program works: nothing crosses the link for longer than a dead one is given.
+    ASSERT_TRUE(eventually([&] { return quiet_ms() > (dead_after_s + 1) * 1000; }, 10s))
+        << quiet_ms();
+    ASSERT_EQ(program.print({reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size()}), 0);
+    EXPECT_EQ(program.end_print(), 0) << net.log("SERVER1");
+    EXPECT_TRUE(eventually([&] { return printed() == head + rest + "\f"; }))
+        << printed() << net.log("SERVER1");
 }
 
 // A printer command that reads nothing: SIGTERM still ends velnad in time, the command goes

@@ -43,6 +43,11 @@ TEST(VelnaProfile, RefusalsNameTheKey) {
         {"edition unknown", node + "edition = \"lite\"\n", "node.edition"},
         {"listen not an address", node + "listen = \"localhost\"\n", "node.listen"},
         {"timeout out of range", node + "peer_timeout_ms = 999999\n", "node.peer_timeout_ms"},
+        {"idle time past the answering side's", node + "peer_idle_ms = 120000\n",
+         "node.peer_idle_ms"},
+        {"dead time below the probes' second", node + "peer_dead_after_s = 1\n",
+         "node.peer_dead_after_s: must be a number of seconds"},
+        {"dead time not a number", node + "peer_dead_after_s = \"30\"\n", "node.peer_dead_after_s"},
         {"peer address bad", node + "[peers]\nWS1 = \"127.0.0.1:99999\"\n", "peers.WS1"},
         {"mount of a node not among the peers", node + "[mounts]\nLPT1 = \"OTHER\"\n", "mounts.LPT1"},
         {"mount of LPT4", node + "[peers]\nS2 = \"127.0.0.1:1\"\n[mounts]\nLPT4 = \"S2\"\n", "mounts.LPT4"},
@@ -91,7 +96,8 @@ TEST(VelnaProfile, AcceptedProfileIsNormalised) {
     std::filesystem::create_directory(dir.root() / "a");
     std::filesystem::create_directory(dir.root() / "c");
     dir.write("p.toml", std::string(good_node) +
-                            "peer_timeout_ms = 500\nspool_dir = \"spool\"\n[shares]\nc = \"c\"\nA = \"a\"\n"
+                            "peer_timeout_ms = 500\npeer_idle_ms = 1000\npeer_dead_after_s = 12\n"
+                            "spool_dir = \"spool\"\n[shares]\nc = \"c\"\nA = \"a\"\n"
                             "[printers]\nLPT1 = \"file:lpt1.out\"\nLPT2 = \"cups:lab\"\n"
                             "[peers]\nws1 = \"127.0.0.1:7102\"\n[mounts]\nlpt2 = \"ws1:LPT3\"\n");
     velna::profile p;
@@ -101,6 +107,8 @@ TEST(VelnaProfile, AcceptedProfileIsNormalised) {
     EXPECT_EQ(p.socket, dir.path("s.sock"));
     EXPECT_EQ(p.clock, dir.path("s.clock"));
     EXPECT_EQ(p.peer_timeout_ms, 500);
+    EXPECT_EQ(p.peer_idle_ms, 1000);
+    EXPECT_EQ(p.peer_dead_after_s, 12);
     EXPECT_EQ(p.spool_dir, dir.path("spool"));
     EXPECT_EQ(p.printers[1], "file:" + dir.path("lpt1.out")) << "printer files are profile paths";
     EXPECT_EQ(p.printers[2], "cups:lab");
