@@ -52,6 +52,8 @@ public:
     dos_time time() const;
     // The same instant, read once, for callers that need both halves to agree.
     void now(dos_date& d, dos_time& t) const;
+    // This node's clock as a point in time, for measuring how long ago something was by it.
+    std::chrono::system_clock::time_point instant() const { return dos_now(); }
     clock_set_result set_date(int year, int month, int day);
     clock_set_result set_time(int hour, int minute, int second, int hundredths);
 

@@ -111,7 +111,7 @@ json logged_in_json(const node_state& node) {
     if (!node.security) return out;
     auto rules = node.security->current();
     const std::uint8_t logoff = rules ? rules->header.defaults.logoff_timeout : 0;
-    for (const auto& e : node.logins.current(logoff))
+    for (const auto& e : node.logins.current(logoff, node.clock.instant()))
         out.push_back({{"user", e.user},
                        {"node", e.node},
                        {"since", iso_time(e.since)},

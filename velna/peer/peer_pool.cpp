@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/link/velna_errors.h"
 #include "velna/base/log.h"
 #include "velna/peer/peer_client.h"
+#include "velna/peer/peer_login.h"
+#include "velna/peer/peer_wire.h"
 #include "velna/peer/peer_node.h"
 
 namespace velna {
+
+using namespace platform::velna_errors;
 
 peer_pool::peer_pool(std::chrono::milliseconds idle_limit) : idle_limit_(idle_limit) {}
 
@@ -130,6 +135,12 @@ std::uint16_t peer_lease::exchange(resend when, std::uint8_t type,
                                    std::vector<std::uint8_t>& answer) {
     if (!c_) return error_;
     std::uint16_t e = c_->exchange(type, payload, answer);
+    // The superstation's logoff time-out passed while the connection was kept: nothing was
+    // done, so the node logs in again with its stored password and asks once more.
+    if (!e && type != peer_wire::msg_status && peer_wire::answer_word(answer) == err_not_logged_in) {
+        if ((e = log_in_at(node_, peer_id_, *c_))) return e;
+        return c_->exchange(type, payload, answer);
+    }
     const request_loss loss = c_->loss();
     const bool again =
         loss == request_loss::unsent || (when == resend::safe && loss == request_loss::unanswered);

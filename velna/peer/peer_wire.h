@@ -41,6 +41,12 @@ inline constexpr std::uint8_t msg_print_data = 0x15;   // print_data; answer an 
 inline constexpr std::uint8_t msg_print_close = 0x16;  // empty; answer an error word
 inline constexpr std::uint8_t msg_operator = 0x17;      // operator_request; answer operator_answer
 
+// Every answer to a request a login decides (everything after the login but the status) opens
+// with its error word: 08h there says the connection's login lapsed and nothing was done.
+inline std::uint16_t answer_word(std::span<const std::uint8_t> answer) {
+    return answer.size() >= 2 ? static_cast<std::uint16_t>(answer[0] | answer[1] << 8) : 0;
+}
+
 using nonce = std::array<std::uint8_t, 32>;
 using mac = std::array<std::uint8_t, 32>;
 using node_name = std::array<char, 15>;  // blank padded

@@ -11,10 +11,14 @@ constexpr auto sweep_interval = std::chrono::minutes(1);
 
 }  // namespace
 
-bool login_table::lapsed(const entry& e, std::uint8_t logoff_minutes, clock::time_point now) {
+bool login_table::lapsed(clock::time_point last, std::uint8_t logoff_minutes, clock::time_point now) {
     if (logoff_minutes == 0) return false;
     if (logoff_minutes == 255) return true;
-    return now - e.last_at >= std::chrono::minutes(logoff_minutes);
+    return now - last >= std::chrono::minutes(logoff_minutes);
+}
+
+bool login_table::lapsed(const entry& e, std::uint8_t logoff_minutes, clock::time_point now) {
+    return lapsed(e.last_at, logoff_minutes, now);
 }
 
 void login_table::request(const std::string& node, const std::string& user, std::uint8_t logoff_minutes,

@@ -17,7 +17,9 @@ namespace velna {
 
 class login_table {
 public:
-    using clock = std::chrono::steady_clock;
+    // The node's own clock (platform::dos_clock::instant): its minutes are what a logoff
+    // time-out counts.
+    using clock = std::chrono::system_clock;
     static constexpr std::size_t most_logins = 4096;
     struct entry {
         std::string node, user;
@@ -29,13 +31,16 @@ public:
     // A login that lapsed (logoff_minutes without a request; 255: after each request) begins
     // anew.
     void request(const std::string& node, const std::string& user, std::uint8_t logoff_minutes,
-                 const std::string& stamp, clock::time_point now = clock::now());
+                 const std::string& stamp, clock::time_point now);
     // A login refused: the user is not logged in from that node any more.
     void refused(const std::string& node, const std::string& user);
     // The logins that have not lapsed, by node and user.
-    std::vector<entry> current(std::uint8_t logoff_minutes, clock::time_point now = clock::now());
+    std::vector<entry> current(std::uint8_t logoff_minutes, clock::time_point now);
     // Logins kept now, lapsed or not.
     std::size_t size();
+
+    // Whether a login whose last request was at last has lapsed by now.
+    static bool lapsed(clock::time_point last, std::uint8_t logoff_minutes, clock::time_point now);
 
 private:
     static bool lapsed(const entry& e, std::uint8_t logoff_minutes, clock::time_point now);

@@ -41,10 +41,34 @@ long seconds_of(login_holds::clock::duration d) {
 std::string login_source::name() const { return address.empty() ? node : node + " (" + address + ")"; }
 
 std::uint16_t peer_logins::log_in(const peer_wire::login& l) {
+    renewing_ = lapsed_;
     logged_in_ = true;
+    lapsed_ = false;
     user_ = upper(peer_wire::id_of(l.user));
     password_.text = l.password;
-    return decide(user_, nullptr, login_reason_);
+    last_request_ = {};
+    std::uint16_t word = decide(user_, nullptr, login_reason_);
+    if (renewing_ && word == 0)
+        log_line(node_.prof.node_id, "login of " + peer_wire::printable(user_) + " from " +
+                                         peer_wire::printable(source_.name()) + " renewed after it lapsed");
+    renewing_ = false;
+    return word;
+}
+
+bool peer_logins::lapses(const security::rule_set& rules, login_table::clock::time_point now) {
+    // 0: never; 255: each request is its own login, decided afresh by the connection's login,
+    // so it never lapses between requests (and says nothing, as VNSECU's default must not fill
+    // the log).
+    const std::uint8_t minutes = rules.header.defaults.logoff_timeout;
+    if (minutes == 0 || minutes == 255 || last_request_ == login_table::clock::time_point{}) return false;
+    if (!login_table::lapsed(last_request_, minutes, now)) return false;
+    lapsed_ = true;
+    node_.logins.refused(peer_id_, user_);
+    log_line(node_.prof.node_id, "login of " + peer_wire::printable(user_) + " from " +
+                                     peer_wire::printable(source_.name()) + " lapsed: " +
+                                     std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes") +
+                                     " without a request");
+    return true;
 }
 
 std::uint16_t peer_logins::admit_login_user() {
@@ -74,6 +98,9 @@ std::uint16_t peer_logins::decide(const std::string& name, security::user_rights
             return err_login_security;
         }
     }
+    const auto now = node_.clock.instant();
+    const bool own = !user_.empty() && name == user_;
+    if (own && (lapsed_ || lapses(*rules, now))) return err_not_logged_in;
     // Only the login message's user has a password on this connection.
     std::optional<std::string_view> password;
     if (!user_.empty() && name == user_) password = password_.text;
@@ -85,7 +112,8 @@ std::uint16_t peer_logins::decide(const std::string& name, security::user_rights
         return d.error;
     }
     passed(name);
-    node_.logins.request(peer_id_, name, rules->header.defaults.logoff_timeout, clock_stamp(node_.clock));
+    if (own) last_request_ = now;
+    node_.logins.request(peer_id_, name, rules->header.defaults.logoff_timeout, clock_stamp(node_.clock), now);
     if (rights) *rights = d.rights;
     return 0;
 }

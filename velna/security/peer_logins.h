@@ -41,8 +41,9 @@ public:
     // Why the login message was refused beyond its word: for a hold-off "too many failed
     // logins, try again in 10 s"; empty otherwise.
     const std::string& login_reason() const { return login_reason_; }
-    // A connection logs in once: a second login message is a guess at another password.
-    bool logged_in() const { return logged_in_; }
+    // A connection logs in once: a second login message is a guess at another password, unless
+    // the first login lapsed (the security file's logoff time-out passed without a request).
+    bool logged_in() const { return logged_in_ && !lapsed_; }
     // Whether user may act here now: 0 and the user's level and groups, or the error word of the
     // refusal (03h, 07h; 20h while the security file cannot be read). Without a security file
     // everyone may.
@@ -53,6 +54,9 @@ public:
 
 private:
     std::uint16_t decide(const std::string& name, security::user_rights* rights, std::string& why);
+    // Whether the login's minutes without a request have passed by now: its requests are then
+    // answered 08h until it logs in again.
+    bool lapses(const security::rule_set& rules, login_table::clock::time_point now);
     void failed(const std::string& name);
     void passed(const std::string& name);
     void refused(const std::string& user, std::uint16_t word, const std::string& why = {});
@@ -64,6 +68,10 @@ private:
     login_password password_;
     bool logged_in_ = false;
     std::string login_reason_;
+    // The login message's user's last request let through, by the node's clock; whether the
+    // login lapsed since, and whether a lapse is being renewed by a new login message.
+    login_table::clock::time_point last_request_{};
+    bool lapsed_ = false, renewing_ = false;
     // Each remembers a few dozen names at most (peer_logins.cpp). The refusals logged for this
     // connection; the users whose password it has tried (each counts once, however many
     // requests repeat it), and those it proved: a hold-off begun afterwards does not cut them

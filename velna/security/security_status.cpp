@@ -22,7 +22,7 @@ std::string security_status_text(const security_node& node) {
         t += "SECURITY " + node.security->summary() + "\n";
         auto rules = node.security->current();
         const std::uint8_t logoff = rules ? rules->header.defaults.logoff_timeout : 0;
-        for (const auto& e : node.logins.current(logoff))
+        for (const auto& e : node.logins.current(logoff, node.clock.instant()))
             t += "LOGIN    " + e.user + " from " + e.node + " since " + e.since + ", last request " + e.last + "\n";
     }
     // The superstations this node logs in at with a password, and any that refused it.
