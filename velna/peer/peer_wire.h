@@ -21,7 +21,7 @@
 
 namespace velna::peer_wire {
 
-inline constexpr std::uint16_t version = 4;
+inline constexpr std::uint16_t version = 5;
 
 inline constexpr std::uint8_t msg_hello = 0x11;
 inline constexpr std::uint8_t msg_challenge = 0x91;    // shared key: the answerer's nonce and MAC
