@@ -81,13 +81,9 @@ std::vector<byte_range> ranges_kept(const std::map<int, open_file>& handles, con
     return out;
 }
 
-}  // namespace
-
-namespace {
-
 // Unlocks what of old no handle of the instance still locks.
-void let_go(share_registry& shares, const std::map<int, open_file>& handles, const open_file& f,
-            const std::vector<byte_range>& old) {
+void unlock_unneeded(share_registry& shares, const std::map<int, open_file>& handles,
+                     const open_file& f, const std::vector<byte_range>& old) {
     const std::vector<byte_range> keep = ranges_kept(handles, f);
     for (const byte_range& r : old)
         for (const byte_range& piece : without(r, keep)) shares.unlock_range(f.key, piece);
@@ -105,7 +101,7 @@ int dos_services::impl::before_read(open_file& f, std::size_t count) {
     if (int e = shares.lock_range(f.key, r, f.rule.retries); e < 0) return e;
     const byte_range old = f.read_lock;
     f.read_lock = r;
-    let_go(shares, handles, f, {old});
+    unlock_unneeded(shares, handles, f, {old});
     return 0;
 }
 
@@ -122,7 +118,7 @@ void dos_services::impl::after_write(open_file& f, std::size_t count, std::uint6
     if (!records_locked(f) || !f.rule.implicit_records) return;
     const byte_range old = f.read_lock;
     f.read_lock = {};
-    let_go(shares, handles, f, {old, written_at(at, count)});
+    unlock_unneeded(shares, handles, f, {old, written_at(at, count)});
 }
 
 void dos_services::impl::unlock_ranges(open_file& f) {
@@ -131,7 +127,7 @@ void dos_services::impl::unlock_ranges(open_file& f) {
     old.push_back(f.read_lock);
     f.locked.clear();
     f.read_lock = {};
-    let_go(shares, handles, f, old);
+    unlock_unneeded(shares, handles, f, old);
 }
 
 int dos_services::lock(int handle, int function, std::uint32_t offset, std::uint32_t length) {
@@ -144,7 +140,7 @@ int dos_services::lock(int handle, int function, std::uint32_t offset, std::uint
         auto it = std::find(f->locked.begin(), f->locked.end(), r);
         if (it == f->locked.end()) return -dos_error::lock_violation;
         f->locked.erase(it);
-        let_go(impl_->shares, impl_->handles, *f, {r});
+        unlock_unneeded(impl_->shares, impl_->handles, *f, {r});
         return 0;
     }
     for (const byte_range& mine : ranges_kept(impl_->handles, *f, true))

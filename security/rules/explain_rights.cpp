@@ -64,9 +64,9 @@ std::string code_line(const governing_record& r, const private_folder& sent,
         case s::implicit_locking:
             return code +
                    "a range read stays locked until its reader reads another, writes or closes; " +
-                   "others retry up to " + retries(r.lock_timeout) + "\n";
+                   "another reader waits up to " + retries(r.lock_timeout) + "\n";
         case s::explicit_locking:
-            return code + "writes only to ranges the writer locked; a lock is retried up to " +
+            return code + "writes only to ranges the writer locked; a lock waits up to " +
                    retries(r.lock_timeout) + "\n";
         case s::exclusive_update:
             return code + "update waits up to " + retries(r.lock_timeout) +
