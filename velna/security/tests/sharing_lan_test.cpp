@@ -160,9 +160,11 @@ TEST_F(sharing_lan, UnderCode9LevelsGroupsAndOwnerAreNotChecked) {
         int h = dos->open("F:\\RULELESS\\R.DAT", 2);
         EXPECT_GT(h, 0) << node;
         dos->close(h);
+    }
+    // Queued last: the printer reads the file while it prints it.
+    for (const char* node : {"WS1", "WS4"})
         EXPECT_EQ(queue_file(node, "C:\\RULELESS\\R.DAT"), "Your request has been executed")
             << node;
-    }
     EXPECT_EQ(drives_of("WS3")->open("F:\\RULELESS\\R.DAT", 0), -platform::dos_error::access_denied)
         << "a login that fails still opens nothing";
 }
