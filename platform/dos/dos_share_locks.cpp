@@ -211,8 +211,12 @@ int share_registry::take_update(holder& h, const share_rule& rule, bool& took) {
     }
     if (rule.how != kind::one_updater_until_all_close) return 0;
     if (h.in_session && (!rule.updater() || h.marked)) return 0;
-    // Finding the session and taking its update right is one step for all who try at once.
-    if (int e = set_lock(fd, F_WRLCK, gate_byte, 1, true); e < 0) return sharing_error(e);
+    // Finding the session and taking its update right is one step for all who try at once. A
+    // description that may not write belongs to a reader, who joins without the gate.
+    const bool gated = h.writable;
+    if (gated) {
+        if (int e = set_lock(fd, F_WRLCK, gate_byte, 1, true); e < 0) return sharing_error(e);
+    }
     int e = h.in_session ? 0 : join_session(h);
     if (e == 0 && rule.updater() && !h.marked) {
         // Anyone else who took it in this session holds its mark, open or not.
@@ -223,7 +227,7 @@ int share_registry::take_update(holder& h, const share_rule& rule, bool& took) {
         else
             e = sharing_error(e);
     }
-    set_lock(fd, F_UNLCK, gate_byte);
+    if (gated) set_lock(fd, F_UNLCK, gate_byte);
     return e;
 }
 

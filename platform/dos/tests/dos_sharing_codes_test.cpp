@@ -3,9 +3,6 @@
 // freed on its close (1) or on every close (7), record locks (2, 3), a waiting update (4), DOS
 // file sharing (5, 6, 8, 9); a private subdirectory takes the open elsewhere.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -13,6 +10,7 @@
 #include <string>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/testing/killed_child.h"
 #include "platform/dos/testing/temp_tree.h"
 
 namespace {
@@ -139,26 +137,11 @@ TEST_F(dos_sharing, a_killed_updater_leaves_the_file_free) {
     share_as(7);
     int reader = a->open("C:\\SHARED.DAT", 0);
     ASSERT_GE(reader, 0);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(ready[0]);
-        auto child = instance('k');
-        char said = child->open("C:\\SHARED.DAT", 2) >= 0 ? 'y' : 'n';
-        if (write(ready[1], &said, 1) != 1) _exit(1);
-        for (;;) pause();
-    }
-    close(ready[1]);
-    char said = 0;
-    ASSERT_EQ(read(ready[0], &said, 1), 1);
-    close(ready[0]);
-    EXPECT_EQ(said, 'y');
+    platform::testing::holding_child child(
+        [&] { return instance('k').release()->open("C:\\SHARED.DAT", 2) >= 0; });
+    EXPECT_TRUE(child.holds());
     EXPECT_EQ(b->open("C:\\SHARED.DAT", 2), busy);
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    child.kill();
     int h = b->open("C:\\SHARED.DAT", 2);
     EXPECT_GE(h, 0) << "its locks died with it";
     b->close(h);

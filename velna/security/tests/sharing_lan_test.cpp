@@ -173,8 +173,12 @@ TEST_F(sharing_lan, UnderCode4AnUpdateWaitsForTheReaderWithinItsRetries) {
     auto reader = drives_of("WS4");
     int r = reader->open("F:\\CODE4.DAT", 0);
     ASSERT_GT(r, 0);
-    // The reader closes between the updater's fifth and sixth try.
+    // A reader that stays: the update gives up after the record's 20 retries.
     int tries = 0;
+    EXPECT_EQ(drives_of("WS1", [&](int attempt) { tries = attempt; })->open("F:\\CODE4.DAT", 2),
+              busy);
+    EXPECT_EQ(tries, 20);
+    // The reader closes between the updater's fifth and sixth try.
     auto updater = drives_of("WS1", [&](int attempt) {
         tries = attempt;
         if (attempt == 5) reader->close(r);
