@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -86,17 +87,43 @@ std::string bin_path(std::string_view name) {
     return std::string(b ? b : ".") + "/" + std::string(name);
 }
 
-std::uint16_t free_port() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+namespace {
+
+// Whether port (0: any) can be bound on 127.0.0.1 just now; the port bound.
+std::uint16_t bindable(std::uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
     socklen_t len = sizeof a;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        throw std::runtime_error("no free port");
-    ::close(fd);
-    return ntohs(a.sin_port);
+    bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+              ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok ? ntohs(a.sin_port) : 0;
+}
+
+// The lowest port the kernel gives outgoing connections.
+int first_outgoing_port() {
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int low = 0;
+    return range >> low ? low : 0;
+}
+
+}  // namespace
+
+std::uint16_t free_port() {
+    // Below the ports of outgoing connections, so that no link a node makes takes it in the
+    // while between now and its own node's start.
+    thread_local std::mt19937 pick{std::random_device{}()};
+    const int below = first_outgoing_port();
+    if (below > 4096) {
+        std::uniform_int_distribution<int> in(below / 2, below - 1);
+        for (int attempt = 0; attempt < 64; ++attempt)
+            if (std::uint16_t p = bindable(static_cast<std::uint16_t>(in(pick)))) return p;
+    }
+    if (std::uint16_t p = bindable(0)) return p;
+    throw std::runtime_error("no free port");
 }
 
 run_result run_program(const std::vector<std::string>& argv, const env_changes& env) {
