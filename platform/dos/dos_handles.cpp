@@ -197,10 +197,10 @@ long dos_services::write(int handle, const void* buf, std::size_t count) {
     if (f->device == device_nul) return static_cast<long>(count);
     if (f->sink) return count ? f->sink->write(buf, count) : 0;
     if (f->mode == 0) return -dos_error::access_denied;
-    const off_t at = lseek(f->fd.get(), 0, SEEK_CUR);
-    if (int e = impl_->before_write(*f, count); e < 0) return e;
+    byte_range touched;
+    if (int e = impl_->before_write(*f, count, touched); e < 0) return e;
     long written = write_at_position(f->fd.get(), buf, count);
-    impl_->after_write(*f, count, at < 0 ? 0 : static_cast<std::uint64_t>(at));
+    impl_->after_write(*f, touched);
     return written;
 }
 

@@ -347,10 +347,11 @@ struct dos_services::impl {
 
     // ---- byte ranges (dos_record_locks.cpp)
     // What a read (write) of count bytes at f's position needs under codes 2 and 3: 0 or -33.
+    // A write's range is given in touched, for after_write.
     int before_read(dos_detail::open_file& f, std::size_t count);
-    int before_write(dos_detail::open_file& f, std::size_t count);
+    int before_write(dos_detail::open_file& f, std::size_t count, dos_detail::byte_range& touched);
     // After a write under code 2: the handle's ranges let go.
-    void after_write(dos_detail::open_file& f, std::size_t count, std::uint64_t at);
+    void after_write(dos_detail::open_file& f, const dos_detail::byte_range& touched);
     // Every range f locks let go (its close).
     void unlock_ranges(dos_detail::open_file& f);
     // The name of a path that did not resolve with error.

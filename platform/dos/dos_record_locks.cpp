@@ -105,20 +105,23 @@ int dos_services::impl::before_read(open_file& f, std::size_t count) {
     return 0;
 }
 
-int dos_services::impl::before_write(open_file& f, std::size_t count) {
+int dos_services::impl::before_write(open_file& f, std::size_t count, byte_range& touched) {
+    touched = {};
     if (!records_locked(f)) return 0;
     const byte_range r = written_at(position_of(f), count);
     if (f.rule.explicit_records)
         return covered(r, ranges_kept(handles, f, true)) ? 0 : -dos_error::lock_violation;
     // A record another reader holds is written once that reader has let it go.
-    return shares.lock_range(f.key, r, f.rule.retries);
+    if (int e = shares.lock_range(f.key, r, f.rule.retries); e < 0) return e;
+    touched = r;
+    return 0;
 }
 
-void dos_services::impl::after_write(open_file& f, std::size_t count, std::uint64_t at) {
+void dos_services::impl::after_write(open_file& f, const byte_range& touched) {
     if (!records_locked(f) || !f.rule.implicit_records) return;
     const byte_range old = f.read_lock;
     f.read_lock = {};
-    unlock_unneeded(shares, handles, f, {old, written_at(at, count)});
+    unlock_unneeded(shares, handles, f, {old, touched});
 }
 
 void dos_services::impl::unlock_ranges(open_file& f) {
