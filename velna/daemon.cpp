@@ -109,6 +109,10 @@ refusal start_services(daemon_state& d, const std::string& path, bool adopt_spoo
                                             const platform::real_name& name) {
         return plain_file_access(node, o.user, name);
     };
+    ec.plain_file_place = [&node = d.node](const spool::origin& o, const platform::real_name& name,
+                                           std::uint16_t& refused) {
+        return plain_file_place(node, o.user, name, refused);
+    };
     ec.log = [id = p.node_id](int level, const std::string& line) {
         log_at(static_cast<log_level>(level), id, line);
     };

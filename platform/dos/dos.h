@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos/clock.h"
+#include "platform/link/velna_wire_rules.h"
 
 namespace platform {
 
@@ -26,6 +27,10 @@ inline constexpr int invalid_access = 12;
 inline constexpr int invalid_drive = 15;
 inline constexpr int no_more_files = 18;
 inline constexpr int sharing_violation = 32;
+// A byte range that another holder has locked, still locked after the retries its file's lock
+// time-out allows, or a write to a range the writer did not lock where the application locks:
+// VELNA's 15h RECORD ALREADY LOCKED and 17h RECORD LOCK TIME OUT ERROR as DOS reports them.
+inline constexpr int lock_violation = 33;
 // A network printer: its server's queue is full, or it has no room for the print file.
 inline constexpr int print_queue_full = 61;
 inline constexpr int no_spool_space = 62;
@@ -98,11 +103,21 @@ struct dos_config {
     // Replacements start as unnamed files where the file system has them (nothing to leave
     // behind if the writer dies); false takes the named way every file system has.
     bool unnamed_replacements = true;
-    // Drives that are a superstation's share (the node's [drives]): before a file there is
-    // opened, created, deleted or renamed, velnad asks that superstation, and the sharing
-    // attribute of its answer arbitrates the open. A decision is kept this long per file.
+    // Drives that are a superstation's share (the node's [drives], and a superstation's own
+    // [shares]): before a file there is opened, created, deleted or renamed, velnad asks that
+    // superstation. Its answer's sharing attribute and lock time-out arbitrate the open, and
+    // may send it to the user's private subdirectory. A decision is kept this long per file.
     std::set<char> governed_drives;
+    // Who answers for their files: the node's velnad at velna_socket, unless this stands in.
+    std::function<velna_wire::access_answer(const velna_wire::access_query&)> ask_access;
     int access_cache_ms = 3000;
+    // A locked condition under sharing attributes 2, 3 and 4 (a record another holds, an update
+    // waiting for the readers) is tried again this long after each try, as many times as the
+    // lock time-out of the file's record says.
+    int retry_interval_ms = 100;
+    // When set, called before each retry (numbered from 1) instead of that pause: tests act
+    // between tries.
+    std::function<void(int attempt)> before_retry;
     // Links on the other drives; a governed drive always takes link_rule::beneath.
     link_rule links = link_rule::inside_root;
 };
@@ -111,8 +126,9 @@ struct dos_config {
 // links stay beneath each share's folder, and a path without a drive is on the first share.
 dos_config shares_as_drives(const std::map<char, std::string>& shares);
 
-// The node's [drives], from its velnad at cfg.velna_socket: each is governed, and takes the
-// share's folder unless cfg already names one (VN_DRIVE_x). Nothing without a velnad.
+// The node's drives that are a superstation's share, from its velnad at cfg.velna_socket (its
+// [drives], and at a superstation its own [shares]): each is governed, and takes the share's
+// folder unless cfg already names one (VN_DRIVE_x). Nothing without a velnad.
 void add_node_drives(dos_config& cfg);
 
 class dos_services {
@@ -141,6 +157,12 @@ public:
     // again. allow's false is access denied (5).
     int open_if(std::string_view path, int mode,
                 const std::function<bool(const real_name&)>& allow);
+    // The same, where the decision may send the open elsewhere on the same drive (a private
+    // subdirectory): redirect returns the DOS path to open instead, or "". That path is
+    // resolved in turn, and allow decides on what it names; a redirection is followed once.
+    int open_redirected(std::string_view path, int mode,
+                        const std::function<std::string(const real_name&)>& redirect,
+                        const std::function<bool(const real_name&)>& allow);
     int create(std::string_view path, std::uint8_t attributes);
     // 5Bh: create only a file that does not exist yet (80 when it does), so that two creators
     // never empty each other's file.
@@ -150,6 +172,10 @@ public:
     long write(int handle, const void* buf, std::size_t count);  // count 0 truncates
     long seek(int handle, long offset, int whence);
     int commit(int handle);  // 68h: flush to disk
+    // 5Ch: lock (function 0) or unlock (1) length bytes from offset. A lock that meets another
+    // holder's is tried again as the file's lock time-out says, then refused with 33, as is a
+    // lock that overlaps one this process holds; an unlock must name a locked range exactly.
+    int lock(int handle, int function, std::uint32_t offset, std::uint32_t length);
     int remove(std::string_view path);
     int get_attributes(std::string_view path);
     int set_attributes(std::string_view path, std::uint8_t attributes);

@@ -1,26 +1,22 @@
 // Drives that are a superstation's share: the node's velnad names them, asks their
 // superstation for every file opened, created, deleted or renamed there (by the DOS path of
-// what the name really names), and the answer's sharing attribute says how the open is
-// arbitrated. The superstation's own shares, as its DOS layer sees them.
+// what the name really names), and the answer says how the open is arbitrated (the sharing
+// attribute and lock time-out of the file's record) and where it goes: a file under code 5 is
+// opened in the user's own subdirectory, which the superstation has made before it answered.
 #include "platform/dos/dos_impl.h"
 
 namespace platform {
 
 namespace dos_detail {
 
-int lock_mode_for(int attribute, int mode) {
-    if (attribute == velna_wire::sharing::private_file) return 2;
-    if (attribute == velna_wire::sharing::no_security_rules) return -1;
-    return mode;
-}
-
 drive_guard::drive_guard(const dos_config& config)
     : governed_(config.governed_drives),
       keep_(config.access_cache_ms),
-      socket_(config.velna_socket) {}
+      socket_(config.velna_socket),
+      ask_(config.ask_access) {}
 
-int drive_guard::decide(const resolved& r, std::uint8_t want, int& attribute) {
-    attribute = velna_wire::sharing::dos_sharing;
+int drive_guard::decide(const resolved& r, std::uint8_t want, velna_wire::access_answer& out) {
+    out = {};
     if (!governed_.count(r.drive)) return 0;
     // What the path really names in this node's folder of the share, its links followed there:
     // the superstation resolves it again in the share itself before it decides.
@@ -30,8 +26,9 @@ int drive_guard::decide(const resolved& r, std::uint8_t want, int& attribute) {
     const auto now = std::chrono::steady_clock::now();
     auto it = decisions_.find({dos_path, want});
     if (it == decisions_.end() || now - it->second.at >= keep_) {
-        if (!link_) link_ = std::make_unique<velna_link>(socket_);
-        velna_wire::access_answer a = link_->ask_access({want, dos_path});
+        if (!ask_ && !link_) link_ = std::make_unique<velna_link>(socket_);
+        velna_wire::access_answer a =
+            ask_ ? ask_({want, dos_path}) : link_->ask_access({want, dos_path});
         // No answer is no decision: asked again next time, refused now.
         if (a.error == link_failed_word || a.error == link_timeout_word) return -dos_error::access_denied;
         // Decisions past their time go, so a program that touches many files keeps few.
@@ -39,7 +36,7 @@ int drive_guard::decide(const resolved& r, std::uint8_t want, int& attribute) {
         it = decisions_.insert_or_assign({dos_path, want}, decision{a, now}).first;
     }
     if (it->second.answer.error) return -dos_error::access_denied;
-    attribute = it->second.answer.attribute;
+    out = it->second.answer;
     return 0;
 }
 
@@ -47,12 +44,28 @@ int drive_guard::decide(const resolved& r, std::uint8_t want, int& attribute) {
 
 using namespace dos_detail;
 
-int dos_services::impl::take_share(open_file& f, int attribute) {
-    int lock_mode = lock_mode_for(attribute, f.mode);
-    if (lock_mode < 0) return 0;
-    if (int e = shares.acquire(f.fd.get(), lock_mode, f.key); e < 0) return e;
+int dos_services::impl::governed(resolved& r, std::uint8_t want,
+                                 velna_wire::access_answer& answer) {
+    if (int e = guard.decide(r, want, answer); e < 0) return e;
+    if (answer.path.empty()) return 0;
+    // The superstation decided on the path it sends the open to; that is what is opened.
+    if (answer.path.size() < 2 || answer.path[1] != ':' ||
+        upper(answer.path.substr(0, 1))[0] != r.drive)
+        return -dos_error::access_denied;
+    resolved there;
+    if (int e = drives.resolve(answer.path, there); e < 0) return e;
+    if (there.drive != r.drive || there.device || there.leaf.empty())
+        return -dos_error::access_denied;
+    r = std::move(there);
+    return 0;
+}
+
+int dos_services::impl::take_share(open_file& f, const velna_wire::access_answer& sharing,
+                                   bool emptying) {
+    const share_rule rule = share_rule_for(sharing.attribute, sharing.lock_timeout, f.mode);
+    if (int e = shares.acquire(f.fd.get(), rule, f.key, emptying); e < 0) return e;
     f.shared = true;
-    f.lock_mode = lock_mode;
+    f.rule = rule;
     return 0;
 }
 
@@ -71,12 +84,14 @@ void add_node_drives(dos_config& cfg) {
     velna_link link(cfg.velna_socket);
     const velna_wire::drive_map map = link.drive_map();
     if (map.empty()) return;
-    // C: stays the working directory when the environment names no drive at all.
-    if (cfg.drives.empty()) cfg.drives['C'] = cfg.cwd.empty() ? std::string(".") : cfg.cwd;
+    // C: stays the working directory when the environment names no drive at all, unless C: is
+    // itself one of the node's shared drives.
+    const bool none_named = cfg.drives.empty();
     for (const auto& e : map) {
         cfg.governed_drives.insert(e.letter);
         cfg.drives.try_emplace(e.letter, e.host_path);
     }
+    if (none_named) cfg.drives.try_emplace('C', cfg.cwd.empty() ? std::string(".") : cfg.cwd);
 }
 
 }  // namespace platform

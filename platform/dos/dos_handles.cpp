@@ -35,14 +35,39 @@ std::uint8_t wanted_for(int mode) {
                        : velna_wire::want_read | velna_wire::want_write;
 }
 
+// The write itself: count 0 cuts the file at the position; a full disk is a short count.
+long write_at_position(int fd, const void* buf, std::size_t count) {
+    if (count == 0) {
+        off_t pos = lseek(fd, 0, SEEK_CUR);
+        if (pos < 0 || ftruncate(fd, pos) != 0) return -dos_error_of(errno);
+        return 0;
+    }
+    const char* p = static_cast<const char*>(buf);
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(fd, p + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return done ? static_cast<long>(done) : -dos_error_of(errno);
+        if (n == 0) break;  // disk full: DOS reports the short count
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
 }  // namespace
 
 int dos_services::open(std::string_view path, int mode) {
-    return open_if(path, mode, nullptr);
+    return open_redirected(path, mode, nullptr, nullptr);
 }
 
 int dos_services::open_if(std::string_view path, int mode,
                           const std::function<bool(const real_name&)>& allow) {
+    return open_redirected(path, mode, nullptr, allow);
+}
+
+int dos_services::open_redirected(std::string_view path, int mode,
+                                  const std::function<std::string(const real_name&)>& redirect,
+                                  const std::function<bool(const real_name&)>& allow) {
     if (mode < 0 || mode > 2) return -dos_error::invalid_access;
     resolved r;
     if (int e = impl_->drives.resolve(path, r); e < 0) {
@@ -54,8 +79,15 @@ int dos_services::open_if(std::string_view path, int mode,
     }
     if (r.device) return impl_->open_device(r.device, mode);
     if (r.leaf.empty()) return -dos_error::access_denied;
-    int attribute = velna_wire::sharing::dos_sharing;
-    if (int e = impl_->governed(r, wanted_for(mode), attribute); e < 0) return e;
+    velna_wire::access_answer sharing;
+    if (int e = impl_->governed(r, wanted_for(mode), sharing); e < 0) return e;
+    if (const std::string there = redirect ? redirect(r.name()) : std::string(); !there.empty()) {
+        resolved moved;
+        if (int e = impl_->drives.resolve(there, moved); e < 0) return e;
+        if (moved.drive != r.drive || moved.device || moved.leaf.empty())
+            return -dos_error::access_denied;
+        r = std::move(moved);
+    }
     if (allow && !allow(r.name())) return -dos_error::access_denied;
     if (!r.exists) return -dos_error::file_not_found;
     int fd = open_regular(r, access_flags(mode), mode != 0);
@@ -63,7 +95,7 @@ int dos_services::open_if(std::string_view path, int mode,
     open_file f;
     f.fd = unique_fd(fd);
     f.mode = mode;
-    if (int e = impl_->take_share(f, attribute); e < 0) return e;
+    if (int e = impl_->take_share(f, sharing); e < 0) return e;
     return impl_->add_handle(std::move(f));
 }
 
@@ -73,8 +105,8 @@ int dos_services::create(std::string_view path, std::uint8_t attributes) {
     if (int e = impl_->drives.resolve(path, r); e < 0) return e;
     if (r.device) return impl_->open_device(r.device, 2);
     if (r.leaf.empty()) return -dos_error::access_denied;
-    int attribute = velna_wire::sharing::dos_sharing;
-    if (int e = impl_->governed(r, velna_wire::want_write, attribute); e < 0) return e;
+    velna_wire::access_answer sharing;
+    if (int e = impl_->governed(r, velna_wire::want_write, sharing); e < 0) return e;
     bool made = false;
     int fd = -1;
     if (!r.exists) {
@@ -88,12 +120,15 @@ int dos_services::create(std::string_view path, std::uint8_t attributes) {
     open_file f;
     f.fd = unique_fd(fd);
     f.mode = 2;
-    // Locked before it is emptied, so a file open elsewhere is never truncated under its holder.
-    if (int e = impl_->take_share(f, attribute); e < 0) {
+    // Locked before it is emptied, so a file open elsewhere is never truncated under its holder,
+    // whatever its sharing lets the opens do together.
+    if (int e = impl_->take_share(f, sharing, true); e < 0) {
         if (made) unlinkat(r.parent.get(), r.leaf.c_str(), 0);
         return e;
     }
-    if (ftruncate(fd, 0) != 0) {
+    const bool emptied = ftruncate(fd, 0) == 0;
+    impl_->shares.emptied(f.key);
+    if (!emptied) {
         impl_->close_file(f);
         return -dos_error::access_denied;
     }
@@ -113,8 +148,8 @@ int dos_services::create_new(std::string_view path, std::uint8_t attributes) {
     if (int e = impl_->drives.resolve(path, r); e < 0) return e;
     if (r.device) return impl_->open_device(r.device, 2);
     if (r.leaf.empty()) return -dos_error::access_denied;
-    int attribute = velna_wire::sharing::dos_sharing;
-    if (int e = impl_->governed(r, velna_wire::want_write, attribute); e < 0) return e;
+    velna_wire::access_answer sharing;
+    if (int e = impl_->governed(r, velna_wire::want_write, sharing); e < 0) return e;
     if (r.exists) return -dos_error::file_exists;
     if (!valid_new_name(r.leaf)) return -dos_error::path_not_found;
     int fd = open_leaf(r, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666);
@@ -125,7 +160,7 @@ int dos_services::create_new(std::string_view path, std::uint8_t attributes) {
     f.mode = 2;
     // Someone who opened the new name in the moment since has it now; the file is theirs too,
     // so it stays.
-    if (int e = impl_->take_share(f, attribute); e < 0) return e;
+    if (int e = impl_->take_share(f, sharing); e < 0) return e;
     if (int e = store_extra_attributes(fd, attributes); e < 0) {
         impl_->close_file(f);
         unlinkat(r.parent.get(), r.leaf.c_str(), 0);
@@ -148,6 +183,7 @@ long dos_services::read(int handle, void* buf, std::size_t count) {
     if (!f) return -dos_error::invalid_handle;
     if (f->device) return 0;
     if (f->mode == 1) return -dos_error::access_denied;
+    if (int e = impl_->before_read(*f, count); e < 0) return e;
     for (;;) {
         ssize_t n = ::read(f->fd.get(), buf, count);
         if (n >= 0) return static_cast<long>(n);
@@ -161,22 +197,11 @@ long dos_services::write(int handle, const void* buf, std::size_t count) {
     if (f->device == device_nul) return static_cast<long>(count);
     if (f->sink) return count ? f->sink->write(buf, count) : 0;
     if (f->mode == 0) return -dos_error::access_denied;
-    int fd = f->fd.get();
-    if (count == 0) {
-        off_t pos = lseek(fd, 0, SEEK_CUR);
-        if (pos < 0 || ftruncate(fd, pos) != 0) return -dos_error_of(errno);
-        return 0;
-    }
-    const char* p = static_cast<const char*>(buf);
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(fd, p + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return done ? static_cast<long>(done) : -dos_error_of(errno);
-        if (n == 0) break;  // disk full: DOS reports the short count
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<long>(done);
+    byte_range touched;
+    if (int e = impl_->before_write(*f, count, touched); e < 0) return e;
+    long written = write_at_position(f->fd.get(), buf, count);
+    impl_->after_write(*f, touched);
+    return written;
 }
 
 long dos_services::seek(int handle, long offset, int whence) {

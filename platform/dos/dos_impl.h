@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <compare>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -152,26 +154,92 @@ struct share_key {
     auto operator<=>(const share_key&) const = default;
 };
 
+// How the opens of a file are arbitrated, from the sharing attribute of the record that rules
+// it (velna_wire::sharing) and the record's lock time-out.
+struct share_rule {
+    enum class kind {
+        dos,          // 6 (and 5, 8, 9): one writer, or any number of readers
+        alone,        // 0: one open at a time, whatever its mode
+        one_updater,  // 1: any number of opens, one of them updating until it closes
+        one_updater_until_all_close,  // 7: the update right freed once every open has closed
+        records,       // 2 and 3: any number of opens of any mode; byte ranges are locked
+        update_waits,  // 4: as dos, and a conflict is tried again
+    };
+    kind how = kind::dos;
+    int mode = 0;
+    int retries = 0;                // tries after the first on a locked condition (2, 3 and 4)
+    bool implicit_records = false;  // 2: a read locks its range
+    bool explicit_records = false;  // 3: a write needs a range the writer locked
+    bool updater() const { return mode != 0; }
+};
+share_rule share_rule_for(std::uint8_t attribute, std::uint8_t lock_timeout, int mode);
+
+// Waits before try number attempt (from 1) of a locked condition.
+using retry_wait = std::function<void(int attempt)>;
+// try_once until it gives anything but -EAGAIN, at most 1 + retries times, waiting between.
+int retrying(int retries, const retry_wait& wait, const std::function<int()>& try_once);
+
+// [start, end) of a file's bytes.
+struct byte_range {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    bool empty() const { return end <= start; }
+    bool operator==(const byte_range&) const = default;
+};
+
+// This instance's locks on each file it holds open, all on one open-file-description of its
+// own per file: bytes far beyond any file's end arbitrate the opens, and under sharing
+// attributes 2 and 3 the data bytes of the ranges locked. The kernel drops them when the
+// process dies.
 class share_registry {
 public:
-    share_registry() = default;
+    explicit share_registry(retry_wait wait) : wait_(std::move(wait)) {}
     share_registry(const share_registry&) = delete;
     share_registry& operator=(const share_registry&) = delete;
-    // Takes (or strengthens) this instance's lock on the file behind data_fd for mode.
-    // 0 or -32.
-    int acquire(int data_fd, int mode, share_key& key);
-    void release(const share_key& key, int mode);
+    // Takes what an open under rule needs on the file behind data_fd: 0, -32, or -5 where the
+    // account may not hold the lock the rule asks for. For a create that empties the file
+    // (emptying), the file is held alone too, whatever the rule, until emptied() says it is done.
+    int acquire(int data_fd, const share_rule& rule, share_key& key, bool emptying = false);
+    void emptied(const share_key& key);
+    void release(const share_key& key, const share_rule& rule);
     bool holds(const share_key& key) const { return held_.count(key) != 0; }
+
+    // Byte ranges (codes 2 and 3, and 5Ch): taken exclusively where the description may
+    // write, tried as retries says; 0 or -33. Ranges of this instance never conflict.
+    int lock_range(const share_key& key, byte_range r, int retries);
+    void unlock_range(const share_key& key, byte_range r);
+    // Whether no other holder locks any of r, tried as retries says; 0 or -33.
+    int range_free(const share_key& key, byte_range r, int retries);
 
 private:
     struct holder {
         unique_fd lock_fd;
-        int readers = 0;
-        int writers = 0;
-        short type = 0;  // F_RDLCK or F_WRLCK
+        bool writable = false;     // the description may take write locks
+        int readers = 0;           // handles that need the read lock on the share byte
+        int writers = 0;           // handles that need its write lock
+        short type = 0;            // F_RDLCK or F_WRLCK on it; 0 before the first
+        int updaters = 0;          // 1 and 7: handles holding the update right
+        bool ranges_used = false;  // data ranges were locked on this description
+        // 7: the session of the file this instance is in (every open of it from the first
+        // until the last close, across processes), and whether it took the update right in it.
+        std::int64_t session = -1;
+        bool in_session = false;
+        bool marked = false;
     };
-    int strengthen(holder& h, int data_fd);
+    int take(holder& h, int data_fd, const share_rule& rule, bool emptying);
+    int take_update(holder& h, const share_rule& rule, bool& took);
+    int join_session(holder& h);
+    int strengthen(holder& h, int data_fd, int retries);
+    // A holder with no handles left: dropped, or kept (7) while the session it updated in lasts.
+    void let_go(std::map<share_key, holder>::iterator it);
+    void sweep_lingering();
+    holder* find(const share_key& key);
+
+    retry_wait wait_;
     std::map<share_key, holder> held_;
+    // 7: holders whose handles are all closed but whose update right lasts until every open
+    // of the file is closed; only the mark of that session is still locked.
+    std::map<share_key, holder> lingering_;
 };
 
 // Whether another holder (another process or instance) has the file open; for remove.
@@ -179,20 +247,16 @@ bool held_elsewhere(int fd);
 
 // ---- drives that are a superstation's share (dos_governed.cpp)
 
-// The mode an open's share lock takes under the sharing attribute of its file, or -1 for
-// none: 0 private holds the file alone whatever the mode, 9 is not arbitrated, and every other
-// attribute is arbitrated as DOS file sharing (6).
-int lock_mode_for(int attribute, int mode);
-
 // The superstations' decisions on files of governed drives, asked through the node's velnad and
 // kept a few seconds each.
 class drive_guard {
 public:
     drive_guard(const dos_config& config);
-    // 0 and the file's sharing attribute when its superstation lets what r really names be had
-    // as wanted (velna_wire::want_read, want_write); -5 when it does not, or cannot be asked,
-    // or r names it by no DOS path. Other drives: 0 and attribute 6.
-    int decide(const resolved& r, std::uint8_t want, int& attribute);
+    // 0 and the superstation's answer when it lets what r really names be had as wanted
+    // (velna_wire::want_read, want_write): the sharing attribute, the lock time-out, and the
+    // path the open goes to instead ("" for none); -5 when it does not, or cannot be asked, or r
+    // names it by no DOS path. Other drives: 0 and attribute 6.
+    int decide(const resolved& r, std::uint8_t want, velna_wire::access_answer& out);
 
 private:
     struct decision {
@@ -202,6 +266,7 @@ private:
     std::set<char> governed_;
     std::chrono::milliseconds keep_;
     std::string socket_;
+    std::function<velna_wire::access_answer(const velna_wire::access_query&)> ask_;
     std::unique_ptr<velna_link> link_;
     std::map<std::pair<std::string, std::uint8_t>, decision> decisions_;
 };
@@ -237,8 +302,11 @@ struct open_file {
     unique_fd fd;
     int mode = 0;
     bool shared = false;  // holds a share registry entry under key
-    int lock_mode = 0;    // the mode that entry was taken for
+    share_rule rule;      // what that entry was taken for
     share_key key;
+    // Ranges this handle locks: the last range read under code 2, and those 5Ch locked.
+    byte_range read_lock;
+    std::vector<byte_range> locked;
     int device = 0;
     std::unique_ptr<printer_sink> sink;
     // A replacement not yet installed: removed again when closed. Its directory, and its name
@@ -259,27 +327,40 @@ struct dos_services::impl {
           printers(config.printers),
           velna_socket(config.velna_socket),
           unnamed_replacements(config.unnamed_replacements),
+          shares(retry_wait_of(config)),
           guard(config) {}
+    static dos_detail::retry_wait retry_wait_of(const dos_config& config);
     dos_detail::drive_table drives;
-    dos_detail::share_registry shares;
     std::map<int, dos_detail::open_file> handles;
     std::map<int, std::string> printers;
     std::string velna_socket;
     bool unnamed_replacements;
+    dos_detail::share_registry shares;
     dos_detail::drive_guard guard;
     std::shared_ptr<print_refusal> print_refused = std::make_shared<print_refusal>();
 
-    // The superstation's decision on what r names, for a governed drive: 0 (and the sharing
-    // attribute) or -5.
-    int governed(const dos_detail::resolved& r, std::uint8_t want, int& attribute) {
-        return guard.decide(r, want, attribute);
+    // The superstation's decision on what r names, for a governed drive: 0 and its answer, or
+    // -5. Where the answer sends the file to another path (a private subdirectory), r is what
+    // that path names on the same drive.
+    int governed(dos_detail::resolved& r, std::uint8_t want, velna_wire::access_answer& answer);
+    int governed(dos_detail::resolved& r, std::uint8_t want) {
+        velna_wire::access_answer answer;
+        return governed(r, want, answer);
     }
-    int governed(const dos_detail::resolved& r, std::uint8_t want) {
-        int attribute = 0;
-        return guard.decide(r, want, attribute);
-    }
-    // The share lock of an open under the file's sharing attribute; 0 or -32.
-    int take_share(dos_detail::open_file& f, int attribute);
+    // The share locks of an open under the file's sharing attribute and lock time-out; 0 or
+    // -32 (-5 where the account may not hold them). emptying: as share_registry::acquire.
+    int take_share(dos_detail::open_file& f, const velna_wire::access_answer& sharing,
+                   bool emptying = false);
+
+    // ---- byte ranges (dos_record_locks.cpp)
+    // What a read (write) of count bytes at f's position needs under codes 2 and 3: 0 or -33.
+    // A write's range is given in touched, for after_write.
+    int before_read(dos_detail::open_file& f, std::size_t count);
+    int before_write(dos_detail::open_file& f, std::size_t count, dos_detail::byte_range& touched);
+    // After a write under code 2: the handle's ranges let go.
+    void after_write(dos_detail::open_file& f, const dos_detail::byte_range& touched);
+    // Every range f locks let go (its close).
+    void unlock_ranges(dos_detail::open_file& f);
     // The name of a path that did not resolve with error.
     real_name unresolved(std::string_view path, int error) const;
 

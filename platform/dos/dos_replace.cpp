@@ -89,7 +89,7 @@ int dos_services::create_replacement(std::string_view target) {
     // The directory the target was found in, held: the replacement is named and renamed there.
     f.replacement_dir = std::move(r.parent);
     // Held alone until it is installed, whatever the target's attribute.
-    if (int e = impl_->take_share(f, velna_wire::sharing::dos_sharing); e < 0) {
+    if (int e = impl_->take_share(f, velna_wire::access_answer{}); e < 0) {
         impl_->close_file(f);
         return e;
     }

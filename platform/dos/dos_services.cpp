@@ -100,7 +100,8 @@ open_file* dos_services::impl::find(int handle) {
 int dos_services::impl::close_file(open_file& f) {
     int r = 0;
     if (f.sink) r = f.sink->close();
-    if (f.shared) shares.release(f.key, f.lock_mode);
+    unlock_ranges(f);
+    if (f.shared) shares.release(f.key, f.rule);
     f.shared = false;
     // Abandoned before it was installed: the half-written file goes.
     discard_replacement(f);

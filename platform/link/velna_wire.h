@@ -11,7 +11,7 @@
 
 namespace platform::velna_wire {
 
-inline constexpr std::uint16_t version = 3;
+inline constexpr std::uint16_t version = 4;
 
 // Message types; an answer carries its request's type with bit 7 set.
 inline constexpr std::uint8_t msg_hello = 0x01;

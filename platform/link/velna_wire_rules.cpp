@@ -63,6 +63,8 @@ std::vector<std::uint8_t> encode(const access_answer& a) {
     vb::writer w(out);
     w.u16(a.error);
     w.u8(a.attribute);
+    w.u8(a.lock_timeout);
+    vb::put_short_text(w, a.path);
     return out;
 }
 
@@ -70,7 +72,9 @@ bool decode(std::span<const std::uint8_t> p, access_answer& a) {
     vb::reader r(p);
     a.error = r.u16();
     a.attribute = r.u8();
-    return r.done() && a.attribute <= 9;
+    a.lock_timeout = r.u8();
+    return vb::get_short_text(r, a.path, dos_path_max, true) && r.done() &&
+           a.attribute <= sharing::highest;
 }
 
 std::vector<std::uint8_t> encode(const rights_query& q) {

@@ -51,6 +51,11 @@ struct access_query {
 struct access_answer {
     std::uint16_t error = 0;     // 0, or the error word of the refusal
     std::uint8_t attribute = sharing::dos_sharing;  // the governing record's, 0 to 9
+    // The governing record's: how many times a locked condition is tried again (codes 2, 3, 4).
+    std::uint8_t lock_timeout = 0;
+    // Where the open goes instead (code 5: the user's private subdirectory), on the drive the
+    // query named; "" for the path itself.
+    std::string path;
 };
 
 struct rights_query {

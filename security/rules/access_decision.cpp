@@ -5,6 +5,7 @@
 
 #include "platform/dos/dos_path_name.h"
 #include "platform/link/velna_errors.h"
+#include "platform/link/velna_wire_rules.h"
 #include "security/rules/rule_keys.h"
 
 namespace security {
@@ -102,6 +103,8 @@ std::uint16_t unruled_error(const platform::real_name& name) {
 
 std::uint16_t access_error(const governing_record& record, std::string_view user,
                            const user_rights& rights, access_mode mode) {
+    // Concurrency control only: the opens are arbitrated, no one is refused.
+    if (record.attribute == platform::velna_wire::sharing::no_security_rules) return 0;
     if (!record.owner.empty()) {
         const std::optional<std::string> name = fixed_key(user, name_width);
         const std::optional<std::string> owner = fixed_key(record.owner, name_width);

@@ -44,7 +44,8 @@ std::string why_unruled(const platform::real_name& name);
 std::uint16_t unruled_error(const platform::real_name& name);
 
 // The record's checks in their order: owner (err_not_owner), groups (err_group_security), then
-// the read or write level (err_read_security, err_write_security). 0 when access is granted.
+// the read or write level (err_read_security, err_write_security). 0 when access is granted. A
+// record of attribute 9 ("Shared with no security rules") checks none of them.
 std::uint16_t access_error(const governing_record& record, std::string_view user,
                            const user_rights& rights, access_mode mode);
 

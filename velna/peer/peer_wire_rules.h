@@ -14,7 +14,8 @@
 namespace velna::peer_wire {
 
 inline constexpr std::uint8_t msg_login = 0x19;   // login; answer login_answer
-inline constexpr std::uint8_t msg_access = 0x1A;  // access_request; answer access_answer
+// access_request; answer access_answer, whose path (code 5) is on the superstation's share
+inline constexpr std::uint8_t msg_access = 0x1A;
 inline constexpr std::uint8_t msg_rights = 0x1B;  // rights_request; answer operator_answer
 
 inline constexpr std::size_t password_max = 8;

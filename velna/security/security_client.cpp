@@ -30,19 +30,29 @@ std::uint16_t ask_superstation(const security_node& node, const std::string& id,
     return e;
 }
 
+// The node's drives that are a superstation's share: its [drives], and at a superstation its
+// own [shares] (a [drives] entry of the same letter names the drive its programs have).
 vw::drive_map drive_map_of(const profile& p) {
     vw::drive_map m;
     for (const auto& [letter, d] : p.drives) m.push_back({letter, d.path});
+    if (p.superstation)
+        for (const auto& [letter, folder] : p.shares)
+            if (!p.drives.count(letter)) m.push_back({letter, folder});
     return m;
 }
 
-// A file of a drive that is a superstation's share, as that superstation sees its path.
+// A file of a drive that is a superstation's share, as that superstation sees its path; one of
+// this node's own shares is decided here, for its own user.
 vw::access_answer access_from_here(const security_node& node, const vw::access_query& q) {
     vw::access_answer a;
     char letter = q.path.size() >= 2 && q.path[1] == ':' ? q.path[0] : 0;
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     auto it = node.prof.drives.find(letter);
-    if (it == node.prof.drives.end()) return a.error = err_invalid_parameter, a;
+    if (it == node.prof.drives.end()) {
+        if (node.prof.superstation && node.prof.shares.count(letter))
+            return access_of_node_user(node, q.want, std::string(1, letter) + q.path.substr(1));
+        return a.error = err_invalid_parameter, a;
+    }
     peer_wire::access_request r;
     r.user = peer_wire::user_of(node.prof.user);
     r.want = q.want;
@@ -52,6 +62,17 @@ vw::access_answer access_from_here(const security_node& node, const vw::access_q
     if ((a.error = ask_superstation(node, it->second.node, peer_wire::msg_access, peer_wire::encode(r), answer, why)))
         return a;
     if (!peer_wire::decode(answer, a)) a = {}, a.error = err_network;
+    // A path the superstation sends the open to is on its share; here it is on this drive.
+    if (!a.error && !a.path.empty()) {
+        if (a.path.size() < 3 || a.path[0] != it->second.share || a.path[1] != ':' ||
+            a.path[2] != '\\') {
+            log_warning(node.prof.node_id, it->second.node +
+                                               " sent an open to a path off its share " +
+                                               std::string(1, it->second.share) + ":");
+            return a = {}, a.error = err_network, a;
+        }
+        a.path[0] = letter;
+    }
     return a;
 }
 

@@ -17,10 +17,17 @@
 namespace velna {
 
 // The decision for a user whose login passed: reading first, then writing, as wanted; the
-// governing record's attribute with it. Without a security file: allowed, attribute 6.
+// governing record's attribute and lock time-out with it. A file under code 5 is decided, and
+// answered, in the user's own subdirectory, made here first. Without a security file: allowed,
+// attribute 6.
 platform::velna_wire::access_answer access_here(const security_node& node, const std::string& user,
                                                 const security::user_rights& rights, std::uint8_t want,
                                                 const std::string& dos_path);
+// The same for the node's own user ([node] user), as its own programs open files of its
+// shares: its level and groups are its password record's, or the default record's.
+platform::velna_wire::access_answer access_of_node_user(const security_node& node,
+                                                        std::uint8_t want,
+                                                        const std::string& dos_path);
 
 // `velna rights` at this node: the explanation, or why there is none.
 platform::velna_wire::operator_answer rights_here(const security_node& node, const std::string& user,
@@ -33,6 +40,10 @@ platform::real_name name_in_shares(const security_node& node, const std::string&
 // user: 0 or the error word.
 std::uint16_t plain_file_access(const security_node& node, const std::string& user,
                                 const platform::real_name& name);
+// Where the N request's file is opened: "" where it is, or the path in the user's own
+// subdirectory (made here first) that code 5 sends it to; a refusal's error word in refused.
+std::string plain_file_place(const security_node& node, const std::string& user,
+                             const platform::real_name& name, std::uint16_t& refused);
 
 // A peer's login, access or rights request on a connection; false when it is none of them or
 // malformed.

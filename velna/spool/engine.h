@@ -49,6 +49,11 @@ struct engine_config {
     // resolution. The superstation's security decides it; with none set, anyone may.
     std::function<std::uint16_t(const origin& o, const platform::real_name& name)>
         plain_file_access;
+    // Where that file is opened instead, asked before plain_file_access: "" where it is, or the
+    // DOS path the superstation sends it to (a private subdirectory); a refusal in refused.
+    std::function<std::string(const origin& o, const platform::real_name& name,
+                              std::uint16_t& refused)>
+        plain_file_place;
     std::string clock;                     // the node's clock, as VN_CLOCK (dates, retention)
     // A printer that fails is tried again after first_retry, twice as long after each further
     // failure, never more than last_retry.

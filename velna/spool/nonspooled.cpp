@@ -79,9 +79,12 @@ std::uint16_t spool_engine::plain_file_job(const origin& o, const request_fields
     platform::dos_services dos(drives);
     std::uint16_t refused = 0;
     std::string decided;
-    int h = dos.open_if(path, 0, [&](const platform::real_name& name) {
+    auto place = [&](const platform::real_name& name) {
+        return cfg_.plain_file_place ? cfg_.plain_file_place(o, name, refused) : std::string();
+    };
+    int h = dos.open_redirected(path, 0, place, [&](const platform::real_name& name) {
         decided = name.dos_path;
-        if (cfg_.plain_file_access) refused = cfg_.plain_file_access(o, name);
+        if (!refused && cfg_.plain_file_access) refused = cfg_.plain_file_access(o, name);
         return refused == 0;
     });
     if (refused) return refused;

@@ -128,6 +128,7 @@ protected:
         secu->add(path_entry("C:\\OWNED.TXT", {0, 0, 0}, "BOSS"));
         secu->add(path_entry("C:\\PRIVATE.DAT", {0, 0, 0}, "", 0));
         secu->add(path_entry("C:\\FREE.DAT", {0, 0, 0}, "", 9));
+        more_records();
 
         password_file("right.pw", "pay day\n");
         password_file("wrong.pw", "payday\n");
@@ -142,6 +143,9 @@ protected:
         start_workstation("WS3", "CLERK", "wrong.pw");
         start_workstation("WS4", "TEMP", "");
     }
+
+    // Records and files a test adds before the superstation starts, after the fixture's own.
+    virtual void more_records() {}
 
     void password_file(const std::string& name, const std::string& text) {
         net.dir().write(name, text);
@@ -188,11 +192,15 @@ protected:
     std::string queue_file(const std::string& node, const std::string& path) {
         return run(node, "vnspool", {"LPT1,N," + path}).out;
     }
-    // The node's view of its drive F:, as a program of it opens files there.
-    std::unique_ptr<platform::dos_services> drives_of(const std::string& node) {
+    // The node's view of its shared drives (F: at a workstation, C: at the superstation), as a
+    // program of it opens files there; before_retry, when given, stands for the pause between
+    // the tries of a locked condition.
+    std::unique_ptr<platform::dos_services> drives_of(const std::string& node,
+                                                      std::function<void(int)> before_retry = {}) {
         platform::dos_config c;
         c.cwd = net.dir().root().string();
         c.velna_socket = net.socket(node);
+        c.before_retry = std::move(before_retry);
         platform::add_node_drives(c);
         return std::make_unique<platform::dos_services>(c);
     }

@@ -37,4 +37,28 @@ bool run_killed_after(const std::function<int(const std::function<void()>& begun
     return WIFSIGNALED(status);
 }
 
+holding_child::holding_child(const std::function<bool()>& hold) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(ready[0]);
+        char said = hold() ? 'y' : 'n';
+        if (write(ready[1], &said, 1) != 1) _exit(1);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char said = 0;
+    holds_ = pid_ > 0 && read(ready[0], &said, 1) == 1 && said == 'y';
+    close(ready[0]);
+}
+
+void holding_child::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
 }  // namespace platform::testing

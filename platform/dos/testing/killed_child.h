@@ -11,4 +11,20 @@ namespace platform::testing {
 bool run_killed_after(const std::function<int(const std::function<void()>& begun)>& work,
                       std::chrono::microseconds delay, std::chrono::microseconds* ran = nullptr);
 
+// A child process that takes something (hold() says whether it has it) and keeps it until it
+// is killed, as a crash would end it; the destructor kills it if kill() did not.
+class holding_child {
+public:
+    explicit holding_child(const std::function<bool()>& hold);
+    ~holding_child() { kill(); }
+    holding_child(const holding_child&) = delete;
+    holding_child& operator=(const holding_child&) = delete;
+    bool holds() const { return holds_; }
+    void kill();
+
+private:
+    int pid_ = -1;
+    bool holds_ = false;
+};
+
 }  // namespace platform::testing

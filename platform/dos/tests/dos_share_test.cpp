@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/testing/killed_child.h"
 #include "platform/dos/testing/temp_tree.h"
 
 namespace {
@@ -88,28 +86,15 @@ TEST_F(dos_share, locks_leave_data_reads_and_writes_alone) {
 
 // A real second process holds the file; killing it frees the file at once.
 TEST_F(dos_share, a_killed_holder_releases_the_file) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(ready[0]);
-        dos_services child(tree.config());
-        char ok = child.open("C:\\SHARED.DAT", 2) >= 0 ? 'y' : 'n';
-        if (write(ready[1], &ok, 1) != 1) _exit(1);
-        for (;;) pause();
-    }
-    close(ready[1]);
-    char ok = 0;
-    ASSERT_EQ(read(ready[0], &ok, 1), 1);
-    close(ready[0]);
-    EXPECT_EQ(ok, 'y');
+    platform::testing::holding_child child([&] {
+        dos_services* held = new dos_services(tree.config());  // kept until the kill
+        return held->open("C:\\SHARED.DAT", 2) >= 0;
+    });
+    EXPECT_TRUE(child.holds());
     EXPECT_EQ(a.open("C:\\SHARED.DAT", 0), -err::sharing_violation);
     EXPECT_EQ(a.create("C:\\SHARED.DAT", 0), -err::sharing_violation);
     EXPECT_EQ(tree.read_file("drive_C/SHARED.DAT"), "original");
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    child.kill();
     int h = a.open("C:\\SHARED.DAT", 2);
     EXPECT_GE(h, 0);
     a.close(h);

@@ -46,6 +46,14 @@ TEST(VelnaWireRules, QueriesOutsideTheirLimitsAreRefused) {
     vw::access_answer a{0x1DFF, 10};
     vw::access_answer back;
     EXPECT_FALSE(vw::decode(vw::encode(a), back)) << "attributes run from 0 to 9";
+    const vw::access_answer sent{0, vw::sharing::private_folder, 20, "F:\\PRIV\\CLERK\\NOTE.TXT"};
+    ASSERT_TRUE(vw::decode(vw::encode(sent), back));
+    EXPECT_EQ(back.lock_timeout, 20);
+    EXPECT_EQ(back.path, sent.path);
+    EXPECT_FALSE(vw::decode(
+        vw::encode(vw::access_answer{0, 5, 0, "F:\\" + std::string(vw::dos_path_max, 'A')}), back))
+        << "a path too long";
+    EXPECT_FALSE(vw::decode(vw::encode(vw::access_answer{0, 5, 0, "F:\\A\tB"}), back));
     vw::drive_map m{{'F', "/mnt/server1-c"}}, lower{{'f', "/mnt"}}, none{{'F', ""}};
     vw::drive_map got;
     ASSERT_TRUE(vw::decode(vw::encode(m), got));

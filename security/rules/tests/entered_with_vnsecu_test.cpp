@@ -47,6 +47,7 @@ TEST_F(entered_with_vnsecu, the_records_typed_are_the_rules_applied) {
               "groups: 1,2\n"
               "owner: none\n"
               "attribute: 6 DOS file sharing\n"
+              "code 6: DOS file sharing: one writer, or any number of readers\n"
               "user: CLERK, level 10, groups 1, from its password record\n");
 }
 

@@ -34,6 +34,7 @@ TEST_F(explain, says_both_decisions_the_record_and_where_the_users_rights_come_f
               "groups: 1,2\n"
               "owner: none\n"
               "attribute: 6 DOS file sharing\n"
+              "code 6: DOS file sharing: one writer, or any number of readers\n"
               "user: CLERK, level 10, groups 1,3, from its password record\n");
     EXPECT_EQ(explain_rights(rules_, "CLERK", "C:\\PAY\\BOSS.DAT"),
               "read: no (1CH NOT FILE OWNER ON OPEN)\n"
@@ -43,6 +44,7 @@ TEST_F(explain, says_both_decisions_the_record_and_where_the_users_rights_come_f
               "groups: none\n"
               "owner: BOSS\n"
               "attribute: 0 Private\n"
+              "code 0: one open at a time, across programs and nodes\n"
               "user: CLERK, level 10, groups 1,3, from its password record\n");
     EXPECT_EQ(explain_rights(rules_, "GUEST", "D:\\X.TXT"),
               "read: yes\n"
@@ -52,12 +54,15 @@ TEST_F(explain, says_both_decisions_the_record_and_where_the_users_rights_come_f
               "groups: none\n"
               "owner: none\n"
               "attribute: 6 DOS file sharing\n"
+              "code 6: DOS file sharing: one writer, or any number of readers\n"
               "user: GUEST, level 3, groups 8, from the default record\n");
     std::string guest_pay = explain_rights(rules_, "GUEST", "C:\\PAY\\X");
     EXPECT_EQ(guest_pay.substr(0, guest_pay.find("record:")),
               "read: no (1FH GROUP SECURITY NOT PASSED)\nwrite: no (1FH GROUP SECURITY NOT PASSED)\n");
-    EXPECT_NE(explain_rights(rules_, "GUEST", "C:\\ODD\\X").find("attribute: 12 unknown\n"),
-              std::string::npos);
+    EXPECT_NE(
+        explain_rights(rules_, "GUEST", "C:\\ODD\\X")
+            .find("attribute: 12 unknown\ncode 12: as 6, one writer, or any number of readers\n"),
+        std::string::npos);
 }
 
 TEST_F(explain, a_link_says_where_it_leads_and_a_name_no_record_may_rule_says_why) {

@@ -45,8 +45,9 @@ struct path_levels {
 };
 
 // A file or directory record as the file and directory screens complete it.
-inline file_record path_entry(std::string_view spec, path_levels levels, std::string_view owner = "",
-                              std::uint8_t attribute = 6) {
+inline file_record path_entry(std::string_view spec, path_levels levels,
+                              std::string_view owner = "", std::uint8_t attribute = 6,
+                              std::uint8_t lock_timeout = 0) {
     file_record r;
     r.kind = !spec.empty() && spec.back() == '\\' ? kind::directory : kind::file;
     r.depth = static_cast<std::uint8_t>(std::max<long>(1, std::count(spec.begin(), spec.end(), '\\')));
@@ -55,6 +56,7 @@ inline file_record path_entry(std::string_view spec, path_levels levels, std::st
     r.read_security = levels.read;
     r.write_security = levels.write;
     r.groups = levels.groups;
+    r.lock_timeout = lock_timeout;
     put_text(r.owner, owner, ' ');
     return r;
 }

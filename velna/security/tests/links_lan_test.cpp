@@ -125,6 +125,7 @@ TEST_F(links_lan, VelnaRightsSaysALinkAndTheRecordThatRuledItsTarget) {
               "groups: none\n"
               "owner: none\n"
               "attribute: 6 DOS file sharing\n"
+              "code 6: DOS file sharing: one writer, or any number of readers\n"
               "user: CLERK, level 10, groups 1, from its password record\n");
     EXPECT_EQ(rights("CLERK", "C:\\PUBLIC\\OUT.TXT"),
               "read: no (27H FILE NOT FOUND ERROR)\n"

@@ -102,7 +102,7 @@ TEST_F(security_lan, AWorkstationDriveAsksItsSuperstationBeforeEveryOpen) {
     EXPECT_TRUE(std::filesystem::exists(net.dir().root() / "c/PAYROLL/JUNE.DAT")) << "the refused delete left it";
     EXPECT_EQ(drives_of("WS3")->open("F:\\PUBLIC\\P.TXT", 0), denied) << "a refused login opens nothing";
 
-    // The attribute of the record arbitrates: private holds the file alone, 9 not at all.
+    // The attribute of the record arbitrates: private holds the file alone, 9 as DOS shares.
     auto other = drives_of("WS1");
     int mine = dos->open("F:\\PRIVATE.DAT", 0);
     ASSERT_GT(mine, 0);
@@ -113,9 +113,7 @@ TEST_F(security_lan, AWorkstationDriveAsksItsSuperstationBeforeEveryOpen) {
     other->close(again);
     mine = dos->open("F:\\FREE.DAT", 2);
     ASSERT_GT(mine, 0);
-    int theirs = other->open("F:\\FREE.DAT", 2);
-    EXPECT_GT(theirs, 0);
-    other->close(theirs);
+    EXPECT_EQ(other->open("F:\\FREE.DAT", 0), -platform::dos_error::sharing_violation);
     dos->close(mine);
     mine = dos->open("F:\\PUBLIC\\P.TXT", 2);
     EXPECT_EQ(other->open("F:\\PUBLIC\\P.TXT", 0), -platform::dos_error::sharing_violation) << "6: as DOS shares";
@@ -131,9 +129,10 @@ TEST_F(security_lan, AWorkstationDriveAsksItsSuperstationBeforeEveryOpen) {
     EXPECT_EQ(own.drives['F'], net.dir().path("elsewhere"));
     EXPECT_EQ(platform::dos_services(own).open("F:\\SECRET\\PLAN.TXT", 0), denied);
 
-    // The superstation's own programs are not asked: its drive is not a share of another node.
+    // The superstation's own programs have its shares, not its workstations' drives.
     auto at_server = drives_of("SERVER1");
     EXPECT_FALSE(at_server->drive_exists('F'));
+    EXPECT_TRUE(at_server->drive_exists('C'));
 }
 
 TEST_F(security_lan, ARuleChangedWithVnsecuAppliesOnceTheFileIsClosed) {
@@ -186,6 +185,7 @@ TEST_F(security_lan, VelnaRightsExplainsEachDecision) {
     EXPECT_EQ(whole,
               "read: yes\nwrite: no (1EH WRITE SEC NOT PASSED)\nrecord: directory C:\\PAYROLL\\\n"
               "levels: read 5, write 50\ngroups: 1,2\nowner: none\nattribute: 6 DOS file sharing\n"
+              "code 6: DOS file sharing: one writer, or any number of readers\n"
               "user: CLERK, level 10, groups 1, from its password record\n");
 
     const struct {
