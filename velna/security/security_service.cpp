@@ -152,12 +152,6 @@ std::string plain_file_place(const security_node& node, const std::string& user,
 bool answer_security_request(const security_node& node, peer_logins& logins, const platform::velna_frame& f,
                              std::vector<std::uint8_t>& out) {
     switch (f.type) {
-    case peer_wire::msg_login: {
-        peer_wire::login l;
-        if (logins.logged_in() || !peer_wire::decode(f.payload, l)) return false;
-        out = peer_wire::encode_word(logins.log_in(l));
-        return true;
-    }
     case peer_wire::msg_access: {
         peer_wire::access_request q;
         if (!peer_wire::decode(f.payload, q)) return false;

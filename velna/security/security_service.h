@@ -45,8 +45,8 @@ std::uint16_t plain_file_access(const security_node& node, const std::string& us
 std::string plain_file_place(const security_node& node, const std::string& user,
                              const platform::real_name& name, std::uint16_t& refused);
 
-// A peer's login, access or rights request on a connection; false when it is none of them or
-// malformed.
+// A peer's access or rights request on a connection (its login is answer_login's); false when it
+// is none of them or malformed.
 bool answer_security_request(const security_node& node, peer_logins& logins, const platform::velna_frame& f,
                              std::vector<std::uint8_t>& out);
 
