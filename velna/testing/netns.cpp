@@ -118,7 +118,9 @@ const network_namespaces::member& network_namespaces::of(const std::string& node
     throw std::invalid_argument("no namespace for " + node);
 }
 
-const std::string& network_namespaces::name(const std::string& node) const { return of(node).ns; }
+const std::string& network_namespaces::name(const std::string& node) const {
+    return of(node).ns;
+}
 
 std::string network_namespaces::address(const std::string& node) const {
     return of(node).address;
@@ -139,8 +141,7 @@ std::vector<std::string> network_namespaces::command_in(
     return full;
 }
 
-run_result network_namespaces::run_in(const std::string& node,
-                                      const std::vector<std::string>& argv,
+run_result network_namespaces::run_in(const std::string& node, const std::vector<std::string>& argv,
                                       const env_changes& env) const {
     return run_program(command_in(node, argv), env);
 }

@@ -17,7 +17,7 @@ const std::string& ip_command();
 bool ip(std::vector<std::string> args);
 
 class network_namespaces {
-public:
+  public:
     // One namespace per node, at subnet.1, subnet.2, ... in their order (subnet "10.211.0", a
     // /24): two are joined by a veth pair, more by a bridge in a namespace of its own.
     network_namespaces(const std::vector<std::string>& nodes, const std::string& subnet);
@@ -43,7 +43,7 @@ public:
     run_result run_in(const std::string& node, const std::vector<std::string>& argv,
                       const env_changes& env = {}) const;
 
-private:
+  private:
     struct member {
         std::string node, ns, address, link;  // link: its end, in its namespace
     };
@@ -60,7 +60,7 @@ private:
 // A program run inside a node's namespace, its output and errors appended to log, until this
 // goes: then it is told SIGTERM (woken first, should it be stopped) and waited for.
 class process_in {
-public:
+  public:
     process_in(const network_namespaces& nets, const std::string& node,
                const std::vector<std::string>& argv, const std::string& log,
                const env_changes& env = {});
@@ -72,7 +72,7 @@ public:
     void kill_now();
     pid_t pid() const { return pid_; }
 
-private:
+  private:
     pid_t pid_ = -1;
 };
 
