@@ -50,7 +50,22 @@ std::vector<char*> c_strings(std::vector<std::string>& v) {
     return out;
 }
 
-pid_t spawn(std::vector<std::string> argv, const env_changes& env, int out_fd, int err_fd) {
+std::string read_all(int fd) {
+    std::string s;
+    ::lseek(fd, 0, SEEK_SET);
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<std::size_t>(n));
+    return s;
+}
+
+}  // namespace
+
+std::string bin_path(std::string_view name) {
+    const char* b = std::getenv("VN_BIN");
+    return std::string(b ? b : ".") + "/" + std::string(name);
+}
+
+pid_t start_program(std::vector<std::string> argv, const env_changes& env, int out_fd, int err_fd) {
     auto envs = changed_environment(env);
     auto cargv = c_strings(argv);
     auto cenv = c_strings(envs);
@@ -66,26 +81,11 @@ pid_t spawn(std::vector<std::string> argv, const env_changes& env, int out_fd, i
     return pid;
 }
 
-int wait_status(pid_t pid) {
+int wait_program(pid_t pid) {
     int st = 0;
     while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
-std::string read_all(int fd) {
-    std::string s;
-    ::lseek(fd, 0, SEEK_SET);
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<std::size_t>(n));
-    return s;
-}
-
-}  // namespace
-
-std::string bin_path(std::string_view name) {
-    const char* b = std::getenv("VN_BIN");
-    return std::string(b ? b : ".") + "/" + std::string(name);
 }
 
 namespace {
@@ -132,7 +132,7 @@ run_result run_program(const std::vector<std::string>& argv, const env_changes& 
     int out = ::memfd_create("out", MFD_CLOEXEC);
     int err = ::memfd_create("err", MFD_CLOEXEC);
     run_result r;
-    r.status = wait_status(spawn(argv, env, out, err));
+    r.status = wait_program(start_program(argv, env, out, err));
     r.out = read_all(out);
     r.err = read_all(err);
     ::close(out);
@@ -168,7 +168,7 @@ lan::lan() {
 lan::~lan() {
     for (auto& [id, pid] : running_) {
         ::kill(pid, SIGTERM);
-        wait_status(pid);
+        wait_program(pid);
     }
     for (int fd : held_ports_) ::close(fd);
 }
@@ -274,7 +274,7 @@ void lan::start(const std::string& id, const node_options& o) {
     int log_fd = ::open(dir_.path(id + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     std::vector<std::string> argv = o.launcher;
     for (std::string a : {bin_path("velnad"), std::string("--profile"), profile(id)}) argv.push_back(a);
-    pid_t pid = spawn(argv, {}, log_fd, log_fd);
+    pid_t pid = start_program(argv, {}, log_fd, log_fd);
     ::close(log_fd);
     running_[id] = pid;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -294,7 +294,7 @@ int lan::stop(const std::string& id) {
     auto it = running_.find(id);
     if (it == running_.end()) return -1;
     ::kill(it->second, SIGTERM);
-    int st = wait_status(it->second);
+    int st = wait_program(it->second);
     running_.erase(it);
     return st;
 }
@@ -303,7 +303,7 @@ void lan::kill(const std::string& id) {
     auto it = running_.find(id);
     if (it == running_.end()) return;
     ::kill(it->second, SIGKILL);
-    wait_status(it->second);
+    wait_program(it->second);
     running_.erase(it);
 }
 

@@ -34,6 +34,11 @@ using env_changes = std::vector<std::pair<std::string, std::optional<std::string
 
 // Runs a program to its end and collects its output.
 run_result run_program(const std::vector<std::string>& argv, const env_changes& env = {});
+// Starts a program (argv[0] a path), standard input /dev/null, its output and errors on out_fd
+// and err_fd; throws when it cannot start.
+pid_t start_program(std::vector<std::string> argv, const env_changes& env, int out_fd, int err_fd);
+// Waits for a started program's end: its exit status, or -1 when killed.
+int wait_program(pid_t pid);
 
 class scratch_dir {
 public:

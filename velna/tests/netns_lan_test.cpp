@@ -3,11 +3,8 @@
 // the peer timeout, both daemons go on serving, and the mended link carries requests again. A
 // capture whose link goes silent is cut at the superstation in seconds, and a superstation
 // that restarted while its goodbye could not reach the workstation is asked again.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,9 +21,8 @@
 #include "platform/link/velna_link.h"
 #include "tests/support/eventually.h"
 #include "velna/testing/lan.h"
+#include "velna/testing/netns.h"
 #include "velna/testing/node_test_util.h"
-
-extern char** environ;
 
 namespace {
 
@@ -42,76 +38,31 @@ std::string tool(std::initializer_list<const char*> paths) {
     return {};
 }
 
-// The ip command of iproute2, or "" without one.
-const std::string& ip_command() {
-    static const std::string found = tool({"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"});
-    return found;
-}
-
-bool ip(std::vector<std::string> args) {
-    if (ip_command().empty()) return false;
-    args.insert(args.begin(), ip_command());
-    return run_program(args).status == 0;
-}
-
 // Two namespaces, A (10.211.0.1) and B (10.211.0.2), and the veth pair between them.
 class namespace_pair {
 public:
-    namespace_pair() {
-        const std::string tag = std::to_string(getpid());
-        a_ = "vnlan-" + tag + "-a";
-        b_ = "vnlan-" + tag + "-b";
-        const std::string va = "vn" + tag + "a", vb = "vn" + tag + "b";
-        if (geteuid() != 0) {
-            why_not_ = "making network namespaces needs root";
-            return;
-        }
-        if (ip_command().empty()) {
-            why_not_ = "no ip command (iproute2)";
-            return;
-        }
-        if (!ip({"netns", "add", a_})) {
-            why_not_ = "ip netns add failed: network namespaces are not allowed here";
-            return;
-        }
-        made_ = ip({"netns", "add", b_}) &&
-                ip({"link", "add", va, "netns", a_, "type", "veth", "peer", "name", vb, "netns", b_}) &&
-                ip({"-n", a_, "addr", "add", "10.211.0.1/24", "dev", va}) &&
-                ip({"-n", b_, "addr", "add", "10.211.0.2/24", "dev", vb}) &&
-                ip({"-n", a_, "link", "set", "lo", "up"}) && ip({"-n", b_, "link", "set", "lo", "up"}) &&
-                ip({"-n", a_, "link", "set", va, "up"}) && ip({"-n", b_, "link", "set", vb, "up"});
-        if (!made_) why_not_ = "a veth pair between namespaces could not be made";
-        va_ = va;
-    }
-    ~namespace_pair() {
-        ip({"netns", "del", a_});  // takes the veth pair with it
-        ip({"netns", "del", b_});
-    }
-    bool made() const { return made_; }
-    const std::string& why_not() const { return why_not_; }
-    const std::string& a() const { return a_; }
-    const std::string& b() const { return b_; }
+    bool made() const { return nets_.made(); }
+    const std::string& why_not() const { return nets_.why_not(); }
+    const velna::testing::network_namespaces& nets() const { return nets_; }
     // The far end goes down: what B sends to A is lost without a word, as on a cut cable.
-    bool cut() { return ip({"-n", a_, "link", "set", va_, "down"}); }
-    bool mend() { return ip({"-n", a_, "link", "set", va_, "up"}); }
+    bool cut() { return nets_.cut("A"); }
+    bool mend() { return nets_.mend("A"); }
     // A's sockets to B are gone without a packet, as when a host restarts unseen; false when
     // the kernel cannot destroy sockets here (ss -K).
     bool forget_connections_in_a() const {
         const std::string ss = tool({"/usr/bin/ss", "/bin/ss", "/usr/sbin/ss", "/sbin/ss"});
         if (ss.empty()) return false;
-        run_program({ip_command(), "netns", "exec", a_, ss, "-K", "dst", "10.211.0.2"});
-        auto r = run_program({ip_command(), "netns", "exec", a_, ss, "-tnH", "dst", "10.211.0.2"});
+        nets_.run_in("A", {ss, "-K", "dst", "10.211.0.2"});
+        auto r = nets_.run_in("A", {ss, "-tnH", "dst", "10.211.0.2"});
         return r.status == 0 && r.out.empty();
     }
     // Whether a TCP connection to port is established in namespace A.
     bool connection_to(std::uint16_t port) const {
-        auto r = run_program({ip_command(), "netns", "exec", a_, "cat", "/proc/net/tcp"});
+        auto r = nets_.run_in("A", {"cat", "/proc/net/tcp"});
         auto states = velna::test_util::tcp_states(port, velna::test_util::tcp_end::local, r.out);
         return std::count(states.begin(), states.end(), velna::test_util::tcp_established) > 0;
     }
-    std::string tcp_table_in_b() const {
-        return run_program({ip_command(), "netns", "exec", b_, "cat", "/proc/net/tcp"}).out;
-    }
+    std::string tcp_table_in_b() const { return nets_.run_in("B", {"cat", "/proc/net/tcp"}).out; }
     // The bytes B's established connections to port have sent and A has not acknowledged.
     long unsent_bytes_to(std::uint16_t port) const {
         char hex[8];
@@ -129,45 +80,16 @@ public:
     }
 
 private:
-    std::string a_, b_, va_, why_not_;
-    bool made_ = false;
+    velna::testing::network_namespaces nets_{{"A", "B"}, "10.211.0"};
 };
 
 // A velnad run inside a namespace.
-class node_in {
+class node_in : public velna::testing::process_in {
 public:
-    node_in(const std::string& ns, const std::string& profile, const std::string& log) {
-        std::vector<std::string> argv = {ip_command(), "netns", "exec", ns, velna::testing::bin_path("velnad"),
-                                         "--profile", profile};
-        std::vector<char*> args;
-        for (auto& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&fa, fd, 1);
-        posix_spawn_file_actions_adddup2(&fa, fd, 2);
-        if (posix_spawnp(&pid_, args[0], &fa, nullptr, args.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&fa);
-        ::close(fd);
-    }
-    ~node_in() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGCONT);
-        ::kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    // As a crash would: nothing of its own is said on its way out.
-    void kill_now() {
-        ::kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    pid_t pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
+    node_in(const namespace_pair& nets, const std::string& node, const std::string& profile,
+            const std::string& log)
+        : process_in(nets.nets(), node, {velna::testing::bin_path("velnad"), "--profile", profile},
+                     log) {}
 };
 
 // Every thread of pid has stopped (a signal stops a process's threads one by one).
@@ -220,7 +142,7 @@ struct printing_lan {
         dir.write("WS1.toml", profile("WS1", false, "10.211.0.2:7102", "SERVER1", "10.211.0.1:7101",
                                       node_extra, "[mounts]\nLPT1 = \"SERVER1\"\n", timeout_ms));
         start_server();
-        ws.emplace(nets.b(), dir.path("WS1.toml"), dir.path("WS1.log"));
+        ws.emplace(nets, "B", dir.path("WS1.toml"), dir.path("WS1.log"));
         if (!answers(ws_socket())) return why = "WS1 does not start: " + dir.read("WS1.log"), false;
         // A new link's first handshake may miss the short peer timeout on a busy machine.
         if (!vn_test::eventually([&] { return velna::test_util::node_status(ws_socket(), "SERVER1").ok; }))
@@ -228,7 +150,7 @@ struct printing_lan {
         return true;
     }
     void start_server() {
-        server.emplace(nets.a(), dir.path("SERVER1.toml"), dir.path("SERVER1.log"));
+        server.emplace(nets, "A", dir.path("SERVER1.toml"), dir.path("SERVER1.log"));
         answers(server_socket());
     }
     std::string ws_socket() const { return dir.path("WS1.sock"); }
@@ -252,8 +174,8 @@ TEST(lan_across_namespaces, a_cut_link_times_out_the_request_and_a_mended_one_se
     ASSERT_EQ(run_program({velna::testing::bin_path("velnad"), "--new-key", dir.path("lan.key")}).status, 0);
     dir.write("SERVER1.toml", profile("SERVER1", true, "10.211.0.1:7101", "WS1", "10.211.0.2:7102"));
     dir.write("WS1.toml", profile("WS1", false, "10.211.0.2:7102", "SERVER1", "10.211.0.1:7101"));
-    node_in server(nets.a(), dir.path("SERVER1.toml"), dir.path("SERVER1.log"));
-    node_in ws(nets.b(), dir.path("WS1.toml"), dir.path("WS1.log"));
+    node_in server(nets, "A", dir.path("SERVER1.toml"), dir.path("SERVER1.log"));
+    node_in ws(nets, "B", dir.path("WS1.toml"), dir.path("WS1.log"));
     ASSERT_TRUE(answers(dir.path("SERVER1.sock"))) << dir.read("SERVER1.log");
     ASSERT_TRUE(answers(dir.path("WS1.sock"))) << dir.read("WS1.log");
     const std::string ws_socket = dir.path("WS1.sock"), server_socket = dir.path("SERVER1.sock");
