@@ -113,13 +113,16 @@ TEST_F(spool_test, AJobWhoseDataHasGoneIsLostNeverPrinted) {
     std::filesystem::remove(tree.path("spool/CLERK/part-0000001"));
     std::filesystem::remove(tree.path("spool/CLERK/PRNT--02"));
     open_gate();
-    ASSERT_TRUE(eventually([&] { return eng->queue(1).empty(); }));
-    EXPECT_EQ(printed(), "kept\x0C");
     std::vector<std::string> lost;
-    for (const auto& n : eng->notices("WS1"))
-        if (n.kind == 16) lost.push_back(n.name);
+    // The worker's log lines are written once it has let the engine's lock go: waited for too.
+    ASSERT_TRUE(eventually([&] {
+        lost.clear();
+        for (const auto& n : eng->notices("WS1"))
+            if (n.kind == 16) lost.push_back(n.name);
+        return eng->queue(1).empty() && lost.size() == 2 && log_with("is lost").size() == 2;
+    }));
+    EXPECT_EQ(printed(), "kept\x0C");
     EXPECT_EQ(lost, (std::vector<std::string>{"PARTS   .PRN", "PRNT--02    "}));
-    EXPECT_EQ(log_with("is lost").size(), 2u);
     EXPECT_EQ(log_with("CLERK/part-0000001 is gone").size(), 1u);
     // Still stored, never marked printed, for its user to delete.
     for (const auto& e : files(ws1)) {
