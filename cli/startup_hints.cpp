@@ -56,11 +56,12 @@ std::string drive_hint(char letter) {
     if (upper < 'A' || upper > 'Z') return std::string("'") + letter + "' is no drive letter";
     std::string var = std::string("VN_DRIVE_") + upper;
     if (const char* v = env(var)) return std::string("drive ") + upper + ": is " + directory_state(v) + " (" + var + ")";
-    // Unset, the drive may still be one of the node's [drives], which the programs take too.
+    // Unset, the drive may still be one the node gives its programs: a workstation's [drives], a
+    // superstation's own [shares].
     for (const auto& d : platform::velna_link(platform::velna_socket_path()).drive_map())
         if (d.letter == upper)
             return std::string("drive ") + upper + ": is " + directory_state(d.host_path) +
-                   " (the node's [drives]; " + var + " is unset)";
+                   " (the node's [drives] or [shares]; " + var + " is unset)";
     if (upper == 'C' && !any_drive_set()) {
         std::error_code ec;
         return "drive C: is the working directory " + std::filesystem::current_path(ec).string() +

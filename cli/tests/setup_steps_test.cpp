@@ -156,7 +156,7 @@ TEST(ReadmeSetUp, Step5AnyDriveLetterAtTheShareLeavesLpt1PrintingAtTheSuperstati
     news = program(t.net, "WS1", {"vnnews", "F"});
     EXPECT_NE(
         line_with(news.err, {"drive F: is " + share +
-                             ", which is no directory (the node's [drives]; VN_DRIVE_F is unset)"}),
+                             ", which is no directory (the node's [drives] or [shares]; VN_DRIVE_F is unset)"}),
         "")
         << news.err;
     std::filesystem::rename(share + ".unmounted", share);
