@@ -7,4 +7,6 @@ if(VN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=address,undefined)
+  # For the few tests whose fault the sanitizers' own checks cannot run through.
+  add_compile_definitions(VN_SANITIZED=1)
 endif()

@@ -431,6 +431,11 @@ TEST_F(spool_faults, ManyLongPrintsLeaveRequestsAnswered) {
 // Out of descriptors, a node waits and says so once rather than spin, and takes connections
 // again once they are free.
 TEST_F(spool_faults, ANodeOutOfDescriptorsPausesAndRecovers) {
+#if defined(VN_SANITIZED)
+    // The undefined-behaviour sanitizer tests a dynamic type by probing memory through a pipe:
+    // in a process out of descriptors it reports false errors and ends velnad.
+    GTEST_SKIP() << "the sanitizers' own checks need spare descriptors";
+#endif
     server.launcher = {"/usr/bin/prlimit", "--nofile=48:48", "--"};
     start();
     std::vector<int> held;
@@ -461,8 +466,8 @@ TEST_F(spool_faults, ANodeOutOfDescriptorsPausesAndRecovers) {
     std::this_thread::sleep_for(1s);
     EXPECT_LT(cpu() - before, sysconf(_SC_CLK_TCK) / 4) << "velnad spins while out of descriptors";
     for (int fd : held) ::close(fd);
-    EXPECT_TRUE(eventually([&] { return node_status(net.socket("WS1"), "SERVER1").ok; }));
-    EXPECT_TRUE(eventually([&] { return velna("SERVER1", {"status"}).status == 0; }));
+    EXPECT_TRUE(eventually([&] { return node_status(net.socket("WS1"), "SERVER1").ok; })) << net.log("SERVER1");
+    EXPECT_TRUE(eventually([&] { return velna("SERVER1", {"status"}).status == 0; })) << net.log("SERVER1");
     // Once for each time it ran out, not once for each connection it could not take.
     std::string log = net.log("SERVER1");
     EXPECT_LE(count_of(log, "cannot take connections"), count_of(log, "takes connections again") + 1) << log;
