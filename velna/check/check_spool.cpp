@@ -110,8 +110,24 @@ check_lines check_spool_database(const node_state& node) {
     std::string path = node.prof.spool_dir + "/spool.db";
     std::string what = "spool database " + path;
     if (!node.spool) return {fail_line(what, "not open", "restart velnad")};
+    // velnad writes on in the file it opened; a path that no longer names it loses all of that
+    // at the stop, and the next start finds no database beside the spool data.
+    const std::string lost = "a restart is refused; velnad --adopt-spool keeps the data files";
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)))
+    if (::lstat(path.c_str(), &st) != 0)
+        return {fail_line(what, errno == ENOENT ? "missing" : platform::error_text(errno), lost)};
+    if (S_ISLNK(st.st_mode))
+        return {fail_line(what, "a symbolic link",
+                          "a restart is refused until it is removed; velnad --adopt-spool keeps "
+                          "the data files")};
+    if (!S_ISREG(st.st_mode)) return {fail_line(what, "not a file", lost)};
+    if (st.st_size == 0) return {fail_line(what, "empty", lost)};
+    spool::file_identity open = node.spool->database_file();
+    spool::file_identity here{static_cast<std::uint64_t>(st.st_dev),
+                              static_cast<std::uint64_t>(st.st_ino)};
+    if (open != spool::file_identity{} && open != here)
+        return {fail_line(what, "not the file velnad has open: it was replaced", lost)};
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
         return {fail_line(what, mode_text(st.st_mode) + ": group or others may write it",
                           "chmod 600 " + path)};
     std::string health = node.spool->health();

@@ -1,4 +1,6 @@
 // Opening the engine, recovery after a restart, and stopping it.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -60,7 +62,14 @@ std::unique_ptr<engine> engine::open(const engine_config& cfg, std::string& erro
 }
 
 spool_engine::spool_engine(engine_config cfg, std::unique_ptr<spool_folder> folder, std::unique_ptr<store> st)
-    : cfg_(std::move(cfg)), folder_(std::move(folder)), clock_(cfg_.clock), store_(std::move(st)) {}
+    : cfg_(std::move(cfg)), folder_(std::move(folder)), clock_(cfg_.clock), store_(std::move(st)) {
+    // What the check compares the path with: a database deleted or replaced under a running
+    // engine is written on unseen, and the next start finds it missing.
+    struct stat db {};
+    if (store_ && ::lstat((cfg_.spool_dir + "/spool.db").c_str(), &db) == 0)
+        database_file_ = {static_cast<std::uint64_t>(db.st_dev),
+                          static_cast<std::uint64_t>(db.st_ino)};
+}
 
 spool_engine::~spool_engine() { stop(); }
 

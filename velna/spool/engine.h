@@ -112,6 +112,13 @@ struct notice {
     bool answered = false;     // kind 2 only
 };
 
+// A file as the host knows it, whatever its path names now.
+struct file_identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const file_identity&) const = default;
+};
+
 class engine {
 public:
     // Opens (or makes) the state in cfg.spool_dir and starts one worker per printer. nullptr
@@ -157,6 +164,8 @@ public:
     virtual std::vector<printer_view> printers() = 0;
     // "ok", or what is wrong with the engine's database.
     virtual std::string health() = 0;
+    // The database file the engine has open, as it was when opened; {} when none or not known.
+    virtual file_identity database_file() { return {}; }
 
     // Stops the workers; a job being printed is printed again whole after the next start.
     virtual void stop() = 0;

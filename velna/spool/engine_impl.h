@@ -76,6 +76,7 @@ public:
     std::vector<notice> notices(const std::string& origin_node, std::uint16_t* error) override;
     std::vector<printer_view> printers() override;
     std::string health() override;
+    file_identity database_file() override { return database_file_; }
     void stop() override;
 
 private:
@@ -281,6 +282,7 @@ private:
     engine_config cfg_;
     std::unique_ptr<spool_folder> folder_;
     platform::dos_clock clock_;
+    file_identity database_file_;  // set at the open, then only read
     std::map<int, std::unique_ptr<printer_state>> printers_;
     std::atomic<bool> stopping_{false};
 

@@ -149,6 +149,41 @@ TEST(VelnaCheck, EachFaultGivesItsFailLineAndExitOne) {
          },
          "SERVER1",
          {{"FAIL spool_dir ", "mode 0777: group or others may write in it; fix: chmod 700 "}}},
+        {"a spool database deleted under the running node",
+         [](check_lan& t) {
+             t.start();
+             ASSERT_TRUE(std::filesystem::remove(t.net.dir().path("spool/spool.db")));
+         },
+         "SERVER1",
+         {{"FAIL spool database ", "spool.db: missing",
+           "fix: a restart is refused; velnad --adopt-spool keeps the data files"}}},
+        {"a spool database emptied under the running node",
+         [](check_lan& t) {
+             t.start();
+             std::filesystem::resize_file(t.net.dir().path("spool/spool.db"), 0);
+         },
+         "SERVER1",
+         {{"FAIL spool database ", "spool.db: empty", "fix: a restart is refused"}}},
+        {"a spool database replaced by a copy of itself",
+         [](check_lan& t) {
+             t.start();
+             std::string db = t.net.dir().path("spool/spool.db");
+             std::filesystem::copy_file(db, db + ".copy");
+             std::filesystem::rename(db + ".copy", db);
+         },
+         "SERVER1",
+         {{"FAIL spool database ", "spool.db: not the file velnad has open: it was replaced",
+           "fix: a restart is refused"}}},
+        {"a spool database moved away and linked to",
+         [](check_lan& t) {
+             t.start();
+             std::string db = t.net.dir().path("spool/spool.db");
+             std::filesystem::rename(db, db + ".moved");
+             std::filesystem::create_symlink(db + ".moved", db);
+         },
+         "SERVER1",
+         {{"FAIL spool database ", "spool.db: a symbolic link",
+           "fix: a restart is refused until it is removed"}}},
     };
     for (const auto& c : cases) {
         check_lan t;
