@@ -222,6 +222,13 @@ TEST_F(spool_limits, CancelTakesAWaitingJobOffAndRefusesAPrintingOne) {
                   "NAMED FILE IS ACTIVE (2Fh): job 1 is being printed; vnspool LPT1,A ends it"),
               std::string::npos)
         << printing.err;
+    // Without a port, no port is guessed: an abort there could end another node's job.
+    printing = velna({"cancel", "1"});
+    EXPECT_EQ(printing.status, 1);
+    EXPECT_NE(printing.err.find("job 1 is being printed; vnspool LPTn,A ends it (n: the port it "
+                                "prints on)"),
+              std::string::npos)
+        << printing.err;
     auto waiting = velna({"cancel", "2", "LPT1", "--json"});
     EXPECT_EQ(waiting.status, 0) << waiting.err;
     EXPECT_NE(waiting.out.find("\"cancelled\": true"), std::string::npos) << waiting.out;

@@ -13,6 +13,7 @@
 #include "cli/startup_hints.h"
 #include "network/net_error_text.h"
 #include "platform/dos/dos.h"
+#include "platform/link/velna_errors.h"
 #include "platform/link/velna_link.h"
 #include "platform/link/velna_socket.h"
 #include "velna/tool/json_answers.h"
@@ -24,6 +25,7 @@ namespace velna::tool {
 namespace {
 
 namespace vw = platform::velna_wire;
+using platform::velna_errors::err_file_active;
 
 constexpr const char* usage_text =
     "usage: velna print FILE [LPTn]    print a host file on LPTn (default LPT1), as a program "
@@ -188,9 +190,12 @@ int ask(const vw::operator_request& q, std::ostream& out, std::ostream& err) {
     if (a.error) {
         // The node says what went wrong on the way: a refusal's reason, a node that is down.
         while (!a.text.empty() && a.text.back() == '\n') a.text.pop_back();
-        if (q.op == vw::operator_op::cancel && a.error == 0x2FFF && a.text.empty())
+        // Without a port the job may print on any of them: an abort at a guessed one would
+        // end another job.
+        if (q.op == vw::operator_op::cancel && a.error == err_file_active && a.text.empty())
             a.text = "job " + std::to_string(q.job) + " is being printed; vnspool LPT" +
-                     std::to_string(q.lpt ? q.lpt : 1) + ",A ends it";
+                     (q.lpt ? std::to_string(q.lpt) + ",A ends it"
+                            : std::string("n,A ends it (n: the port it prints on)"));
         err << "velna: " << word_text(a.error) << (a.text.empty() ? "" : ": " + a.text) << "\n";
         return 1;
     }
