@@ -82,8 +82,9 @@ struct completion : ::testing::Test {
 using words = std::vector<std::string>;
 
 TEST_F(completion, VelnaCommandsFlagsPortsAndFiles) {
-    EXPECT_EQ(complete({"velna", ""}), (words{"--help", "--version", "answer", "check", "notices",
-                                              "print", "queue", "release", "rights", "status"}));
+    EXPECT_EQ(complete({"velna", ""}),
+              (words{"--help", "--version", "answer", "cancel", "check", "notices", "print",
+                     "queue", "release", "rights", "status"}));
     EXPECT_EQ(complete({"velna", "qu"}), (words{"queue"}));
     EXPECT_EQ(complete({"velna", "queue", ""}), (words{"--json", "LPT1", "LPT2", "LPT3"}));
     EXPECT_EQ(complete({"velna", "--json", "queue", "LPT1", ""}), (words{}))
@@ -92,12 +93,16 @@ TEST_F(completion, VelnaCommandsFlagsPortsAndFiles) {
     EXPECT_EQ(complete({"velna", "print", home.path("rep")}), (words{home.path("report.txt")}));
     EXPECT_EQ(complete({"velna", "print", "report.txt", "L"}), (words{"LPT1", "LPT2", "LPT3"}));
     EXPECT_EQ(complete({"velna", "release", "7", ""}), (words{"LPT1", "LPT2", "LPT3"}));
+    EXPECT_EQ(complete({"velna", "cancel", "7", ""}), (words{"--json", "LPT1", "LPT2", "LPT3"}));
+    EXPECT_EQ(complete({"velna", "cancel", "7", "LPT2", ""}), (words{"--json"}));
+    EXPECT_EQ(complete({"velna", "cancel", "7", "--json", ""}), (words{"LPT1", "LPT2", "LPT3"}));
     auto nodes = complete({"velna", "rights", ""});
     EXPECT_TRUE(std::count(nodes.begin(), nodes.end(), "SERVER1")) << "the profile's peers";
 }
 
 TEST_F(completion, VelnadOptionsAndLogLevels) {
     EXPECT_EQ(complete({"velnad", "--p"}), (words{"--profile"}));
+    EXPECT_EQ(complete({"velnad", "--a"}), (words{"--adopt-spool"}));
     EXPECT_EQ(complete({"velnad", "--log-level", ""}),
               (words{"debug", "error", "info", "notice", "warning"}));
     EXPECT_EQ(complete({"velnad", "--profile", home.path("rep")}),
