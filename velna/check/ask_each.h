@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,7 +22,12 @@ auto ask_each(const std::vector<Item>& items, Ask ask, std::size_t at_once = pee
         for (std::size_t i; (i = next.fetch_add(1)) < items.size();) answers[i] = ask(items[i]);
     };
     std::vector<std::thread> askers;
-    for (std::size_t n = std::min(at_once, items.size()); n > 1; --n) askers.emplace_back(work);
+    try {
+        for (std::size_t n = std::min(at_once, items.size()); n > 1; --n)
+            askers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the ones there and this one ask the rest.
+    }
     work();
     for (auto& t : askers) t.join();
     return answers;
