@@ -34,8 +34,7 @@ std::string mount_check_here(const node_state& node, const std::string& asker,
                              const platform::velna_wire::operator_request& q);
 
 std::string check_json(const check_lines& lines);
-// The lines of a JSON array that check_json wrote (or a node of the release before, whose lines
-// have no id and say "result" for "status"); false for anything else.
+// The lines of a JSON array that check_json wrote; false for anything else.
 bool parse_check_json(const std::string& text, check_lines& lines);
 
 // The failures first, then the warnings, then what holds, each kind in the order it came; an

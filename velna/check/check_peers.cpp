@@ -108,9 +108,9 @@ check_lines mount_lines(const node_state& node, int lpt, const mount& m) {
     std::string there = m.node + " LPT" + std::to_string(m.remote_lpt);
     const std::string id = "mount.LPT" + std::to_string(lpt);
     if (word) return {identified(id, unasked_line(node, what + there, m.node, word, why))};
-    for (std::size_t i = 0; i < theirs.size(); ++i) {
-        theirs[i].what = what + theirs[i].what;
-        theirs[i].id = id + "." + (theirs[i].id.empty() ? std::to_string(i + 1) : theirs[i].id);
+    for (auto& line : theirs) {
+        line.what = what + line.what;
+        line.id = id + "." + line.id;
     }
     return theirs;
 }

@@ -113,10 +113,7 @@ std::string mount_check_here(const node_state& node, const std::string& asker,
             all.push_back(std::move(line));
         }
     order_lines(all);
-    auto out = nlohmann::ordered_json::parse(check_json(all));
-    // A node of the release before reads "result".
-    for (auto& line : out) line["result"] = line["status"];
-    return out.dump();
+    return check_json(all);
 }
 
 std::string check_json(const check_lines& lines) {
@@ -141,8 +138,10 @@ bool parse_check_json(const std::string& text, check_lines& lines) {
     };
     for (const auto& l : in) {
         if (!l.is_object()) return false;
-        std::string word = l.contains("status") ? text_at(l, "status") : text_at(l, "result");
-        if (word.empty() || !l.contains("check") || !l["check"].is_string()) return false;
+        std::string word = text_at(l, "status");
+        if (word.empty() || text_at(l, "id").empty() || !l.contains("check") ||
+            !l["check"].is_string())
+            return false;
         check_line line;
         line.result = word == "ok"     ? check_result::ok
                       : word == "warn" ? check_result::warn
