@@ -5,6 +5,7 @@
 
 #include "platform/link/velna_errors.h"
 #include "velna/base/operator_json.h"
+#include "velna/check/ask_each.h"
 #include "velna/check/check_table.h"
 #include "velna/peer/peer_client.h"
 #include "velna/peer/peer_login.h"
@@ -51,9 +52,8 @@ std::string refusal_fix(const node_state& node, const std::string& id,
 
 check_line login_line(const node_state& node, const std::string& id) {
     std::string what = "login at " + id + " as " + node.prof.user;
-    // The password as its file says now, on a connection of its own: its login is made now, by
-    // the rules in force there now.
-    node.passwords.read_again(false);
+    // The password as its file says now (check_logins read it again), on a connection of its
+    // own: its login is made now, by the rules in force there now.
     const std::string tried = " (" + node.passwords.source(id) + ")";
     peer_connection link;
     if (std::uint16_t word = link.open(node, id)) {
@@ -76,11 +76,19 @@ check_line login_line(const node_state& node, const std::string& id) {
 }  // namespace
 
 check_lines check_logins(const node_state& node) {
+    // Each password file looked at once for all the lines; a superstation that does not answer
+    // is waited for beside the others.
+    node.passwords.read_again(false);
+    std::vector<std::string> ids;
+    for (const auto& entry : node.prof.logins) ids.push_back(entry.first);
+    auto lines_of = [&node](const std::string& id) {
+        return check_lines{
+            identified("login." + id + ".file", password_file_line(id, node.prof.logins.at(id))),
+            identified("login." + id + ".accepted", login_line(node, id))};
+    };
     check_lines out;
-    for (const auto& [id, path] : node.prof.logins) {
-        out.push_back(identified("login." + id + ".file", password_file_line(id, path)));
-        out.push_back(identified("login." + id + ".accepted", login_line(node, id)));
-    }
+    for (auto& lines : ask_each(ids, lines_of))
+        for (auto& line : lines) out.push_back(std::move(line));
     return out;
 }
 
