@@ -108,10 +108,7 @@ json security_json(const node_state& node) {
 // Who is logged in here.
 json logged_in_json(const node_state& node) {
     json out = json::array();
-    if (!node.security) return out;
-    auto rules = node.security->current();
-    const std::uint8_t logoff = rules ? rules->header.defaults.logoff_timeout : 0;
-    for (const auto& e : node.logins.current(logoff, node.clock.instant()))
+    for (const auto& e : logged_in_now(node))
         out.push_back({{"user", e.user},
                        {"node", e.node},
                        {"since", iso_time(e.since)},
@@ -123,9 +120,8 @@ json logged_in_json(const node_state& node) {
 // any that refused it, as the text's LOGIN lines.
 json logins_json(const node_state& node) {
     json out = json::array();
-    for (const auto& [id, answer] : node.login_results.all()) {
+    for (const auto& [id, answer] : reported_logins(node)) {
         const std::uint16_t word = answer.word;
-        if (!word && !node.prof.logins.count(id)) continue;
         json l = {{"node", id},
                   {"user", node.prof.user},
                   {"accepted", word == 0},
@@ -133,9 +129,8 @@ json logins_json(const node_state& node) {
                   {"error", nullptr},
                   {"reason", nullptr}};
         if (word) {
-            std::string text = login_word_text(word);
             l["code"] = error_code(word);
-            l["error"] = text.substr(0, text.rfind(" ("));
+            l["error"] = login_word_name(word);
             if (!answer.reason.empty()) l["reason"] = answer.reason;
         }
         out.push_back(std::move(l));

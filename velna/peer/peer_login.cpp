@@ -49,13 +49,16 @@ std::uint16_t log_in_at(const peer_node& node, const std::string& peer_id, peer_
     return 0;
 }
 
+std::string login_word_name(std::uint16_t word) {
+    return word == err_security_file   ? "SECURITY FILE FAILURE"
+           : word == err_not_logged_in ? "NOT LOGGED IN"
+                                       : std::string(security::refusal_text(word));
+}
+
 std::string login_word_text(std::uint16_t word) {
     char code[8];
     std::snprintf(code, sizeof code, "%02Xh", word >> 8);
-    std::string text = word == err_security_file  ? "SECURITY FILE FAILURE"
-                       : word == err_not_logged_in ? "NOT LOGGED IN"
-                                                  : std::string(security::refusal_text(word));
-    return text + " (" + code + ")";
+    return login_word_name(word) + " (" + code + ")";
 }
 
 std::string login_refusal_text(const login_answers::answer& a) {

@@ -16,7 +16,9 @@ class peer_connection;
 // when it changes.
 std::uint16_t log_in_at(const peer_node& node, const std::string& peer_id, peer_connection& c);
 
-// "INVALID PASSWORD (03h)": the word a login was refused with.
+// "INVALID PASSWORD": the name of the word a login was refused with.
+std::string login_word_name(std::uint16_t word);
+// The same and its code: "INVALID PASSWORD (03h)".
 std::string login_word_text(std::uint16_t word);
 // The same and the reason the superstation gave, if any: "LOGIN SECURITY FAILURE (07h): too
 // many failed logins, try again in 10 s".
