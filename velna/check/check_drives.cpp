@@ -31,11 +31,6 @@ namespace vw = platform::velna_wire;
 
 constexpr int probe_names_tried = 8;
 
-// "a cifs mount", or "" for a folder of this host's own disks.
-std::string network_mount(const std::string& kind) {
-    return kind.empty() ? std::string() : "a " + kind + " mount";
-}
-
 // The probe in the drive's root, closed and removed when it goes, whatever came of it.
 class probe_file {
   public:
@@ -92,7 +87,6 @@ class drive_check {
         if (!S_ISDIR(st.st_mode))
             return {identified(id("folder"), fail_line(folder_what, "not a folder", mount_fix()))};
         kind_ = mount_kind_of(d_.path);
-        const std::string kind = network_mount(kind_);
         fd_guard dir{::open(d_.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
         if (dir.fd < 0)
             return {identified(id("folder"), fail_line(folder_what,
@@ -103,8 +97,7 @@ class drive_check {
         probe_file probe(dir.fd);
         std::string name;
         check_lines out;
-        if (write_probe(probe, name, folder_what, kind, out) &&
-            seen_there(name, folder_what, kind, out))
+        if (write_probe(probe, name, folder_what, out) && seen_there(name, folder_what, out))
             out.push_back(identified(id("locks"), locks_reach(probe, name)));
         for (auto& line : out)
             if (line.id.empty()) line.id = id("folder");
@@ -117,6 +110,8 @@ class drive_check {
         return "drive." + std::string(1, letter_) + "." + aspect;
     }
     std::string there() const { return d_.node + "'s " + std::string(1, d_.share) + ":"; }
+    // "a cifs mount"; only for a network or FUSE mount.
+    std::string mount_phrase() const { return "a " + kind_ + " mount"; }
     std::string mount_fix() const {
         return "mount " + d_.node + "'s share " + std::string(1, d_.share) + " at " + d_.path +
                ", or correct drives." + std::string(1, letter_);
@@ -156,7 +151,7 @@ class drive_check {
 
     // A probe name free both here and there, written here.
     bool write_probe(probe_file& probe, std::string& name, const std::string& what,
-                     const std::string& kind, check_lines& out) {
+                     check_lines& out) {
         for (int tries = 0; tries < probe_names_tried; ++tries) {
             name = probe_name(randombytes_uniform(1000));
             struct stat st {};
@@ -169,10 +164,11 @@ class drive_check {
             if (e == 0) return true;
             std::string cause = "cannot write a probe here (" + std::string(platform::error_text(e)) + ")";
             if (e == EROFS || e == EACCES || e == EPERM)
-                out.push_back(warn_line(
-                    what,
-                    (kind.empty() ? "" : kind + "; ") + cause + ": not proven to be " + there(),
-                    "let this node's account write in " + d_.path + " to check it"));
+                out.push_back(
+                    warn_line(what,
+                              (kind_.empty() ? "" : mount_phrase() + "; ") + cause +
+                                  ": not proven to be " + there(),
+                              "let this node's account write in " + d_.path + " to check it"));
             else
                 out.push_back(fail_line(what, cause, "see the file system of " + d_.path));
             return false;
@@ -181,12 +177,11 @@ class drive_check {
                                 "remove the VNPROBE.* files of " + d_.path));
         return false;
     }
-    bool seen_there(const std::string& name, const std::string& what, const std::string& kind,
-                    check_lines& out) {
+    bool seen_there(const std::string& name, const std::string& what, check_lines& out) {
         reply r = ask(vw::probe_step::look, name);
         if (r.word == err_file_not_found) {
             std::string here =
-                kind.empty() ? "in this local folder" : "in this " + kind_ + " mount";
+                kind_.empty() ? "in this local folder" : "in this " + kind_ + " mount";
             out.push_back(fail_line(
                 what,
                 drive() + " is not " + there() + " a probe written " + here + " is not seen there",
@@ -194,10 +189,10 @@ class drive_check {
             return false;
         }
         if (r.word) return out.push_back(not_asked(what, r)), false;
-        std::string detail = kind.empty()
+        std::string detail = kind_.empty()
                                  ? "a local folder that " + d_.node + " shares itself as " +
                                        std::string(1, d_.share) + ": (on this host)"
-                                 : kind + " of " + there();
+                                 : mount_phrase() + " of " + there();
         out.push_back(ok_line(what, detail + "; a probe written here is seen there"));
         return true;
     }
@@ -226,7 +221,7 @@ class drive_check {
     const node_state& node_;
     const shared_drive& d_;
     const char letter_;
-    std::string kind_;  // mount_kind_of the folder
+    std::string kind_;  // mount_kind_of the folder: "" for this host's own disks
 };
 
 }  // namespace
