@@ -14,12 +14,6 @@ namespace velna {
 
 namespace {
 
-std::string joined(const std::vector<std::string>& items) {
-    std::string out;
-    for (const auto& i : items) out += (out.empty() ? "" : ", ") + i;
-    return out;
-}
-
 bool variable_set(const char* name) {
     const char* v = std::getenv(name);
     return v != nullptr && *v != '\0';

@@ -118,12 +118,6 @@ std::vector<std::string> changes(const profile& was, const profile& now) {
     return out;
 }
 
-std::string joined(const std::vector<std::string>& items) {
-    std::string out;
-    for (const auto& i : items) out += (out.empty() ? "" : ", ") + i;
-    return out;
-}
-
 std::string summary(const profile& p) {
     std::string detail = "node " + p.node_id + ", user " + p.user + ", " +
                          (p.superstation ? "superstation" : "workstation") +

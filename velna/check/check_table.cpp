@@ -78,6 +78,12 @@ std::string mode_text(unsigned mode) {
     return text;
 }
 
+std::string joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const auto& i : items) out += (out.empty() ? "" : ", ") + i;
+    return out;
+}
+
 void order_lines(check_lines& lines) {
     std::stable_sort(lines.begin(), lines.end(), [](const check_line& a, const check_line& b) {
         return severity(a.result) > severity(b.result);

@@ -2,6 +2,7 @@
 // An entry that does not apply to the node adds nothing.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "velna/check/check.h"
 
@@ -64,5 +65,7 @@ check_line fail_line(std::string what, std::string detail, std::string fix);
 check_line identified(std::string id, check_line line);
 // "mode 0600"
 std::string mode_text(unsigned mode);
+// "a, b, c"
+std::string joined(const std::vector<std::string>& items);
 
 }  // namespace velna
