@@ -84,7 +84,7 @@ run_hint() {
     "vncalmas C") wait_for "F1:Update  F4:Quit" && keys F4 ;;
     "vncal C")
         wait_for "VELNA COMMUNICATIONS CALENDAR UTILITY"
-        keys F3 && wait_for "Schedule display for $(date +%m/%d/%y) $(date '+%A %B %-d, %Y')"
+        keys F3 && wait_for "Schedule display for $(date +%m/%d/%y) $(LC_ALL=C date '+%A %B %-d, %Y')"
         keys F1 && wait_for "Schedule update"
         keys -l "demo line" && keys F1 && wait_for "recorded? Y/N"
         keys -l y && wait_for "Schedule display"
