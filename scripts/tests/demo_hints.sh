@@ -23,10 +23,29 @@ demo=$dir/demo
 # The build folder given as make gives it, relative to where the demo starts.
 cd "$(dirname "$dir")" || fail "no folder above $dir"
 build=$(basename "$dir")
-# Two free loopback ports in a row, for SERVER1 and WS1.
+# Two free loopback ports in a row, for SERVER1 and WS1, claimed as the tests of real daemons
+# claim theirs (velna/testing/lan.cpp): below 32768, where the kernel puts no connection's own
+# end, each with a claim file whose lock this shell and the nodes it starts hold.
+claims=/tmp/velna-test-ports-$(id -u)
+mkdir -p "$claims" && chmod 700 "$claims" || fail "cannot make $claims"
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-port=$((20000 + $$ % 20000))
-while listening $port || listening $((port + 1)); do port=$((port + 2)); done
+# claim PORT: true with its claim held on descriptor $claim_fd.
+claim() {
+    exec {claim_fd}<>"$claims/$1" || return 1
+    flock -n "$claim_fd" && ! listening "$1" && return 0
+    exec {claim_fd}>&-
+    return 1
+}
+port=$((20000 + $$ % 11998))
+for ((tries = 0; ; tries++)); do
+    ((tries < 6000)) || fail "no two free ports in a row below 32000"
+    if claim $port; then
+        first=$claim_fd
+        claim $((port + 1)) && break
+        exec {first}>&-
+    fi
+    port=$((20000 + (port - 20000 + 2) % 11998))
+done
 export VN_DEMO_PORT=$port VN_DEMO_TMUX=vn-demo-$$
 # A home of its own: the node shells read ~/.bashrc, and this host's may wait on anything.
 mkdir -p "$dir/home" && export HOME=$dir/home
